@@ -1,0 +1,80 @@
+#include "support/TempDataRoots.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace support
+{
+namespace
+{
+
+void remember(const char* name, std::string& value, bool& had)
+{
+    const char* v = std::getenv(name);
+    had = v != nullptr;
+    if (had)
+        value = v;
+}
+
+void restore(const char* name, const std::string& value, bool had)
+{
+    if (had)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+} // namespace
+
+TempDataRoots::TempDataRoots()
+{
+    std::string pattern = (fs::temp_directory_path() / "zandrel-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed for " + pattern);
+    m_top = pattern;
+    m_documents = m_top + "/Documents/";
+    m_resources = m_top + "/myResources/";
+    fs::create_directories(m_documents);
+    fs::create_directories(m_resources);
+
+    remember("ZANDREL_DOCUMENTS", m_oldDocuments, m_hadDocuments);
+    remember("ZANDREL_RESOURCES", m_oldResources, m_hadResources);
+    setenv("ZANDREL_DOCUMENTS", m_documents.c_str(), 1);
+    setenv("ZANDREL_RESOURCES", m_resources.c_str(), 1);
+}
+
+TempDataRoots::~TempDataRoots()
+{
+    restore("ZANDREL_DOCUMENTS", m_oldDocuments, m_hadDocuments);
+    restore("ZANDREL_RESOURCES", m_oldResources, m_hadResources);
+    std::error_code ignored;
+    fs::remove_all(m_top, ignored);
+}
+
+std::string TempDataRoots::writeFile(const std::string& root, const std::string& relative, const std::string& bytes)
+{
+    fs::path path = fs::path(root) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+    return path.string();
+}
+
+std::string TempDataRoots::readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace support

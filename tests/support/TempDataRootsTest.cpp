@@ -1,0 +1,29 @@
+#include "support/TempDataRoots.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TEST(TempDataRoots, GivesEachTestFreshFoldersAndRemovesThem)
+{
+    std::string firstTop;
+    {
+        support::TempDataRoots a;
+        support::TempDataRoots b;
+        EXPECT_NE(a.documents(), b.documents());
+        EXPECT_TRUE(fs::is_directory(a.documents()));
+        EXPECT_TRUE(fs::is_empty(a.resources()));
+        EXPECT_EQ(a.documents().back(), '/');
+        // The newest roots are the ones the game sees.
+        EXPECT_EQ(std::getenv("ZANDREL_DOCUMENTS"), b.documents());
+
+        std::string path = support::TempDataRoots::writeFile(a.documents(), "downloaded/7/7.dat", "abc");
+        EXPECT_EQ(support::TempDataRoots::readFile(path), "abc");
+        firstTop = fs::path(a.documents()).parent_path().parent_path().string();
+    }
+    EXPECT_FALSE(fs::exists(firstTop));
+    EXPECT_EQ(std::getenv("ZANDREL_DOCUMENTS"), nullptr);
+}
