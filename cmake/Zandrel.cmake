@@ -29,7 +29,7 @@ set(ZANDREL_TEST_ENV
 
 # zandrel_test(<name> LABEL <label> [SOURCES <files>...] [DEPENDS <targets>...])
 #   A GoogleTest executable whose cases CTest discovers at test time. Without
-#   SOURCES it takes every .cpp file of the calling folder.
+#   SOURCES it takes every .cpp file of the calling folder (none: no target).
 function(zandrel_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPENDS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -37,6 +37,9 @@ function(zandrel_test name)
   endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT ARG_SOURCES)
+      return() # a test folder that has no tests yet
+    endif()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
