@@ -1,0 +1,6 @@
+#pragma once
+// The prop catalogue.
+
+struct CatalogueTables
+{
+};

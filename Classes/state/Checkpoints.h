@@ -1,0 +1,6 @@
+#pragma once
+// Checkpoints of the loaded level and the split-time queue.
+
+struct CheckpointTables
+{
+};

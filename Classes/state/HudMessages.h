@@ -1,0 +1,6 @@
+#pragma once
+// HUD messages, speech bubbles and the contact list.
+
+struct HudTables
+{
+};

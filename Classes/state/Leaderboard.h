@@ -1,0 +1,6 @@
+#pragma once
+// Leaderboard pages and achievement records.
+
+struct LeaderboardTables
+{
+};

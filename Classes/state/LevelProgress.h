@@ -1,0 +1,6 @@
+#pragma once
+// Progress records of the levels and the golden mascots.
+
+struct ProgressTables
+{
+};

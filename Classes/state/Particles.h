@@ -1,0 +1,6 @@
+#pragma once
+// Particles of the race.
+
+struct ParticleTables
+{
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Replay and ghost frames in memory.
+
+struct ReplayTables
+{
+};

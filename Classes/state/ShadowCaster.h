@@ -1,0 +1,6 @@
+#pragma once
+// Shadow-caster record of one shadow-casting mesh.
+
+struct ShadowCaster
+{
+};
