@@ -1,0 +1,6 @@
+#pragma once
+// Time texts, fades, alerts and the geometry between touches, screen and world.
+
+struct ScreenServices
+{
+};
