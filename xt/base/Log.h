@@ -1,0 +1,11 @@
+#pragma once
+// The engine's log: printf style on standard output, safe from any thread.
+
+namespace xt {
+
+// Formats into a 512-byte buffer (longer output is cut at 511 characters),
+// prints it and flushes standard output, all under one process-wide mutex so
+// lines from different threads never interleave.
+void logPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace xt
