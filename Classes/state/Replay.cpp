@@ -1,0 +1,230 @@
+#include "state/Replay.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr float kPi = 3.14159265358979323846f;
+
+// A count as far as it can be trusted to index its table.
+int32_t usable(int32_t count, int32_t capacity)
+{
+    return std::clamp(count, 0, capacity);
+}
+
+// Fraction of the way from frame time a to b at time at. Two frames of the
+// same time give the later one.
+float blendFraction(int32_t at, int32_t a, int32_t b)
+{
+    if (b == a)
+        return 1.0f;
+    return static_cast<float>(at - a) / static_cast<float>(b - a);
+}
+
+ReplayVec2 blend(ReplayVec2 a, ReplayVec2 b, float f)
+{
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+}
+
+// The shorter way round from a to b, for angles within one turn of each other.
+float blendAngle(float a, float b, float f, float halfTurn)
+{
+    float d = b - a;
+    if (d > halfTurn)
+        d -= 2.0f * halfTurn;
+    else if (d < -halfTurn)
+        d += 2.0f * halfTurn;
+    return a + f * d;
+}
+
+template <typename Frame>
+int32_t countAt(const Frame* table, int32_t count, int32_t capacity, int32_t t)
+{
+    int32_t found = 0;
+    for (int32_t i = 0; i < usable(count, capacity); ++i)
+        if (table[i].frame_time == t)
+            ++found;
+    return found;
+}
+
+template <typename Frame>
+Frame nthAt(const Frame* table, int32_t count, int32_t capacity, int32_t t, int32_t n)
+{
+    int32_t seen = 0;
+    for (int32_t i = 0; i < usable(count, capacity); ++i)
+    {
+        if (table[i].frame_time != t)
+            continue;
+        if (seen == n)
+            return table[i];
+        ++seen;
+    }
+    Frame none{};
+    none.frame_time = -1;
+    return none;
+}
+
+template <typename Frame>
+bool append(Frame* table, int32_t& count, int32_t capacity, const Frame& frame)
+{
+    if (count < 0 || count >= capacity)
+        return false;
+    table[count++] = frame;
+    return true;
+}
+
+} // namespace
+
+void ReplayTables::addControlsReplayFrame(int32_t t, bool acc, bool brake, bool left, bool right, bool reset)
+{
+    append(replay_controls, replay_controls_frames_count, kControlsCapacity,
+           replay_controls_frame{t, acc, brake, left, right, reset});
+}
+
+void ReplayTables::addSfxReplayFrame(int32_t t, int32_t sfxId, float volume, bool loop)
+{
+    append(replay_sfx, replay_sfx_frames_count, kSfxCapacity, replay_sfx_frame{t, sfxId, volume, loop});
+}
+
+void ReplayTables::addPickupReplayFrame(int32_t t, int32_t uid)
+{
+    append(replay_pickup, replay_pickup_frames_count, kPickupCapacity, replay_pickup_frame{t, uid});
+}
+
+void ReplayTables::addParticleReplayFrame(int32_t t, ReplayVec3 position, ReplayVec3 direction, float life,
+                                          float speed, float growthSpeed, float size, int32_t textureId,
+                                          int32_t type)
+{
+    append(replay_particle, replay_particle_frames_count, kParticleCapacity,
+           replay_particle_frame{t, position, direction, life, speed, growthSpeed, size, textureId, type});
+}
+
+void ReplayTables::addReplayFrameElementRemoved(int32_t t, int32_t /*uid*/)
+{
+    // Leaves a gap in the pose table rather than recording anything.
+    const int32_t next = replay_position_frames_count;
+    if (next >= 0 && next <= kPositionCapacity - 1 && replay_position[next].frame_time != t)
+        ++replay_position_frames_count;
+}
+
+int32_t ReplayTables::replayLength() const
+{
+    const int32_t count = usable(replay_position_frames_count, kPositionCapacity);
+    return count > 0 ? replay_position[count - 1].frame_time : 0;
+}
+
+bool ReplayTables::isGhostForFrame(int32_t t) const
+{
+    const int32_t count = replay_ghost_position_frames_count;
+    if (count < 2 || count > kPositionCapacity)
+        return false;
+    return replay_ghost_position[count - 1].frame_time >= t;
+}
+
+replay_position_frame ReplayTables::getReplayFrame(int32_t t) const
+{
+    replay_position_frame result{};
+    result.frame_time = -1;
+    const int32_t count = replay_ghost_position_frames_count;
+    if (count < 2 || count > kPositionCapacity)
+        return result;
+    const replay_position_frame& last = replay_ghost_position[count - 1];
+    if (last.frame_time <= t)
+        return last;
+
+    // After a restart at a checkpoint the frame times fall back; the later
+    // part of the table wins.
+    int32_t match = -1;
+    for (int32_t k = 0; k + 1 < count; ++k)
+        if (replay_ghost_position[k].frame_time <= t + 1 && replay_ghost_position[k + 1].frame_time > t)
+            match = k;
+    if (match < 0)
+        return result;
+
+    const replay_position_frame& a = replay_ghost_position[match];
+    const replay_position_frame& b = replay_ghost_position[match + 1];
+    const float f = blendFraction(t + 1, a.frame_time, b.frame_time);
+    result.frame_time = t + 1;
+    for (const ReplayPoseMembers& pose : kReplayStoredPoses)
+    {
+        result.*pose.pos = blend(a.*pose.pos, b.*pose.pos, f);
+        result.*pose.angle = blendAngle(a.*pose.angle, b.*pose.angle, f, 180.0f);
+    }
+    return result;
+}
+
+replay_dynamic_frame ReplayTables::getDynamicReplayFrame(int32_t t, int32_t uid) const
+{
+    replay_dynamic_frame result{};
+    result.frame_time = -1;
+    const int32_t count = usable(replay_dynamic_frames_count, kDynamicCapacity);
+    if (count < 2 || replay_dynamic[count - 1].frame_time <= t)
+        return result;
+
+    // The first frame of this prop after t + 1 (the table's last frame left
+    // out), and the latest frame of the prop before it.
+    int32_t prev = -1;
+    int32_t next = -1;
+    for (int32_t i = 0; i + 1 < count; ++i)
+    {
+        if (replay_dynamic[i].prop_id != uid)
+            continue;
+        if (replay_dynamic[i].frame_time > t + 1)
+        {
+            next = i;
+            break;
+        }
+        prev = i;
+    }
+    if (next < 0 || prev < 0)
+        return result;
+
+    const replay_dynamic_frame& a = replay_dynamic[prev];
+    const replay_dynamic_frame& b = replay_dynamic[next];
+    const float f = blendFraction(t + 1, a.frame_time, b.frame_time);
+    result.frame_time = t + 1;
+    result.position = blend(a.position, b.position, f);
+    result.angle = blendAngle(a.angle, b.angle, f, kPi);
+    return result;
+}
+
+int32_t ReplayTables::getSfxReplayFrameCount(int32_t t) const
+{
+    return countAt(replay_sfx, replay_sfx_frames_count, kSfxCapacity, t);
+}
+
+int32_t ReplayTables::getPickupReplayFrameCount(int32_t t) const
+{
+    return countAt(replay_pickup, replay_pickup_frames_count, kPickupCapacity, t);
+}
+
+int32_t ReplayTables::getControlsReplayFrameCount(int32_t t) const
+{
+    return countAt(replay_controls, replay_controls_frames_count, kControlsCapacity, t);
+}
+
+int32_t ReplayTables::getParticleReplayFrameCount(int32_t t) const
+{
+    return countAt(replay_particle, replay_particle_frames_count, kParticleCapacity, t);
+}
+
+replay_sfx_frame ReplayTables::getSfxReplayFrame(int32_t t, int32_t n) const
+{
+    return nthAt(replay_sfx, replay_sfx_frames_count, kSfxCapacity, t, n);
+}
+
+replay_pickup_frame ReplayTables::getPickupReplayFrame(int32_t t, int32_t n) const
+{
+    return nthAt(replay_pickup, replay_pickup_frames_count, kPickupCapacity, t, n);
+}
+
+replay_controls_frame ReplayTables::getControlsReplayFrame(int32_t t, int32_t n) const
+{
+    return nthAt(replay_controls, replay_controls_frames_count, kControlsCapacity, t, n);
+}
+
+replay_particle_frame ReplayTables::getParticleReplayFrame(int32_t t, int32_t n) const
+{
+    return nthAt(replay_particle, replay_particle_frames_count, kParticleCapacity, t, n);
+}
