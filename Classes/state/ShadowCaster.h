@@ -1,6 +1,152 @@
 #pragma once
-// Shadow-caster record of one shadow-casting mesh.
+// Shadow-caster record of one shadow-casting mesh, and the growable arrays it
+// is made of. The record owns every array and its GPU geometry; copies are
+// deep and never share the geometry, so each geometry has exactly one owner.
+
+#include "state/Elements.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace xt
+{
+class StaticGeometry;
+}
+
+// A growable array owned by whoever holds it: storage, entries in use,
+// entries allocated. Copies go through the copy helpers below.
+template <typename T>
+struct OwnedArray
+{
+    T* data = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+
+    OwnedArray() = default;
+    OwnedArray(const OwnedArray&) = delete;
+    OwnedArray& operator=(const OwnedArray&) = delete;
+    OwnedArray(OwnedArray&& other) noexcept { swap(other); }
+    OwnedArray& operator=(OwnedArray&& other) noexcept
+    {
+        if (this != &other)
+        {
+            free();
+            swap(other);
+        }
+        return *this;
+    }
+    ~OwnedArray() { delete[] data; }
+
+    void swap(OwnedArray& other) noexcept
+    {
+        std::swap(data, other.data);
+        std::swap(count, other.count);
+        std::swap(capacity, other.capacity);
+    }
+
+    void free()
+    {
+        delete[] data;
+        data = nullptr;
+        count = 0;
+        capacity = 0;
+    }
+};
+
+// One edge of a triangle: its two vertices, the triangle it belongs to and
+// the face across it (-1 for none).
+struct CasterEdge
+{
+    uint16_t a = 0;
+    uint16_t b = 0;
+    int16_t face = -1;
+    int16_t neighbour = -1;
+};
+
+struct CasterTriangle
+{
+    uint32_t index[3] = {0, 0, 0};
+};
+
+// Copy-assign: the destination's storage is freed, then it holds its own copy
+// of every entry, with count and capacity equal to the source's count.
+template <typename T>
+void copyOwnedArray(OwnedArray<T>& dst, const OwnedArray<T>& src)
+{
+    if (&dst == &src)
+        return;
+    dst.free();
+    if (src.count == 0)
+        return;
+    dst.data = new T[src.count];
+    for (uint32_t i = 0; i < src.count; ++i)
+        dst.data[i] = src.data[i];
+    dst.count = src.count;
+    dst.capacity = src.count;
+}
+
+inline void copyUint16Array(OwnedArray<uint16_t>& dst, const OwnedArray<uint16_t>& src) { copyOwnedArray(dst, src); }
+inline void copyVec3Array(OwnedArray<Vec3f>& dst, const OwnedArray<Vec3f>& src) { copyOwnedArray(dst, src); }
+inline void copyIntPairArray(OwnedArray<CasterEdge>& dst, const OwnedArray<CasterEdge>& src) { copyOwnedArray(dst, src); }
+inline void copyByteArray(OwnedArray<uint8_t>& dst, const OwnedArray<uint8_t>& src) { copyOwnedArray(dst, src); }
 
 struct ShadowCaster
 {
+    static constexpr uint32_t kMaxNameLength = 64;
+    static constexpr float kFarDistance = 1e6f;
+
+    char name[kMaxNameLength + 1] = {};
+    uint32_t nameLength = 0;
+    float farDistance = kFarDistance;
+    OwnedArray<uint16_t> volumeIndices;   // three per volume triangle
+    uint32_t volumeTriangleCount = 0;
+    OwnedArray<Vec3f> volumeVertices; // the far point, then two per silhouette edge
+    uint32_t volumeVertexCount = 0;
+    OwnedArray<Vec3f> positions;     // mesh vertices, model space
+    OwnedArray<Vec3f> faceNormals;   // real faces, then the virtual ones
+    OwnedArray<CasterTriangle> triangles;
+    OwnedArray<CasterEdge> edges;         // three per triangle
+    OwnedArray<uint8_t> facing;           // per face: turned away from the light
+    bool built = false;
+    bool loaded = false;
+    xt::StaticGeometry* geometry = nullptr; // owned
+
+    ShadowCaster() = default;
+    ~ShadowCaster();
+
+    // Deep copy of every field but the geometry: the copy has none and counts
+    // as not yet extruded, so it builds its own volume before it draws.
+    ShadowCaster(const ShadowCaster& other);
+    ShadowCaster& operator=(const ShadowCaster& other);
+    // Moves hand over everything, geometry included; the source ends empty.
+    ShadowCaster(ShadowCaster&& other) noexcept;
+    ShadowCaster& operator=(ShadowCaster&& other) noexcept;
+
+    // Deep copy that also takes over the other record's geometry (the other
+    // keeps its arrays but no longer owns a volume). Used when records move
+    // down the element list.
+    void takeOver(ShadowCaster& other);
+
+    // Deletes the owned GPU geometry; the arrays stay.
+    void releaseGeometry();
+
+    // Back to the empty record of construction, freeing everything owned.
+    void reset();
 };
+
+// A point of a prop outline (two floats), as the prop bodies collect them.
+struct EdgeVertex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// n records: the first min(old count, n) are taken over with what they own,
+// the rest are empty; records past n are destroyed.
+void resizeShadowMeshArray(OwnedArray<ShadowCaster>& list, uint32_t n);
+// Every record destroyed, then n empty ones.
+void reallocShadowMeshArray(OwnedArray<ShadowCaster>& list, uint32_t n);
+// n bytes; the first min(old count, n) keep their value, the rest are 0.
+void resizeByteArray(OwnedArray<uint8_t>& list, uint32_t n);
+// n points; the first min(old count, n) keep their value, the rest are 0.
+void resizeEdgeVertexArray(OwnedArray<EdgeVertex>& list, uint32_t n);
