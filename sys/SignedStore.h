@@ -1,0 +1,95 @@
+#pragma once
+// A small key-value store whose every value carries an HMAC-SHA256 made with
+// the store's secret. Values live in memory until `synchronize` writes them,
+// all at once, to one file (temporary file and rename, so a failed write never
+// leaves a truncated store). A value whose signature does not match reads back
+// as invalid, with the zero value of its kind.
+//
+// The secret is this installation's own: `loadOrCreateSecret` generates it on
+// the first run into a file only its owner can read. It is never logged.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sys
+{
+
+class SignedStore
+{
+public:
+    // The store kept in `path`; what is there is read now (a missing file is an
+    // empty store). Values read before `setSecret` are all invalid.
+    explicit SignedStore(std::string path);
+    ~SignedStore();
+    SignedStore(const SignedStore&) = delete;
+    SignedStore& operator=(const SignedStore&) = delete;
+
+    // The process-wide store in the settings folder ("user_defaults.kv").
+    static SignedStore& standard();
+
+    // "$XDG_CONFIG_HOME/zandrel/", or "~/.config/zandrel/"; ends in "/".
+    static std::string settingsFolder();
+
+    // Reads the secret kept at `path`, or makes a new random one there (mode
+    // 0600, folders created as needed). Empty when neither works.
+    static std::string loadOrCreateSecret(const std::string& path);
+
+    // Gives the store its secret; values already loaded are checked with it.
+    void setSecret(std::string_view secret);
+    bool hasSecret() const { return !m_secret.empty(); }
+
+    void setInteger(std::string_view key, int32_t value);
+    void setFloat(std::string_view key, float value);
+    void setBool(std::string_view key, bool value);
+    void setString(std::string_view key, std::string_view value);
+
+    // A key never set, or one whose signature fails, reads as 0, 0.0, false or
+    // no string, with `valid` false. Numbers convert between the three number
+    // kinds; a string is only read back as a string.
+    int32_t getInteger(std::string_view key, bool* valid = nullptr) const;
+    float getFloat(std::string_view key, bool* valid = nullptr) const;
+    bool getBool(std::string_view key, bool* valid = nullptr) const;
+    std::optional<std::string> getString(std::string_view key, bool* valid = nullptr) const;
+
+    // Every key held, in key order.
+    std::vector<std::string> keys() const;
+
+    // Writes the store to its file when something changed; false when the
+    // write failed (the old file is then left as it was).
+    bool synchronize();
+
+    const std::string& path() const { return m_path; }
+
+private:
+    enum class Kind : uint8_t
+    {
+        Integer = 1,
+        Float = 2,
+        Bool = 3,
+        String = 4,
+    };
+
+    struct Entry
+    {
+        Kind kind = Kind::Integer;
+        std::string bytes; // the value's encoding (4 bytes LE, 1 byte, or the text)
+        std::string mac;   // 32 bytes
+        bool valid = false;
+    };
+
+    void put(std::string_view key, Kind kind, std::string bytes);
+    const Entry* validEntry(std::string_view key) const;
+    std::string sign(std::string_view key, Kind kind, std::string_view bytes) const;
+    void load();
+
+    std::string m_path;
+    std::string m_secret;
+    std::map<std::string, Entry, std::less<>> m_entries;
+    bool m_dirty = false;
+};
+
+} // namespace sys

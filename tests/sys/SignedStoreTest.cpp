@@ -1,0 +1,213 @@
+#include "sys/SignedStore.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/TempDataRoots.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class SignedStoreTest : public ::testing::Test
+{
+protected:
+    support::TempDataRoots roots;
+    std::string path = roots.documents() + "store.kv";
+};
+
+TEST_F(SignedStoreTest, ValuesSurviveAReopenWithTheSameSecret)
+{
+    {
+        sys::SignedStore store(path);
+        store.setSecret("secret-one");
+        store.setInteger("saved", 1);
+        store.setInteger("negative", -123456);
+        store.setFloat("boat.angle", -2.5f);
+        store.setBool("es0.mirrored", true);
+        store.setString("levelName", std::string("Mud \0 and ramps", 15));
+        store.setString("empty", "");
+        ASSERT_TRUE(store.synchronize());
+    }
+    sys::SignedStore store(path);
+    store.setSecret("secret-one");
+    bool valid = false;
+    EXPECT_EQ(store.getInteger("saved", &valid), 1);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(store.getInteger("negative"), -123456);
+    EXPECT_EQ(store.getFloat("boat.angle", &valid), -2.5f);
+    EXPECT_TRUE(valid);
+    EXPECT_TRUE(store.getBool("es0.mirrored"));
+    EXPECT_EQ(store.getString("levelName"), std::string("Mud \0 and ramps", 15));
+    EXPECT_EQ(store.getString("empty"), std::string());
+
+    // A snapshot stores bools as integers and reads numbers across kinds.
+    EXPECT_TRUE(store.getBool("saved"));
+    EXPECT_EQ(store.getInteger("boat.angle"), -2);
+    EXPECT_EQ(store.getString("saved"), std::nullopt);
+
+    EXPECT_EQ(store.getInteger("never.set", &valid), 0);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(store.getString("never.set", &valid), std::nullopt);
+    EXPECT_FALSE(valid);
+}
+
+TEST_F(SignedStoreTest, TamperedOrForeignValuesReadBackInvalid)
+{
+    {
+        sys::SignedStore store(path);
+        store.setSecret("secret-one");
+        store.setString("levelName", "AAAAAAAA");
+        store.setInteger("saved", 7);
+        ASSERT_TRUE(store.synchronize());
+    }
+    std::string bytes = readAll(path);
+    size_t at = bytes.find("AAAAAAAA");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] = 'B';
+    writeAll(path, bytes);
+
+    {
+        sys::SignedStore store(path);
+        store.setSecret("secret-one");
+        bool valid = true;
+        EXPECT_EQ(store.getString("levelName", &valid), std::nullopt);
+        EXPECT_FALSE(valid);
+        EXPECT_EQ(store.getInteger("saved", &valid), 7);
+        EXPECT_TRUE(valid);
+
+        // Rewriting the store does not bless the tampered value.
+        store.setInteger("other", 1);
+        ASSERT_TRUE(store.synchronize());
+    }
+    {
+        sys::SignedStore store(path);
+        store.setSecret("secret-one");
+        EXPECT_EQ(store.getString("levelName"), std::nullopt);
+        EXPECT_EQ(store.getInteger("other"), 1);
+    }
+    {
+        // Another installation's secret trusts nothing of this file.
+        sys::SignedStore store(path);
+        store.setSecret("secret-two");
+        bool valid = true;
+        EXPECT_EQ(store.getInteger("saved", &valid), 0);
+        EXPECT_FALSE(valid);
+    }
+}
+
+TEST_F(SignedStoreTest, ASignatureBelongsToItsKey)
+{
+    // Two entries whose key and value run together the same way ("ab" + "c",
+    // "a" + "bc"): moving a signature from one to the other must not verify.
+    std::string first = roots.documents() + "first.kv";
+    std::string second = roots.documents() + "second.kv";
+    {
+        sys::SignedStore a(first);
+        a.setSecret("s");
+        a.setString("ab", "c");
+        ASSERT_TRUE(a.synchronize());
+        sys::SignedStore b(second);
+        b.setSecret("s");
+        b.setString("a", "bc");
+        ASSERT_TRUE(b.synchronize());
+    }
+    std::string a = readAll(first);
+    std::string b = readAll(second);
+    // Same layout size; graft a's signature (the last 32 bytes) onto b.
+    ASSERT_EQ(a.size(), b.size());
+    b.replace(b.size() - 32, 32, a.substr(a.size() - 32));
+    writeAll(second, b);
+    sys::SignedStore store(second);
+    store.setSecret("s");
+    EXPECT_EQ(store.getString("a"), std::nullopt);
+}
+
+TEST_F(SignedStoreTest, DamagedOrMissingFileGivesAnEmptyStore)
+{
+    for (const std::string& bytes : {std::string("ZSKV\x01\0\0\0\x05\0\0\0\x03", 13), std::string("garbage")})
+    {
+        writeAll(path, bytes);
+        sys::SignedStore store(path);
+        store.setSecret("s");
+        EXPECT_TRUE(store.keys().empty());
+    }
+    sys::SignedStore fresh(roots.documents() + "none/store.kv");
+    fresh.setSecret("s");
+    EXPECT_TRUE(fresh.keys().empty());
+    fresh.setBool("k", true);
+    EXPECT_TRUE(fresh.synchronize()) << "creates its folder";
+}
+
+TEST_F(SignedStoreTest, AFailedWriteReportsItAndLeavesNoTemporaryFile)
+{
+    // A folder where the file should be: the final rename cannot succeed.
+    fs::create_directories(path);
+    sys::SignedStore store(path);
+    store.setSecret("s");
+    store.setInteger("k", 2);
+    EXPECT_FALSE(store.synchronize());
+    EXPECT_TRUE(fs::is_directory(path));
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(roots.documents()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 0u);
+}
+
+TEST_F(SignedStoreTest, SecretIsMadeOnceAndOnlyItsOwnerCanReadIt)
+{
+    std::string secretPath = roots.documents() + "config/zandrel/store.secret";
+    std::string secret = sys::SignedStore::loadOrCreateSecret(secretPath);
+    ASSERT_GE(secret.size(), 32u);
+    struct stat st;
+    ASSERT_EQ(stat(secretPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(sys::SignedStore::loadOrCreateSecret(secretPath), secret);
+
+    std::string otherPath = roots.documents() + "other.secret";
+    EXPECT_NE(sys::SignedStore::loadOrCreateSecret(otherPath), secret) << "every installation has its own";
+
+    // A secret file that others could read is tightened.
+    chmod(secretPath.c_str(), 0644);
+    EXPECT_EQ(sys::SignedStore::loadOrCreateSecret(secretPath), secret);
+    ASSERT_EQ(stat(secretPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(SignedStoreFolders, SettingsFolderFollowsXdgConfigHome)
+{
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    EXPECT_EQ(sys::SignedStore::settingsFolder(), "/tmp/cfg/zandrel/");
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (!home.empty() && home[0] == '/')
+    {
+        EXPECT_EQ(sys::SignedStore::settingsFolder(), home + "/.config/zandrel/");
+    }
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
