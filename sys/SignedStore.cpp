@@ -287,22 +287,35 @@ uint32_t decodeU32(const std::string& b)
         v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << (8 * i);
     return v;
 }
+
+float decodeFloat(const std::string& b)
+{
+    uint32_t bits = decodeU32(b);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
 } // namespace
+
+const SignedStore::Entry* SignedStore::numberEntry(std::string_view key, bool* valid) const
+{
+    const Entry* e = validEntry(key);
+    if (e && e->kind == Kind::String)
+        e = nullptr;
+    if (valid)
+        *valid = e != nullptr;
+    return e;
+}
 
 int32_t SignedStore::getInteger(std::string_view key, bool* valid) const
 {
-    const Entry* e = validEntry(key);
-    bool ok = e && e->kind != Kind::String;
-    if (valid)
-        *valid = ok;
-    if (!ok)
+    const Entry* e = numberEntry(key, valid);
+    if (!e)
         return 0;
     if (e->kind == Kind::Float)
     {
-        uint32_t bits = decodeU32(e->bytes);
-        float f;
-        std::memcpy(&f, &bits, 4);
         // Truncate toward zero, saturating, as a number's integer value does.
+        float f = decodeFloat(e->bytes);
         if (!(f == f))
             return 0;
         if (f >= 2147483647.0f)
@@ -318,19 +331,11 @@ int32_t SignedStore::getInteger(std::string_view key, bool* valid) const
 
 float SignedStore::getFloat(std::string_view key, bool* valid) const
 {
-    const Entry* e = validEntry(key);
-    bool ok = e && e->kind != Kind::String;
-    if (valid)
-        *valid = ok;
-    if (!ok)
+    const Entry* e = numberEntry(key, valid);
+    if (!e)
         return 0.0f;
     if (e->kind == Kind::Float)
-    {
-        uint32_t bits = decodeU32(e->bytes);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
+        return decodeFloat(e->bytes);
     if (e->kind == Kind::Bool)
         return e->bytes[0] != 0 ? 1.0f : 0.0f;
     return static_cast<float>(static_cast<int32_t>(decodeU32(e->bytes)));
@@ -338,14 +343,11 @@ float SignedStore::getFloat(std::string_view key, bool* valid) const
 
 bool SignedStore::getBool(std::string_view key, bool* valid) const
 {
-    const Entry* e = validEntry(key);
-    bool ok = e && e->kind != Kind::String;
-    if (valid)
-        *valid = ok;
-    if (!ok)
+    const Entry* e = numberEntry(key, valid);
+    if (!e)
         return false;
     if (e->kind == Kind::Float)
-        return getFloat(key) != 0.0f;
+        return decodeFloat(e->bytes) != 0.0f;
     return e->kind == Kind::Bool ? e->bytes[0] != 0 : decodeU32(e->bytes) != 0;
 }
 

@@ -83,6 +83,7 @@ private:
 
     void put(std::string_view key, Kind kind, std::string bytes);
     const Entry* validEntry(std::string_view key) const;
+    const Entry* numberEntry(std::string_view key, bool* valid) const;
     std::string sign(std::string_view key, Kind kind, std::string_view bytes) const;
     void load();
 
