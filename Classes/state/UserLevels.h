@@ -1,6 +1,75 @@
 #pragma once
 // User-level save slots, online and downloaded level lists.
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "sys/PropertyList.h"
+
+inline constexpr int32_t kSaveSlotCapacity = 1000;
+inline constexpr int32_t kOnlineLevelLists = 5;
+inline constexpr int32_t kOnlineLevelCapacity = 1000;
+inline constexpr int32_t kDownloadedLevelCapacity = 1000;
+// creator_best_time of a slot without a time.
+inline constexpr int32_t kNoCreatorTime = 2147483647;
+
+// One user-level save slot. Slots in use stand together at the front.
+struct save_slot_info
+{
+    bool used = false;
+    int32_t save_file_id = 0;  // the number in the level's file names
+    std::string level_uid;     // share code, upper case; empty while not shared
+    std::string level_name;
+    bool approved = false;     // finished in a test ride since the last change
+    float time_spent_editing = 0.0f;
+    int32_t creator_best_time = 0; // milliseconds; kNoCreatorTime for none
+
+    // What a reset slot holds.
+    static save_slot_info empty()
+    {
+        save_slot_info s;
+        s.save_file_id = -1;
+        s.creator_best_time = kNoCreatorTime;
+        return s;
+    }
+};
+
+// A downloaded-level entry: a dictionary with "id", "ids", "name",
+// "difficulty" and, once registered with a stamp, "date_downloaded".
+using DownloadedLevelEntry = sys::PlistValue;
+
 struct UserLevelTables
 {
+    save_slot_info save_slots[kSaveSlotCapacity];
+    int32_t save_slots_count = 0;
+
+    sys::PlistValue online_levels[kOnlineLevelLists][kOnlineLevelCapacity];
+    int32_t online_levels_count[kOnlineLevelLists] = {};
+
+    DownloadedLevelEntry downloaded_levels[kDownloadedLevelCapacity];
+    int32_t downloaded_levels_count = 0;
+
+    // Save slots; i is a slot index from 0 to 999.
+    bool isSlotUsed(int32_t i) const;
+    int32_t getSaveSlotFileId(int32_t i) const;
+    // Marks the slot used with file number n; raising save_slots_count is the caller's.
+    void setSaveSlotFileId(int32_t i, int32_t n);
+    const std::string& getSaveSlotLevelName(int32_t i) const;
+    void setSaveSlotLevelName(int32_t i, std::string_view name);
+    const std::string& getSaveSlotLevelUid(int32_t i) const;
+    void setSaveSlotLevelUid(int32_t i, std::string_view code);
+    float getSaveSlotEditTime(int32_t i) const;
+    void addSaveSlotEditTime(int32_t i, float seconds);
+    float getSaveSlotCreatorBestTime(int32_t i) const;
+    // Keeps the lower time; a stored time of 0 or less counts as none.
+    void setSaveSlotCreatorBestTime(int32_t i, float t);
+    bool isLevelApproved(int32_t i) const;
+    // Taking approval away also forgets the share code and the creator's time.
+    void setLevelApproved(int32_t i, bool flag);
+    // Removes slot i of those in use; later slots move down, their files stay.
+    void removeSaveSlot(int32_t i);
+
+    // Appends a copy of the entry, as it is. A full list refuses it (false).
+    bool addLevelToDownloadedList(const DownloadedLevelEntry& entry);
 };
