@@ -1,0 +1,441 @@
+#pragma once
+// The one process-wide game state. Every subsystem reads and writes it: the
+// frame driver keeps the race in it, the screens their menu flags and scroll
+// offsets, the physics rig is reached through its handles, and the progress and
+// settings that the preferences file stores live here.
+//
+// The record tables and their counts live in the table families it inherits;
+// the named properties below are plain members. The instance is created zeroed
+// on first use and never destroyed; start-up then calls setStartValues().
+
+#include <cstdint>
+#include <string>
+
+#include "state/Catalogue.h"
+#include "state/Checkpoints.h"
+#include "state/Elements.h"
+#include "state/GameDataTypes.h"
+#include "state/HudMessages.h"
+#include "state/Leaderboard.h"
+#include "state/LevelProgress.h"
+#include "state/Particles.h"
+#include "state/Replay.h"
+#include "state/ScreenServices.h"
+#include "state/UserLevels.h"
+
+// Physics objects: created and destroyed by the rig and the level code, only
+// pointed at from here.
+class b2Body;
+class b2World;
+class b2WheelJoint;
+class b2RevoluteJoint;
+
+struct Animations;
+class OpenGLRenderer;
+class Player;
+struct myElement;
+namespace sys {
+class SignedStore;
+}
+
+class GameData : public ElementTables,
+                 public ParticleTables,
+                 public HudTables,
+                 public CheckpointTables,
+                 public ProgressTables,
+                 public ReplayTables,
+                 public UserLevelTables,
+                 public LeaderboardTables,
+                 public CatalogueTables,
+                 public ScreenServices
+{
+public:
+    // The instance, created zeroed on the first call. Every call holds a
+    // process-wide lock, so threads racing to the first call share one object.
+    static GameData& instance();
+
+    // Tests only: throws the instance away with what setStartValues
+    // allocated; the next instance() call creates a fresh zeroed one.
+    static void resetForTests();
+
+    GameData(const GameData&) = delete;
+    GameData& operator=(const GameData&) = delete;
+
+    // The start values that are not zero: the frame driver's start-up calls it
+    // once, before reading the preferences. It includes the stored settings'
+    // defaults, allocates the five matrices and the two clocks (once), and
+    // takes polaroid_width from screen_max_y, so the screen size must be known.
+    // It leaves the physics world, the frame driver and the preferences store
+    // to the start-up that creates them.
+    void setStartValues();
+
+    // The defaults of the settings kept in the preferences file, for when the
+    // file gives none.
+    void setStoredSettingDefaults();
+
+    // Wiring and clocks.
+    OpenGLRenderer* _self;
+    sys::SignedStore* prefs;
+    Animations* animator;
+    Animations* ianimator;
+    Player* player;
+    double time_now;
+    double last_time;
+    int32_t frames;
+    std::string fpsc;
+
+    // Device and screen.
+    bool atLeastiOS5;
+    bool iPad;
+    bool iRetina;
+    bool deviceIsIphone4S;
+    bool video_sharing_enabled;
+    bool msaa_on;
+    bool shadows_on;
+    bool shadowmaps_on;
+    bool flip_screen;
+    bool shutting_down;
+    int32_t screen_max_x;
+    int32_t screen_max_y;
+    int32_t touch_max_x;
+    int32_t touch_max_y;
+    float polaroid_width;
+    float* m_projection;
+    float* m_view;
+    float* m_view_unscaled;
+    float* m_unrotated_view;
+    float* m_unrotated_plane_projection;
+    point screen_tl;
+    point screen_tr;
+    point screen_bl;
+    point screen_br;
+
+    // Screen flow and fades.
+    bool gameStarted;
+    int32_t game_state;
+    bool fade_in;
+    bool fade_out;
+    int32_t fade_timer;
+    int32_t fade_function;
+    int32_t loading_pic;
+    float random_number;
+    bool timer_pause;
+    float mainMenuTimer;
+    bool first_run;
+
+    // Race state.
+    int32_t go_countdown_length;
+    bool race_starting;
+    bool race_countdown;
+    bool controls_enabled;
+    bool camera_mode;
+    bool race_finished;
+    int32_t race_finished_frame;
+    float race_finished_time;
+    bool isCrashed;
+    bool isFinished;
+    bool inAir;
+    bool driverCreated;
+    bool push_cam;
+    float push_cam_timer;
+    int32_t front_wheel_down_life;
+    int32_t back_wheel_down_life;
+    float jump_angle_start;
+    float jump_angle_previous;
+    float jump_angle_total;
+    float nitro_fuel_amount;
+    int32_t race_retry_count;
+    int32_t race_backflip_count;
+    int32_t race_backflip_queued_count;
+    int32_t race_frontflip_count;
+    int32_t race_frontflip_queued_count;
+    int32_t race_coins_count;
+    int32_t race_coins_queued_count;
+    int32_t race_all_coins_count;
+    int32_t race_pumpkins_count;
+    int32_t race_pumpkins_queued_count;
+    int32_t race_all_pumpkins_count;
+    int32_t game_frame_count;
+    int32_t game_fade_timer;
+    int32_t game_crash_timer;
+    int32_t game_finished_timer;
+    int32_t ghost_replay_time;
+    int32_t new_stars;
+    int32_t new_star1_id;
+    int32_t new_star2_id;
+    int32_t new_star3_id;
+    point actual_cam_pos;
+    bool is_night;
+    bool is_skull;
+
+    // Loaded level. The element, checkpoint, coin and contact counts are kept
+    // by their table families.
+    int32_t actual_luid;
+    std::string actual_level_name;
+    std::string levelName;
+    int32_t level_theme;
+    int32_t levelDifficulty;
+    int32_t levelWeather;
+    point level_start;
+    point level_finish;
+    float level_start_angle;
+    float level_finish_angle;
+    int32_t last_checked_checkpoint;
+    int32_t player_character;
+    int32_t player_checkpoints;
+    std::string loadlevel_a_file_path;
+    bool loadlevel_a_init_pos;
+    bool loadlevel_a_add_dynamic_elements;
+    int32_t editlevel_slot_id;
+    std::string editlevel_creator;
+    std::string editlevel_editor;
+    std::string replay_save_dir;
+
+    // Physics rig handles and rider pose.
+    b2World* myWorld;
+    b2Body* edgeBody;
+    b2Body* mainBody;
+    b2Body* frontWheelBody;
+    b2Body* backWheelBody;
+    b2Body* driverCollisionBody;
+    b2Body* driverPickupBody;
+    b2WheelJoint* motor_front;
+    b2WheelJoint* motor_back;
+    b2Body* ragdollBody;
+    b2Body* ragdollHead;
+    b2Body* ragdollArmL1;
+    b2Body* ragdollArmL2;
+    b2Body* ragdollArmR1;
+    b2Body* ragdollArmR2;
+    b2Body* ragdollLegL1;
+    b2Body* ragdollLegL2;
+    b2Body* ragdollLegR1;
+    b2Body* ragdollLegR2;
+    b2RevoluteJoint* ragdollArmL;
+    b2RevoluteJoint* ragdollArmR;
+    b2Body* kostrelBody;
+    point impact_position;
+    point driver_offset;
+    point driver_pos;
+    point head_pos;
+    float driver_angle;
+    float head_angle;
+    point armb;
+    point armm;
+    point arme;
+    point legb;
+    point legm;
+    point lege;
+    float driver_angle_arm_r_s1;
+    float driver_angle_arm_r_s2;
+    float driver_angle_leg_r_s1;
+    float driver_angle_leg_r_s2;
+
+    // Particles and replay counters (the particle and frame counts are kept by
+    // their table families).
+    int32_t drawn_particle_count;
+    int32_t last_particle_frame1;
+    int32_t last_particle_frame2;
+    int32_t replay_step;
+    bool save_ghost_replay;
+
+    // Controls and input.
+    bool acc_down;
+    bool brake_down;
+    bool left_down;
+    bool right_down;
+    bool double_tap;
+    int32_t menu_touch_start_x;
+    int32_t menu_touch_start_y;
+    int32_t menu_touch_prev_x;
+    int32_t menu_touch_prev_y;
+    int32_t menu_touch_end_x;
+    int32_t menu_touch_end_y;
+    bool slider_on;
+    bool right_handed;
+    float controls_position;
+    float accelero_sensitivity;
+    int32_t accelerometer_on;
+    uint16_t key_accelerate;
+    uint16_t key_brake;
+    uint16_t key_lean_forward;
+    uint16_t key_lean_backward;
+    uint16_t key_restart;
+
+    // Sound feedback.
+    float sfx_volume;
+    float music_volume;
+    float crowd_volume;
+    float musicVolume;
+    bool user_music_on;
+    int32_t actual_surface;
+    bool was_impact;
+    bool was_impact_ragdoll;
+    bool was_impact_explode;
+    int32_t was_impact_strong;
+    int32_t was_impact_delay;
+    int32_t was_impact_strong_delay;
+    int32_t was_brake_delay;
+
+    // Menus and overlays.
+    bool settings_menu_on;
+    int32_t settings_menu_drag_on;
+    float settings_pos_y;
+    bool statistics_on;
+    bool about_on;
+    bool moregames_menu_on;
+    bool debug_menu_on;
+    bool physics_debug_menu_on;
+    bool ingame_debug_menu_on;
+    bool configuration_on;
+    bool character_menu_on;
+    float character_menu_offset;
+    bool achievements_on;
+    bool gc_leaderboards_on;
+    bool leaderboards_on;
+    bool ui_alert_on;
+    std::string ui_alert_title;
+    std::string ui_alert_message;
+    std::string ui_alert_ok_button_title;
+    std::string ui_alert_cancel_button_title;
+    int32_t ui_alert_action;
+    bool show_le_help;
+    bool twitter_supported;
+    int32_t menu_levels_tab;
+    int32_t menu_levels_slot;
+    int32_t menu_levels_slot_orderd;
+    float easy_level_offset;
+    float medium_level_offset;
+    float hard_level_offset;
+    float extreme_level_offset;
+    float le_slots_offset;
+    float level_difficulty_buttons_offset;
+    float drag_fade;
+    point menu_pod_center;
+    int32_t level_unlock_timer;
+    int32_t level_unlock_slot_id;
+    bool animate_level_unlock;
+
+    // Level editor (the catalogue and save-slot counts are kept by their
+    // table families).
+    bool le_can_edit;
+    bool le_testing_level;
+    bool le_snap_on;
+    int32_t les_max_count;
+    int32_t actual_les;
+    int32_t actual_save_slot_id;
+    myElement* le_start;
+    myElement* le_finish;
+    int32_t le_selected_element;
+    int32_t element_selected_timer;
+    bool le_keep_element_selected;
+    point le_selected_element_position;
+    point le_selected_element_snap_position;
+    float le_selected_element_snap_angle;
+    float le_rotate_start_angle;
+    float le_last_angle;
+    int32_t le_last_texture_id;
+    int32_t le_object_type_to_add;
+    int32_t le_locations_counter;
+    bool le_move_down;
+    bool le_rotate_down;
+    bool le_drag_down;
+    point le_move_prev;
+    point le_drag_start;
+    point le_drag_prev;
+    point le_2fingers_prev;
+    float le_dash_off;
+    point le_cam_pos;
+    int32_t le_cam_type;
+    int32_t le_prev_cam;
+    float le_view_angle;
+    float le_cam_change_duration;
+    float le_cam_change_timer;
+    float le_cam_from_off_x;
+    float le_cam_from_off_y;
+    float le_cam_from_off_z;
+    float le_cam_to_off_x;
+    float le_cam_to_off_y;
+    float le_cam_to_off_z;
+    bool le_sharing_menu_on;
+    bool le_download_menu_on;
+    bool le_reshare_menu_on;
+    int32_t le_reshare_slot_id;
+    std::string le_reshare_code;
+
+    // Online levels (the downloaded-level count is kept by its table family).
+    bool run_online;
+    int32_t run_online_id;
+    std::string run_online_code;
+    int32_t online_id;
+    std::string online_ids;
+    std::string online_name;
+    bool online_edit;
+    int32_t online_level;
+    int32_t online_level_id;
+    int32_t online_unofficial_level;
+    std::string featured_ids;
+    std::string featured_name;
+    bool new_featured_level_ready;
+    std::string lastFeaturedLevelCode;
+    std::string levelCodeDownload;
+    int32_t upload_fail_count;
+
+    // Progress and statistics.
+    int32_t stars_unlocked;
+    int32_t stars_bank;
+    int32_t stars_total;
+    int32_t stars_unlocked_easy;
+    int32_t stars_unlocked_medium;
+    int32_t stars_unlocked_hard;
+    int32_t stars_unlocked_extreme;
+    int32_t total_coins_collected;
+    int32_t total_pumpkins_collected;
+    int32_t total_time_spent;
+    int32_t total_backflips;
+    int32_t total_frontflips;
+    int32_t total_times_crashed;
+    int32_t total_times_exploded;
+    int32_t total_games_played;
+    int32_t total_times_finished;
+    int32_t total_time_in_air;
+    int32_t total_distance_driven;
+    int32_t total_front_wheelie_time;
+    int32_t total_back_wheelie_time;
+    bool first_time_run;
+    int32_t total_somecheckpoints_score_posted;
+    int32_t total_extracheckpoints_score_posted;
+    int32_t total_nocheckpoints_score_posted;
+
+    // Leaderboard service (the achievement and top-list counts are kept by
+    // their table family).
+    bool gc_available;
+    bool gc_authenticated;
+    int32_t leaderboard_checkpoints;
+    int32_t topTenLocalRank;
+    int32_t topTenLocalFriendsRank;
+
+    // Vehicle tuning: shown by the physics tuning menu and written to the
+    // preferences file; the rig keeps its own constants.
+    float phv_motor_power;
+    float phv_lean_force;
+    float phv_friction;
+    float phv_weight;
+    float phv_damping_ratio;
+    float phv_frequency;
+    float phv_max_speed;
+    float phv_bike_weight;
+    float phv_brake_power;
+
+    // Debug options.
+    bool debug_on;
+    bool debug_box2d_on;
+    bool debug_enviro_on;
+    bool ghost_on;
+
+private:
+    // Only instance() creates the object, value-initialised so that every
+    // field starts at zero; nothing destroys it but resetForTests().
+    GameData() = default;
+    ~GameData() = default;
+};
