@@ -1,11 +1,15 @@
 #include "state/Replay.h"
 
+#include "physics/Box2dAdapter.h"
+#include "state/GameData.h"
+
 #include <algorithm>
 
 namespace
 {
 
 constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDegreesPerRadian = 180.0f / kPi;
 
 // A count as far as it can be trusted to index its table.
 int32_t usable(int32_t count, int32_t capacity)
@@ -74,7 +78,104 @@ bool append(Frame* table, int32_t& count, int32_t capacity, const Frame& frame)
     return true;
 }
 
+// A physics-frame point (metres) as a screen-frame pose position.
+ReplayVec2 toScreen(double x, double y)
+{
+    return {static_cast<float>(-y), static_cast<float>(x)};
+}
+
+void recordBody(const b2Body* body, ReplayVec2& pos, float& angle)
+{
+    const b2Vec2 p = body->GetPosition();
+    pos = toScreen(p.x, p.y);
+    angle = physics::bodyAngle(body) * kDegreesPerRadian;
+}
+
+ReplayVec2 midpointToScreen(const point& a, const point& b)
+{
+    return toScreen((a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+}
+
+// The riding rider's pose, from the pose GameData keeps up to date.
+void recordRider(const GameData& g, float bikeAngle, replay_position_frame& f)
+{
+    const float halfPi = kPi * 0.5f;
+    f.driver_body_pos = toScreen(g.driver_pos.x, g.driver_pos.y);
+    f.driver_body_angle = (bikeAngle + g.driver_angle) * kDegreesPerRadian;
+    f.driver_head_pos = toScreen(g.head_pos.x, g.head_pos.y);
+    f.driver_head_angle = g.head_angle * kDegreesPerRadian;
+
+    const ReplayVec2 upperArm = midpointToScreen(g.armb, g.armm);
+    const ReplayVec2 foreArm = midpointToScreen(g.armm, g.arme);
+    const float upperArmAngle = g.driver_angle_arm_r_s1 * kDegreesPerRadian;
+    const float foreArmAngle = g.driver_angle_arm_r_s2 * kDegreesPerRadian;
+    f.driver_rarms1_pos = f.driver_larms1_pos = upperArm;
+    f.driver_rarms1_angle = f.driver_larms1_angle = upperArmAngle;
+    f.driver_rarms2_pos = f.driver_larms2_pos = foreArm;
+    f.driver_rarms2_angle = f.driver_larms2_angle = foreArmAngle;
+
+    const ReplayVec2 thigh = midpointToScreen(g.legb, g.legm);
+    const ReplayVec2 shin = midpointToScreen(g.legm, g.lege);
+    const float thighAngle = (g.driver_angle_leg_r_s1 + halfPi) * kDegreesPerRadian;
+    const float shinAngle = (g.driver_angle_leg_r_s2 + halfPi) * kDegreesPerRadian;
+    f.driver_rlegs1_pos = f.driver_llegs1_pos = thigh;
+    f.driver_rlegs1_angle = f.driver_llegs1_angle = thighAngle;
+    f.driver_rlegs2_pos = f.driver_llegs2_pos = shin;
+    f.driver_rlegs2_angle = f.driver_llegs2_angle = shinAngle;
+}
+
 } // namespace
+
+void ReplayTables::resetReplay()
+{
+    GameData& g = static_cast<GameData&>(*this);
+    if (g.save_ghost_replay)
+    {
+        const int32_t n = usable(replay_position_frames_count, kPositionCapacity);
+        std::copy_n(replay_position, n, replay_ghost_position);
+        replay_ghost_position_frames_count = n;
+    }
+    replay_position_frames_count = 0;
+    replay_sfx_frames_count = 0;
+    replay_dynamic_frames_count = 0;
+    replay_pickup_frames_count = 0;
+    replay_controls_frames_count = 0;
+    replay_particle_frames_count = 0;
+}
+
+void ReplayTables::addReplayFrame(int32_t t)
+{
+    GameData& g = static_cast<GameData&>(*this);
+    if (replay_position_frames_count < 0 || replay_position_frames_count >= kPositionCapacity)
+        return;
+
+    // A crashed rider's poses are not written; the slot keeps what it held.
+    replay_position_frame& f = replay_position[replay_position_frames_count];
+    f.frame_time = t;
+    if (g.mainBody)
+    {
+        recordBody(g.mainBody, f.bike_body_pos, f.bike_body_angle);
+        if (g.frontWheelBody)
+            recordBody(g.frontWheelBody, f.bike_fwheel_pos, f.bike_fwheel_angle);
+        if (g.backWheelBody)
+            recordBody(g.backWheelBody, f.bike_bwheel_pos, f.bike_bwheel_angle);
+        if (!g.isCrashed)
+            recordRider(g, physics::bodyAngle(g.mainBody), f);
+    }
+    ++replay_position_frames_count;
+
+    const int32_t props = usable(g.propCount, ElementTables::kElementCapacity);
+    for (int32_t i = 0; i < props; ++i)
+    {
+        const myElement* e = g.elements[i];
+        if (!e || e->removed || !e->dynamic || !e->bBody)
+            continue;
+        const b2Vec2 p = e->bBody->GetPosition();
+        const replay_dynamic_frame frame{t, e->uid, {p.x, p.y}, physics::bodyAngle(e->bBody)};
+        if (!append(replay_dynamic, replay_dynamic_frames_count, kDynamicCapacity, frame))
+            break;
+    }
+}
 
 void ReplayTables::addControlsReplayFrame(int32_t t, bool acc, bool brake, bool left, bool right, bool reset)
 {
@@ -92,7 +193,7 @@ void ReplayTables::addPickupReplayFrame(int32_t t, int32_t uid)
     append(replay_pickup, replay_pickup_frames_count, kPickupCapacity, replay_pickup_frame{t, uid});
 }
 
-void ReplayTables::addParticleReplayFrame(int32_t t, ReplayVec3 position, ReplayVec3 direction, float life,
+void ReplayTables::addParticleReplayFrame(int32_t t, Vec3f position, Vec3f direction, float life,
                                           float speed, float growthSpeed, float size, int32_t textureId,
                                           int32_t type)
 {

@@ -3,19 +3,14 @@
 // records, each stamped with the race frame it was taken in. The best run of a
 // level is copied into the ghost pose table, which the world renderer draws.
 
+#include "state/Elements.h"
+
 #include <cstdint>
 
 struct ReplayVec2
 {
     float x = 0.0f;
     float y = 0.0f;
-};
-
-struct ReplayVec3
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
 };
 
 // Poses of the bike and rider: positions in metres in the screen frame
@@ -127,8 +122,8 @@ struct replay_pickup_frame
 struct replay_particle_frame
 {
     int32_t frame_time = 0;
-    ReplayVec3 position;
-    ReplayVec3 direction;
+    Vec3f position;
+    Vec3f direction;
     float life = 0.0f;
     float speed = 0.0f;
     float growth_speed = 0.0f;
@@ -171,7 +166,7 @@ struct ReplayTables
     void addControlsReplayFrame(int32_t t, bool acc, bool brake, bool left, bool right, bool reset);
     void addSfxReplayFrame(int32_t t, int32_t sfxId, float volume, bool loop);
     void addPickupReplayFrame(int32_t t, int32_t uid);
-    void addParticleReplayFrame(int32_t t, ReplayVec3 position, ReplayVec3 direction, float life, float speed,
+    void addParticleReplayFrame(int32_t t, Vec3f position, Vec3f direction, float life, float speed,
                                 float growthSpeed, float size, int32_t textureId, int32_t type);
     void addReplayFrameElementRemoved(int32_t t, int32_t uid);
 
