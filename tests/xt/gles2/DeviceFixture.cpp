@@ -1,0 +1,64 @@
+#include "DeviceFixture.h"
+
+#include <GLES2/gl2.h>
+
+namespace gltest
+{
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+const char* const kFlatColorSource = R"(
+#ifdef VERTEX
+attribute vec4 a_position;
+uniform mat4 u_mvpMatrix;
+void main() { gl_Position = u_mvpMatrix * a_position; }
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform vec4 u_color;
+void main() { gl_FragColor = u_color; }
+#endif
+)";
+
+void DeviceTest::SetUp()
+{
+    support::GlTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    // The frame driver's start-up frames leave this clear colour, which the
+    // device's mirror starts with.
+    glClearColor(0, 0, 0, 1);
+    xt::RenderDevice::init();
+}
+
+void DeviceTest::TearDown()
+{
+    xt::RenderDevice::releaseAll();
+    support::GlTest::TearDown();
+}
+
+void DeviceTest::usePixelProjection()
+{
+    xt::RenderDevice::setProjection(xt::orthoMatrix(0, float(gl().width()), 0, float(gl().height()), -1, 1));
+}
+
+xt::ShaderProgramGLES2* DeviceTest::program(const char* source, int line)
+{
+    return xt::RenderDevice::createShaderProgram("tests/fixture.xtfx", line, source);
+}
+
+xt::StaticGeometryGLES2* DeviceTest::rectangle(float x0, float y0, float x1, float y1, float z)
+{
+    const float vertices[12] = {x0, y0, z, x1, y0, z, x1, y1, z, x0, y1, z};
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    xt::GeometryDesc desc;
+    desc.indexCount = 6;
+    desc.vertexCount = 4;
+    desc.vertexStride = 12;
+    desc.attributes[0] = {true, 3, xt::ComponentFloat, false, 0};
+    desc.indices = indices;
+    desc.vertices = const_cast<float*>(vertices);
+    return xt::createStaticGeometry(desc);
+}
+
+} // namespace gltest
