@@ -1,7 +1,9 @@
 #include "state/GameData.h"
 
 #include <climits>
+#include <cstring>
 #include <mutex>
+#include <new>
 
 #include "state/Animations.h"
 
@@ -9,6 +11,9 @@ namespace {
 
 std::mutex g_instanceLock;
 GameData* g_instance = nullptr;
+// Set by resetForTests: the next instance is built over storage filled with a
+// pattern, so that a field which is not zeroed by creation shows up.
+bool g_scribbleNextInstance = false;
 
 // The matrices are 16 floats each, allocated once and kept for the run.
 float* allocateMatrix(float* current)
@@ -27,8 +32,13 @@ void freeMatrix(float*& m)
 GameData& GameData::instance()
 {
     std::lock_guard<std::mutex> lock(g_instanceLock);
-    if (!g_instance)
-        g_instance = new GameData(); // value-initialised: every field zero
+    if (!g_instance) {
+        void* storage = ::operator new(sizeof(GameData));
+        if (g_scribbleNextInstance)
+            std::memset(storage, 0xA5, sizeof(GameData));
+        g_scribbleNextInstance = false;
+        g_instance = new (storage) GameData(); // value-initialised: every field zero
+    }
     return *g_instance;
 }
 
@@ -48,6 +58,7 @@ void GameData::resetForTests()
     }
     // The next instance() call makes the fresh one, as at process start.
     g_instance = nullptr;
+    g_scribbleNextInstance = true;
 }
 
 void GameData::setStoredSettingDefaults()

@@ -64,7 +64,8 @@ public:
     // The start values that are not zero: the frame driver's start-up calls it
     // once, before reading the preferences. It includes the stored settings'
     // defaults, allocates the five matrices and the two clocks (once), and
-    // takes polaroid_width from screen_max_y, so the screen size must be known.
+    // takes polaroid_width from screen_max_y and the controls' place from
+    // iPad, so the screen size and the device flags must be known.
     // It leaves the physics world, the frame driver and the preferences store
     // to the start-up that creates them.
     void setStartValues();
