@@ -1,6 +1,6 @@
 #include "state/ShadowCaster.h"
 
-#include "xt/gles2/Geometry.h"
+#include "ShadowCasterTestGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +10,8 @@
 namespace
 {
 
-// Counts live geometries, so a geometry freed twice or never shows up here
-// as well as under the sanitizers.
-int gLiveGeometries = 0;
-
-class CountedGeometry : public xt::StaticGeometry
-{
-public:
-    CountedGeometry() { ++gLiveGeometries; }
-    ~CountedGeometry() override { --gLiveGeometries; }
-    const xt::GeometryDesc& desc() const override { return desc_; }
-    void update(const xt::GeometryDesc& d) override { desc_ = d; }
-
-private:
-    xt::GeometryDesc desc_;
-};
+using casters_test::CountedGeometry;
+int& gLiveGeometries = casters_test::liveGeometries;
 
 template <typename T>
 void fill(OwnedArray<T>& a, std::initializer_list<T> values)
