@@ -42,6 +42,12 @@ void DeviceTest::usePixelProjection()
     xt::RenderDevice::setProjection(xt::orthoMatrix(0, float(gl().width()), 0, float(gl().height()), -1, 1));
 }
 
+void DeviceTest::clearScreen()
+{
+    const float black[4] = {0, 0, 0, 1};
+    xt::RenderDevice::clear(1, black, 1, 0, 0, 1.0f);
+}
+
 xt::ShaderProgramGLES2* DeviceTest::program(const char* source, int line)
 {
     return xt::RenderDevice::createShaderProgram("tests/fixture.xtfx", line, source);

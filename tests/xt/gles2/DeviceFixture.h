@@ -25,6 +25,9 @@ protected:
     // Pixel-aligned 2D: one unit is one pixel, origin bottom left.
     void usePixelProjection();
 
+    // Black, depth 1.
+    void clearScreen();
+
     // A program from a source holding both stages.
     xt::ShaderProgramGLES2* program(const char* source, int line = 0);
 
