@@ -11,6 +11,8 @@ struct ReplayVec2
 {
     float x = 0.0f;
     float y = 0.0f;
+
+    bool operator==(const ReplayVec2&) const = default;
 };
 
 // Poses of the bike and rider: positions in metres in the screen frame
@@ -48,6 +50,8 @@ struct replay_position_frame
     float driver_llegs1_angle = 0.0f;
     ReplayVec2 driver_llegs2_pos;
     float driver_llegs2_angle = 0.0f;
+
+    bool operator==(const replay_position_frame&) const = default;
 };
 
 // One pose of a pose frame, as a pair of member pointers.
@@ -85,6 +89,8 @@ struct replay_controls_frame
     bool left_down = false;
     bool right_down = false;
     bool reset_game = false;
+
+    bool operator==(const replay_controls_frame&) const = default;
 };
 
 struct replay_sfx_frame
@@ -93,6 +99,8 @@ struct replay_sfx_frame
     int32_t sfx_id = 0;
     float sfx_volume = 0.0f;
     bool sfx_loop = false;
+
+    bool operator==(const replay_sfx_frame&) const = default;
 };
 
 // A moving prop: position in metres in the physics frame, angle in radians.
@@ -102,6 +110,8 @@ struct replay_dynamic_frame
     int32_t prop_id = 0;
     ReplayVec2 position;
     float angle = 0.0f;
+
+    bool operator==(const replay_dynamic_frame&) const = default;
 };
 
 // Carried for completeness; nothing records, reads or stores bubble frames.
@@ -117,6 +127,8 @@ struct replay_pickup_frame
 {
     int32_t frame_time = 0;
     int32_t prop_id = 0;
+
+    bool operator==(const replay_pickup_frame&) const = default;
 };
 
 struct replay_particle_frame
