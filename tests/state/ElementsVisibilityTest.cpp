@@ -165,6 +165,28 @@ TEST_F(ElementsVisibilityTest, ReferencePointsAndElementPositions)
     EXPECT_FALSE(crate->visible) << "outside a race it is placed by its translation";
 }
 
+TEST_F(ElementsVisibilityTest, ReplayViewingFollowsTheRecordedBike)
+{
+    // Pose frames hold screen-frame metres; the reference turns them back
+    // into the physics frame, (y, -x).
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        replay_position_frame& frame = g.replay_ghost_position[k];
+        frame.frame_time = 100 * k;
+        frame.bike_body_pos.x = -4.0f;
+        frame.bike_body_pos.y = 40.0f;
+    }
+    g.replay_ghost_position_frames_count = 2;
+    g.game_state = 7;
+    g.game_frame_count = 10;
+    g.le_cam_pos = point{-4.0, 40.0};
+    myElement* atBike = place(40.0f, 4.0f, 0.0f, false);
+    myElement* atCamera = place(-4.0f, 40.0f, 0.0f, false);
+    g.updateVisibleElements();
+    EXPECT_TRUE(atBike->visible);
+    EXPECT_FALSE(atCamera->visible);
+}
+
 TEST_F(ElementsVisibilityTest, RemovedElementsAreLeftAlone)
 {
     EngineContext& engine = EngineContext::create();
