@@ -7,16 +7,27 @@ namespace gltest
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-const char* const kFlatColorSource = R"(
-#ifdef VERTEX
-attribute vec4 a_position;
-uniform mat4 u_mvpMatrix;
-void main() { gl_Position = u_mvpMatrix * a_position; }
-#endif
+const char* const kFlatColorSource = GLTEST_FLAT_VERTEX_STAGE R"(
 #ifdef FRAGMENT
 precision mediump float;
 uniform vec4 u_color;
 void main() { gl_FragColor = u_color; }
+#endif
+)";
+
+const char* const kTexturedSource = R"(
+#ifdef VERTEX
+attribute vec4 a_position;
+attribute vec2 a_texCoord0;
+uniform mat4 u_mvpMatrix;
+varying vec2 v_uv;
+void main() { v_uv = a_texCoord0; gl_Position = u_mvpMatrix * a_position; }
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D u_textureMain;
+varying vec2 v_uv;
+void main() { gl_FragColor = texture2D(u_textureMain, v_uv); }
 #endif
 )";
 
@@ -65,6 +76,34 @@ xt::StaticGeometryGLES2* DeviceTest::rectangle(float x0, float y0, float x1, flo
     desc.indices = indices;
     desc.vertices = const_cast<float*>(vertices);
     return xt::createStaticGeometry(desc);
+}
+
+void DrawTest::SetUp()
+{
+    DeviceTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    usePixelProjection();
+    clearScreen();
+}
+
+void DrawTest::drawTextured(xt::Texture* texture, float x, float y, float s, float z)
+{
+    float vertices[20] = {x, y, z, 0, 0, x + s, y, z, 1, 0, x + s, y + s, z, 1, 1, x, y + s, z, 0, 1};
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    xt::GeometryDesc desc;
+    desc.indexCount = 6;
+    desc.vertexCount = 4;
+    desc.vertexStride = 20;
+    desc.attributes[0] = {true, 3, xt::ComponentFloat, false, 0};
+    desc.attributes[6] = {true, 2, xt::ComponentFloat, false, 12};
+    desc.indices = indices;
+    desc.vertices = vertices;
+    xt::StaticGeometryGLES2* quad = xt::createStaticGeometry(desc);
+    xt::ShaderProgramGLES2* textured = program(kTexturedSource);
+    textured->uniforms().setStandardTexture(xt::StdTextureMain, xt::UniformTexture2D, 1, texture);
+    xt::RenderDevice::draw(quad, textured, kIdentity);
+    delete quad;
 }
 
 } // namespace gltest

@@ -10,6 +10,7 @@
 #include "xt/gles2/GeometryGLES2.h"
 #include "xt/gles2/RenderDevice.h"
 #include "xt/gles2/ShaderProgramGLES2.h"
+#include "xt/gles2/Texture.h"
 
 namespace gltest
 {
@@ -36,9 +37,29 @@ protected:
     xt::StaticGeometryGLES2* rectangle(float x0, float y0, float x1, float y1, float z = 0.0f);
 };
 
+// Pixel projection on a cleared screen, and a quad showing a texture.
+class DrawTest : public DeviceTest
+{
+protected:
+    void SetUp() override;
+
+    // A quad of s x s pixels at (x, y, z) showing the whole texture.
+    void drawTextured(xt::Texture* texture, float x, float y, float s, float z = 0.0f);
+};
+
 extern const float kIdentity[16];
+
+// The vertex stage of flat sources: position through u_mvpMatrix.
+#define GLTEST_FLAT_VERTEX_STAGE                                                                                       \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "attribute vec4 a_position;\n"                                                                                     \
+    "uniform mat4 u_mvpMatrix;\n"                                                                                      \
+    "void main() { gl_Position = u_mvpMatrix * a_position; }\n"                                                        \
+    "#endif\n"
 
 // Vertex position through u_mvpMatrix; every fragment u_color.
 extern const char* const kFlatColorSource;
+// Texture coordinates from a_texCoord0; the fragment is u_textureMain.
+extern const char* const kTexturedSource;
 
 } // namespace gltest

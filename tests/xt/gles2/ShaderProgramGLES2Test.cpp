@@ -201,18 +201,16 @@ TEST_F(ShaderProgramTest, AnArrayTakesAPrefixOfItsElements)
     EXPECT_EQ(stored[64], 0.0f);
 }
 
-class UniformDrawTest : public gltest::DeviceTest
+class UniformDrawTest : public gltest::DrawTest
 {
 protected:
     void SetUp() override
     {
-        gltest::DeviceTest::SetUp();
+        gltest::DrawTest::SetUp();
         if (HasFatalFailure())
             return;
-        usePixelProjection();
         flat = program(kFlatColorSource);
         quad = rectangle(16, 16, 48, 48);
-        clearScreen();
     }
     void TearDown() override
     {
@@ -265,12 +263,7 @@ TEST_F(UniformDrawTest, OnlyChangedUniformsAreSentAgain)
 
 TEST_F(UniformDrawTest, SamplerTexturesAreBoundToTheirUnits)
 {
-    xt::ShaderProgramGLES2* p = program(R"(
-#ifdef VERTEX
-attribute vec4 a_position;
-uniform mat4 u_mvpMatrix;
-void main() { gl_Position = u_mvpMatrix * a_position; }
-#endif
+    xt::ShaderProgramGLES2* p = program(GLTEST_FLAT_VERTEX_STAGE R"(
 #ifdef FRAGMENT
 precision mediump float;
 uniform sampler2D u_textureMain;

@@ -22,55 +22,8 @@ using xt::RenderDevice;
 namespace
 {
 
-const char* const kTexturedSource = R"(
-#ifdef VERTEX
-attribute vec4 a_position;
-attribute vec2 a_texCoord0;
-uniform mat4 u_mvpMatrix;
-varying vec2 v_uv;
-void main() { v_uv = a_texCoord0; gl_Position = u_mvpMatrix * a_position; }
-#endif
-#ifdef FRAGMENT
-precision mediump float;
-uniform sampler2D u_textureMain;
-varying vec2 v_uv;
-void main() { gl_FragColor = texture2D(u_textureMain, v_uv); }
-#endif
-)";
-
-class TextureTest : public gltest::DeviceTest
+class TextureTest : public gltest::DrawTest
 {
-protected:
-    void SetUp() override
-    {
-        gltest::DeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        usePixelProjection();
-        textured = program(kTexturedSource);
-        clearScreen();
-    }
-
-    // A quad of s x s pixels at (x, y) showing the whole texture.
-    void drawTextured(xt::Texture* texture, float x, float y, float s, float z = 0.0f)
-    {
-        float vertices[20] = {x, y, z, 0, 0, x + s, y, z, 1, 0, x + s, y + s, z, 1, 1, x, y + s, z, 0, 1};
-        uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        xt::GeometryDesc desc;
-        desc.indexCount = 6;
-        desc.vertexCount = 4;
-        desc.vertexStride = 20;
-        desc.attributes[0] = {true, 3, xt::ComponentFloat, false, 0};
-        desc.attributes[6] = {true, 2, xt::ComponentFloat, false, 12};
-        desc.indices = indices;
-        desc.vertices = vertices;
-        xt::StaticGeometryGLES2* quad = xt::createStaticGeometry(desc);
-        textured->uniforms().setStandardTexture(xt::StdTextureMain, xt::UniformTexture2D, 1, texture);
-        RenderDevice::draw(quad, textured, kIdentity);
-        delete quad;
-    }
-
-    xt::ShaderProgramGLES2* textured = nullptr;
 };
 
 // What GL shows for an RGBA colour stored in a format.
