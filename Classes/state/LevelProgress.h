@@ -37,13 +37,112 @@ struct goldenkostrel
     bool unlocked = false;
 };
 
+// Goal types.
+inline constexpr int32_t kGoalTime = 1;       // finish within a time
+inline constexpr int32_t kGoalAllCoins = 2;
+inline constexpr int32_t kGoalBackflips = 3;
+inline constexpr int32_t kGoalFrontflips = 4;
+inline constexpr int32_t kGoalNoCrash = 5;    // no restart from a checkpoint
+inline constexpr int32_t kGoalFinish = 6;
+inline constexpr int32_t kGoalAllPumpkins = 8;
+
 struct ProgressTables
 {
     static constexpr int32_t kLevelCapacity = 10000;
     static constexpr int32_t kGoldenKostrelCount = 7;
 
-    // Records are appended when a level is first touched, looked up by luid.
+    // Records are appended when a level is first touched, looked up by luid,
+    // and never removed one by one. An append to a full table is refused.
     level_info levels[kLevelCapacity];
     int32_t levels_count = 0;
     goldenkostrel goldenkostrels[kGoldenKostrelCount];
+
+    // A record for a level that has none: every best time empty, the rest 0.
+    static level_info freshLevelInfo(int32_t luid);
+    // Clears what a level's runs earned: best times (to empty), goal flags,
+    // split times and their counts. Unlocked, played and the goals stay.
+    static void clearLevelResults(level_info& info);
+
+    // The last record of the level, or a fresh one (the table stays as it is).
+    level_info getLevelInfo(int32_t luid) const;
+    // Overwrites the last record of the level; nothing when it has none.
+    void setLevelInfo(int32_t luid, level_info info);
+    // As getLevelInfo for actual_luid, but a missing record is appended.
+    level_info getActualLevelInfo();
+    void setActualLevelInfo(level_info info);
+
+    // Unlocks the first record of the level, appending one when there is none.
+    void unlockLevel(int32_t luid);
+    // Sets a goal of a mode on the first record of the level (appending one).
+    void addLevelGoal(int32_t mode, int32_t luid, int32_t goal, int32_t type, float value);
+    // Inserts a finish time into actual_luid's best times of the current
+    // checkpoint mode, after the times equal to it; the fifth falls off.
+    void addBestTime(int32_t time);
+    // Deletes every recorded level's replay file and clears all progress.
+    void resetLevelInfos();
+
+    // Met goals of a mode over every record, locked or not.
+    int32_t getUnlockedStarsCount(int32_t mode) const;
+    // Recounts stars_unlocked and the four per-difficulty counts over the
+    // unlocked built-in levels.
+    void countStarsUnlocked(int32_t mode);
+    // Enters the goals of every built-in level in all three modes; mode 1
+    // allows a fifth more time and asks only for the finish where the others
+    // ask for no crash.
+    void initLevelGoals();
+
+    void initGoldenKostrels();
+    void setGoldenKostrel(int32_t index, int32_t luid, bool unlocked);
+    // Sets the last record of that level; nothing when none has it.
+    void setGoldenKostrel(int32_t luid, bool unlocked);
+    bool isGoldenKostrelUnlocked(int32_t luid) const;
+    int32_t getUnlockedGoldenKostrelCount() const;
+    void resetGoldenKostrels();
+
+    // Stars of the current mode over the first n levels of a difficulty's
+    // menu order (base 0, 100, 200 or 300): true with percent 100 when all
+    // are earned, else false with the truncated percentage.
+    bool difficultyStarProgress(int32_t base, int32_t n, int32_t& percent) const;
+    // The next level to offer after luid in difficulty's menu order (from the
+    // start when luid is not in it), then in the next difficulties up to
+    // Hard. playable is false for a locked level that a banked star can buy.
+    bool findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid, int32_t& nextDifficulty,
+                       bool& playable, bool acceptCompleted) const;
+
+private:
+    int32_t findFirst(int32_t luid) const;
+    int32_t findLast(int32_t luid) const;
+    // The first record of the level, appended fresh when missing; -1 when
+    // the table is full.
+    int32_t findFirstOrAppend(int32_t luid);
+    int32_t findLastOrAppend(int32_t luid);
+    int32_t append(int32_t luid);
 };
+
+// The built-in levels.
+inline constexpr int32_t kDifficultyCount = 4;
+inline constexpr int32_t kMaxLevelsPerDifficulty = 50;
+inline constexpr int32_t kBuiltinLevelCount = 158;
+inline constexpr int32_t kHiddenLevelCount = 7;
+
+extern const int32_t builtinLevelCounts[kDifficultyCount]; // 50, 49, 45, 14
+// Menu order per difficulty, as level numbers (id minus difficulty * 100).
+extern const int32_t levelOrderTables[kDifficultyCount][kMaxLevelsPerDifficulty];
+// Opened only when every star before them in the menu order is earned.
+extern const int32_t hiddenLevels[kHiddenLevelCount];
+extern const int32_t goldenKostrelLevels[ProgressTables::kGoldenKostrelCount];
+
+struct BuiltinGoal
+{
+    int32_t type;
+    int32_t value;
+};
+
+struct BuiltinLevelGoals
+{
+    int32_t luid;
+    BuiltinGoal goals[kGoalCount];
+};
+
+// Every built-in level's goals in id order.
+extern const BuiltinLevelGoals builtinLevelGoals[kBuiltinLevelCount];
