@@ -1,0 +1,285 @@
+#include "state/ScreenServices.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+
+#include "state/GameData.h"
+#include "state/Random.h"
+#include "sys/Alert.h"
+#include "xt/base/Mat4.h"
+
+namespace {
+
+std::string printed(const char* fmt, double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, fmt, v);
+    return text;
+}
+
+std::string printed(const char* fmt, int32_t v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, fmt, v);
+    return text;
+}
+
+// Minutes and seconds of a non-negative time in milliseconds, in single
+// precision as the race clock counts them.
+struct MinutesSeconds
+{
+    float minutes;
+    float seconds;
+};
+
+MinutesSeconds splitTime(float ms)
+{
+    const float a = std::fabs(ms);
+    const float m = std::floor(a / 1000.0f / 60.0f);
+    return {m, (a - m * 60000.0f) / 1000.0f};
+}
+
+// "mm:ss.sss", with zeroMinute standing for a minute count below 1.
+std::string minutesText(float ms, const char* zeroMinute)
+{
+    const MinutesSeconds t = splitTime(ms);
+    std::string text;
+    if (t.minutes < 1.0f)
+        text = zeroMinute;
+    else
+        text = std::string(t.minutes <= 9.0f ? "0" : "") + printed("%d:", int32_t(t.minutes));
+    if (t.seconds < 10.0f)
+        text += "0";
+    return text + printed("%3.3f", double(t.seconds));
+}
+
+// "hh:" or "mm:" of a duration part.
+std::string durationPart(float v)
+{
+    if (v < 1.0f)
+        return "00:";
+    return std::string(v <= 9.0f ? "0" : "") + printed("%d:", int32_t(v));
+}
+
+} // namespace
+
+std::string ScreenServices::intToTime(float ms)
+{
+    const std::string text = minutesText(ms, "00:");
+    return ms < 0.0f ? "-" + text : text;
+}
+
+std::string ScreenServices::intToTimeOneZero(float ms)
+{
+    return minutesText(ms, "0:");
+}
+
+std::string ScreenServices::intToTimeDiff(float ms)
+{
+    const MinutesSeconds t = splitTime(ms);
+    std::string text;
+    if (t.minutes >= 1.0f) {
+        text = std::string(t.minutes <= 9.0f ? "0" : "") + printed("%d:", int32_t(t.minutes));
+        if (t.seconds < 10.0f)
+            text += "0";
+    }
+    text += printed("%3.3f", double(t.seconds));
+    if (ms > 0.0f)
+        return "+" + text;
+    if (ms < 0.0f)
+        return "-" + text;
+    return text;
+}
+
+std::string ScreenServices::secsToTime(float seconds)
+{
+    const float h = std::floor(seconds / 3600.0f);
+    const float r = seconds - h * 3600.0f;
+    const float m = std::floor(r / 60.0f);
+    const int32_t sec = int32_t(std::trunc(r - m * 60.0f));
+    return durationPart(h) + durationPart(m) + (sec <= 9 ? "0" : "") + printed("%d", sec);
+}
+
+std::string ScreenServices::ordinalNumberFormat(int32_t n)
+{
+    const char* suffix = "th";
+    if ((n / 10) % 10 != 1) {
+        switch (n - 10 * (n / 10)) {
+        case 1: suffix = "st"; break;
+        case 2: suffix = "nd"; break;
+        case 3: suffix = "rd"; break;
+        default: break;
+        }
+    }
+    return printed("%d", n) + suffix;
+}
+
+void ScreenServices::fadeIn(int32_t f)
+{
+    GameData& g = static_cast<GameData&>(*this);
+    g.fade_in = true;
+    g.fade_out = false;
+    g.fade_timer = 0;
+    g.fade_function = f;
+    g.loading_pic = int32_t(rand_FloatRange(0.0f, 5.0f));
+    g.random_number = rand_FloatRange(0.0f, 0.99f);
+}
+
+void ScreenServices::fadeOut()
+{
+    GameData& g = static_cast<GameData&>(*this);
+    g.fade_in = false;
+    g.fade_out = true;
+    g.fade_timer = 0;
+    g.fade_function = 0;
+}
+
+void ScreenServices::showAlertDialogue(const std::string& title, const std::string& message)
+{
+    sys::AlertCenter::instance().show(
+        {title, message, {"OK"}, [](int32_t) { GameData::instance().ui_alert_action = -1; }});
+}
+
+float ScreenServices::normalizeAngleRad(float a)
+{
+    const float turn = float(2.0 * M_PI);
+    if (a < 0.0f || a > turn)
+        return a - std::floor(a / turn) * turn;
+    return a;
+}
+
+float ScreenServices::normalizeAngleDeg(float a)
+{
+    if (a < 0.0f || a > 360.0f) {
+        float r = a - std::floor(a / 360.0f) * 360.0f;
+        if (r < 0.0f)
+            r += 360.0f;
+        return r;
+    }
+    return a;
+}
+
+bool ScreenServices::isRectTouched2(double x, double y, double w, double h)
+{
+    GameData& g = static_cast<GameData&>(*this);
+    if (!touch_reader)
+        return false;
+    const int32_t count = touch_reader->getTouchCount();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t tx = 0, ty = 0, id = 0;
+        touch_reader->getTouchWithId(uint32_t(i), &tx, &ty, &id);
+        if (isPointInRectFlipped(g.flip_screen, tx, double(g.touch_max_y) - ty, x, y, w, h))
+            return true;
+    }
+    return false;
+}
+
+// Touches arrive in the landscape frame of the screen: the touch space is
+// touch_max_x by touch_max_y.
+point touchToWorld(double x, double y)
+{
+    GameData& g = GameData::instance();
+    assert(g.m_unrotated_plane_projection && g.m_unrotated_view && g.m_view_unscaled);
+    const int32_t viewport[4] = {0, 0, g.touch_max_x, g.touch_max_y};
+
+    float inverse[16];
+    mat4Copy(inverse, g.m_unrotated_plane_projection);
+    mat4Multiply(inverse, g.m_unrotated_view);
+    if (!mat4Invert(inverse))
+        return {};
+    float n[3];
+    if (!unprojectPoint(inverse, viewport, &n[0], &n[1], &n[2], float(x), float(y), 0.0f))
+        return {};
+
+    float camera[16];
+    mat4Copy(camera, g.m_view_unscaled);
+    if (!mat4Invert(camera))
+        return {};
+    const float c[3] = {camera[12], camera[13], camera[14]};
+    float d[3] = {n[0] - c[0], n[1] - c[1], n[2] - c[2]};
+    normalizeVector3(d);
+
+    const float ground[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float t = 0.0f;
+    if (!rayPlaneIntersect(c, d, ground, &t) || t < 0.0f)
+        t = 100.0f;
+    return {double(c[0] + t * d[0]), double(c[1] + t * d[1])};
+}
+
+point worldToTouch(const float p[3])
+{
+    GameData& g = GameData::instance();
+    assert(g.m_unrotated_plane_projection && g.m_unrotated_view);
+    const int32_t viewport[4] = {0, 0, g.touch_max_x, g.touch_max_y};
+    float wx, wy, wz;
+    if (!projectPoint(g.m_unrotated_view, g.m_unrotated_plane_projection, viewport, &wx, &wy, &wz, p[0], p[1], p[2]))
+        return {};
+    return {double(wx), double(wy)};
+}
+
+bool intersectSegments(float* t, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4)
+{
+    const float dAx = x2 - x1, dAy = y2 - y1;
+    const float dBx = x4 - x3, dBy = y4 - y3;
+    const float den = dAx * dBy - dAy * dBx;
+    const float nB = dAx * (y1 - y3) - dAy * (x1 - x3);
+    const float nA = (y1 - y3) * dBx - (x1 - x3) * dBy;
+
+    if (std::fabs(den) < 1e-6f) {
+        if (nB != 0.0f || nA != 0.0f)
+            return false; // parallel, on different lines
+        if ((dAx == 0.0f && dAy == 0.0f) || (dBx == 0.0f && dBy == 0.0f)) {
+            *t = 0.0f;
+            return false;
+        }
+        // On one line: where A's end points fall along B.
+        float f1, f2;
+        if (dBx == 0.0f) {
+            f1 = (y1 - y3) / dBy;
+            f2 = (y2 - y3) / dBy;
+        } else {
+            f1 = (x1 - x3) / dBx;
+            f2 = (x2 - x3) / dBx;
+        }
+        const float lo = std::fmin(f1, f2), hi = std::fmax(f1, f2);
+        if (lo > 1.0f || hi < 0.0f)
+            return false;
+        *t = std::fmax(lo, 0.0f);
+        return true;
+    }
+
+    const float tA = nA / den, tB = nB / den;
+    if (tA < 0.0f || tA > 1.0f || tB < 0.0f || tB > 1.0f)
+        return false;
+    *t = tA;
+    return true;
+}
+
+// The flip only mattered while touches came in the portrait frame; in the
+// landscape frame they already match the turned screen.
+bool isPointInRectFlipped(bool, double px, double py, double x, double y, double w, double h)
+{
+    // Touch points scale to pixels by the whole-number ratio of the two spaces.
+    const GameData& g = GameData::instance();
+    const int32_t ratioX = g.touch_max_x != 0 ? g.screen_max_x / g.touch_max_x : 0;
+    const int32_t ratioY = g.touch_max_y != 0 ? g.screen_max_y / g.touch_max_y : 0;
+    const double rx = px * ratioX;
+    const double ry = py * ratioY;
+    return x < rx && rx < x + w && y - h < ry && ry < y;
+}
+
+bool isPointInRect(double px, double py, double x, double y, double w, double h)
+{
+    return isPointInRectFlipped(GameData::instance().flip_screen, px, py, x, y, w, h);
+}
+
+void normalizeVector3(float* v)
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f) {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
+    }
+}
