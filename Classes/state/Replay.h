@@ -4,6 +4,7 @@
 // level is copied into the ghost pose table, which the world renderer draws.
 
 #include "state/Elements.h"
+#include "state/GameDataTypes.h"
 
 #include <cstdint>
 
@@ -142,6 +143,22 @@ struct replay_particle_frame
     float size = 0.0f;
     int32_t texture_id = 0;
     int32_t type = 0;
+};
+
+// The player's own position record, held by GameData as player: the spawn
+// set by level loading and the race reset, then the current and previous
+// position, angle and speed written by the race loop every frame.
+class Player
+{
+public:
+    float pos_x = 0.0f; // physics frame, metres
+    float pos_y = 0.0f;
+    float prev_pos_x = 0.0f;
+    float prev_pos_y = 0.0f;
+    float angle = 0.0f; // radians
+    float speed = 0.0f;
+    point prev_pos;   // carried, read by nothing
+    bool draw = false; // carried, read by nothing
 };
 
 struct ReplayTables
