@@ -1,0 +1,259 @@
+#include "state/Preferences.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "state/BinaryStream.h"
+#include "state/GameData.h"
+#include "state/PreferencesFile.h"
+#include "state/SaveFileFormat.h"
+#include "sys/SignedStore.h"
+#include "xt/base/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The first four levels of the Easy menu order, open from the first start.
+constexpr int32_t kFirstLevels[] = {1, 2, 3, 29};
+
+bool fileExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+std::string withSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+// Copies through a temporary file beside the target, renamed over it.
+bool copyFileAtomically(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    const std::string tmp = to + ".tmp";
+    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(tmp, to, ec);
+    if (ec)
+        fs::remove(tmp, ec);
+    return !ec;
+}
+
+// Moves a file that cannot be read out of the way, to the first free name
+// "<path>.unreadable", "<path>.unreadable.2", ... True when nothing is left at path.
+bool keepAside(const std::string& path)
+{
+    if (!fileExists(path))
+        return true;
+    for (int n = 1; n < 1000; ++n)
+    {
+        std::string aside = path + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (fileExists(aside))
+            continue;
+        std::error_code ec;
+        fs::rename(path, aside, ec);
+        if (ec)
+            break;
+        xt::logPrintf("[INFO] Unreadable preferences kept as %s\n", aside.c_str());
+        return true;
+    }
+    xt::logPrintf("[ERROR] Could not keep the unreadable file %s aside.\n", path.c_str());
+    return false;
+}
+
+void clearStatistics(GameData& g)
+{
+    for (int32_t* total : {&g.total_coins_collected, &g.total_pumpkins_collected, &g.total_time_spent,
+                           &g.total_backflips, &g.total_frontflips, &g.total_times_crashed, &g.total_times_exploded,
+                           &g.total_games_played, &g.total_time_in_air, &g.total_distance_driven,
+                           &g.total_times_finished, &g.total_front_wheelie_time, &g.total_back_wheelie_time})
+        *total = 0;
+}
+
+// The progress of a first start, in memory. The player's own reset also
+// deletes the replay files, resets the achievements on the leaderboard
+// service and leaves the golden mascot records empty until the next start.
+// After a failed read nothing outside memory is touched, and the golden
+// mascots keep their level ids so that a backup read can still set them.
+void clearProgress(GameData& g, bool playersReset)
+{
+    g.stars_unlocked = 0;
+    g.stars_bank = 0;
+    if (playersReset)
+        g.resetLevelInfos();
+    else
+        g.levels_count = 0; // records past the count are dead: an append writes a fresh one
+    for (int32_t luid : kFirstLevels)
+    {
+        g.unlockLevel(luid);
+        level_info li = g.getLevelInfo(luid);
+        for (auto& mode : li.best_time)
+            for (int32_t& t : mode)
+                t = kNoTime;
+        for (auto& mode : li.goal_unlocked)
+            for (bool& met : mode)
+                met = false;
+        for (auto& mode : li.checkpoint_times)
+            for (int32_t& t : mode)
+                t = 0;
+        li.checkpoint_count[0] = li.checkpoint_count[1] = 0;
+        g.setLevelInfo(luid, li);
+    }
+    g.initLevelGoals();
+    if (playersReset)
+    {
+        g.resetAchievements();
+        g.resetGoldenKostrels();
+    }
+    else
+    {
+        g.clearAchievementRecords();
+        g.initGoldenKostrels();
+    }
+    clearStatistics(g);
+}
+
+// The store's secret lives in the settings folder; without one the game runs
+// without the store (a suspended race is then not kept).
+void giveSignedStoreItsSecret(GameData& g)
+{
+    sys::SignedStore& store = sys::SignedStore::standard();
+    if (!store.hasSecret())
+    {
+        std::string secret = sys::SignedStore::loadOrCreateSecret(sys::SignedStore::settingsFolder() + kSignedStoreSecretFileName);
+        if (!secret.empty())
+            store.setSecret(secret);
+    }
+    g.prefs = store.hasSecret() ? &store : nullptr;
+}
+
+} // namespace
+
+std::string documentsFolder()
+{
+    if (const char* documents = std::getenv("ZANDREL_DOCUMENTS"); documents && documents[0])
+        return withSlash(documents);
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return withSlash(data) + "zandrel/Documents/";
+    const char* home = std::getenv("HOME");
+    return withSlash(home && home[0] ? home : ".") + ".local/share/zandrel/Documents/";
+}
+
+std::string userPrefsPath()
+{
+    return documentsFolder() + kUserPrefsFileName;
+}
+
+std::string userPrefsBackupPath()
+{
+    return documentsFolder() + kUserPrefsBackupFileName;
+}
+
+void init_user_prefs(GameData& g)
+{
+    g.stars_unlocked = 0;
+    g.stars_bank = 0;
+    g.slider_on = false;
+    g.debug_on = false;
+    g.debug_box2d_on = false;
+    g.debug_enviro_on = false;
+    g.ghost_on = false;
+    g.shutting_down = false;
+    g.save_slots_count = 0;
+    g.levels_count = 0;
+    g.downloaded_levels_count = 0;
+    g.sfx_volume = 0.5f;
+    g.music_volume = 0.5f;
+    g.crowd_volume = 0.5f;
+    g.accelero_sensitivity = 0.5f;
+    g.controls_position = g.iPad ? 0.5f : 0.0f;
+    g.right_handed = true;
+    g.le_snap_on = true;
+    g.first_time_run = true;
+    clearStatistics(g);
+    g.total_somecheckpoints_score_posted = 0;
+    g.total_extracheckpoints_score_posted = 0;
+    g.total_nocheckpoints_score_posted = 0;
+    g.player_character = 0;
+    g.accelerometer_on = 0;
+    g.player_checkpoints = 1;
+    g.leaderboard_checkpoints = 1;
+}
+
+void saveUserPrefs(GameData& g)
+{
+    std::error_code ec;
+    fs::create_directories(documentsFolder(), ec);
+
+    BinaryWriter w;
+    beginSaveFile(w);
+    writeUserPrefsPayload(g, w);
+    endSaveFile(w);
+    // The backup only follows a main file that was written whole.
+    if (w.saveToFile(userPrefsPath().c_str()))
+        w.saveToFile(userPrefsBackupPath().c_str());
+}
+
+int32_t loadUserPrefs(GameData& g, const std::string& path, bool recovery)
+{
+    xt::logPrintf("[INFO] Loading user prefs.\n");
+    int32_t result = kUserPrefsMissing;
+    if (fileExists(path))
+    {
+        BinaryReader r(path.c_str());
+        uint32_t version = 0;
+        result = openSaveFile(r, version);
+        if (result == kSaveFileOk)
+            return readUserPrefsPayload(g, r, version, recovery);
+    }
+    clearProgress(g, false);
+    init_user_prefs(g);
+    return result;
+}
+
+void resetGameProgress(GameData& g)
+{
+    clearProgress(g, true);
+    saveUserPrefs(g);
+}
+
+void initUserPrefs(GameData& g)
+{
+    giveSignedStoreItsSecret(g);
+
+    g.levels_count = 0;
+    g.initAchievements();
+    g.initGoldenKostrels();
+
+    const std::string mainPath = userPrefsPath();
+    const std::string backupPath = userPrefsBackupPath();
+    int32_t r = loadUserPrefs(g, mainPath, false);
+    if (r != kUserPrefsRead)
+    {
+        clearProgress(g, false);
+        init_user_prefs(g);
+        int32_t b = loadUserPrefs(g, backupPath, r == kUserPrefsBadText);
+        if (b != kUserPrefsRead)
+        {
+            // Neither file reads: keep both aside, then start over and write
+            // the fresh state. Replays and the service's achievements stay.
+            bool aside = keepAside(mainPath) && keepAside(backupPath);
+            clearProgress(g, false);
+            if (aside)
+                saveUserPrefs(g);
+            init_user_prefs(g);
+        }
+    }
+    if (r == kUserPrefsRead && !fileExists(backupPath))
+        copyFileAtomically(mainPath, backupPath);
+
+    g.debug_on = false;
+    g.initLevelGoals();
+    g.countStarsUnlocked(g.player_checkpoints);
+}

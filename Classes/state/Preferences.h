@@ -1,0 +1,51 @@
+#pragma once
+// The preferences file "user_prefs.dat" and its copy "user_prefs_backup.dat"
+// in the documents folder: the settings, the progress of every level, the
+// statistics, the save slots, the downloaded levels, the achievements and the
+// golden mascots. Written always as version 37; read from every version 0 to
+// 37, older files taking defaults for what they lack.
+//
+// A failed read never destroys anything: it keeps replay files and the
+// leaderboard service's achievements, and a file that exists but cannot be
+// read is kept aside under a new name before defaults are written over it.
+
+#include <cstdint>
+#include <string>
+
+class GameData;
+
+inline constexpr const char* kUserPrefsFileName = "user_prefs.dat";
+inline constexpr const char* kUserPrefsBackupFileName = "user_prefs_backup.dat";
+// The signed store's secret, in the settings folder.
+inline constexpr const char* kSignedStoreSecretFileName = "signed_store.secret";
+
+// Results of loadUserPrefs.
+enum UserPrefsResult : int32_t
+{
+    kUserPrefsRead = 0,
+    kUserPrefsCannotOpen = -1,
+    kUserPrefsBadMagic = -2,
+    kUserPrefsBadCheck = -3, // version above 37, too short, or a check value differs
+    kUserPrefsMissing = -4,
+    kUserPrefsBadText = -5,  // an achievement identifier is not UTF-8; what was read before stays
+};
+
+// The writable documents folder, ending in "/": ZANDREL_DOCUMENTS, else
+// $XDG_DATA_HOME/zandrel/Documents/, else ~/.local/share/zandrel/Documents/.
+std::string documentsFolder();
+std::string userPrefsPath();
+std::string userPrefsBackupPath();
+
+// Start-up of the stored state: the signed store's secret, the file with its
+// fallbacks to the backup and to the defaults, then goals and star counts.
+void initUserPrefs(GameData& g);
+// Reads one preferences file into g; recovery reads one downloaded level more
+// than the file lists.
+int32_t loadUserPrefs(GameData& g, const std::string& path, bool recovery);
+// Writes the main file and, when that worked, the backup.
+void saveUserPrefs(GameData& g);
+// The defaults of the stored settings and statistics.
+void init_user_prefs(GameData& g);
+// Back to a first start's progress (levels, stars, achievements, golden
+// mascots, statistics), then saves.
+void resetGameProgress(GameData& g);
