@@ -282,9 +282,11 @@ TEST_F(ReplayFiles, EveryReaderErrorLeavesTheTablesAlone)
     const std::string good = readBytes(path(12));
     ASSERT_GT(good.size(), 100u);
 
+    // Bit 2 of the version byte turns 37 into the older 33, which only the
+    // check values can reject.
     auto flipped = [&](size_t at) {
         std::string bytes = good;
-        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x04);
         return bytes;
     };
     struct Case
