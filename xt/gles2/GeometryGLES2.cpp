@@ -17,14 +17,14 @@ const GLenum kComponentTypes[4] = {0, GL_FLOAT, GL_FIXED, GL_UNSIGNED_BYTE};
 
 void sendStatic(GeometryGLES2& g, const GeometryDesc& desc)
 {
-    g.geometry = desc;
+    g.descriptor = desc;
     RenderDevice::bindIndexBuffer(g.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(desc.indexCount) * 2, desc.indices, GL_STATIC_DRAW);
     RenderDevice::bindVertexBuffer(g.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(desc.vertexStride) * desc.vertexCount, desc.vertices, GL_STATIC_DRAW);
     // The data now lives in GL; the caller keeps its arrays.
-    g.geometry.indices = nullptr;
-    g.geometry.vertices = nullptr;
+    g.descriptor.indices = nullptr;
+    g.descriptor.vertices = nullptr;
 }
 
 void deleteBuffer(uint32_t name)
@@ -44,22 +44,22 @@ void GeometryGLES2::draw(int32_t firstIndex, int32_t indexCount)
         return;
     RenderDevice::bindIndexBuffer(indexBuffer);
     RenderDevice::bindVertexBuffer(vertexBuffer);
-    const uint8_t* base = vertexBuffer ? nullptr : static_cast<const uint8_t*>(geometry.vertices);
+    const uint8_t* base = vertexBuffer ? nullptr : static_cast<const uint8_t*>(descriptor.vertices);
     for (int32_t slot = 0; slot < kAttributeSlots; ++slot)
     {
-        const VertexAttribute& a = geometry.attributes[slot];
+        const VertexAttribute& a = descriptor.attributes[slot];
         RenderDevice::setAttribEnabled(slot, a.enabled);
         if (!a.enabled)
             continue;
         assert(a.componentType >= 0 && a.componentType < 4);
         glVertexAttribPointer(GLuint(slot), a.components, kComponentTypes[a.componentType],
-                              a.normalized ? GL_TRUE : GL_FALSE, geometry.vertexStride, base + a.offset);
+                              a.normalized ? GL_TRUE : GL_FALSE, descriptor.vertexStride, base + a.offset);
     }
-    assert(geometry.primitive >= 0 && geometry.primitive < 3);
+    assert(descriptor.primitive >= 0 && descriptor.primitive < 3);
     const void* start = indexBuffer ? reinterpret_cast<const void*>(uintptr_t(firstIndex) * 2)
-                                    : static_cast<const void*>(geometry.indices + firstIndex);
-    glDrawElements(kPrimitives[geometry.primitive], indexCount, GL_UNSIGNED_SHORT, start);
-    RenderDevice::countDraw(geometry.primitive, indexCount);
+                                    : static_cast<const void*>(descriptor.indices + firstIndex);
+    glDrawElements(kPrimitives[descriptor.primitive], indexCount, GL_UNSIGNED_SHORT, start);
+    RenderDevice::countDraw(descriptor.primitive, indexCount);
 }
 
 StaticGeometryGLES2::StaticGeometryGLES2(const GeometryDesc& desc)
@@ -81,16 +81,16 @@ void StaticGeometryGLES2::update(const GeometryDesc& desc) { sendStatic(*this, d
 
 DynamicGeometryGLES2::DynamicGeometryGLES2(const GeometryDesc& desc)
 {
-    geometry = desc;
+    descriptor = desc;
     const size_t vertexBytes = size_t(desc.vertexStride) * size_t(desc.vertexCount);
-    geometry.indices = new uint16_t[size_t(desc.indexCount)]();
-    geometry.vertices = new uint8_t[vertexBytes]();
+    descriptor.indices = new uint16_t[size_t(desc.indexCount)]();
+    descriptor.vertices = new uint8_t[vertexBytes]();
 }
 
 DynamicGeometryGLES2::~DynamicGeometryGLES2()
 {
-    delete[] geometry.indices;
-    delete[] static_cast<uint8_t*>(geometry.vertices);
+    delete[] descriptor.indices;
+    delete[] static_cast<uint8_t*>(descriptor.vertices);
 }
 
 void DynamicGeometryGLES2::updateVertices(int32_t first, int32_t count)
@@ -98,9 +98,9 @@ void DynamicGeometryGLES2::updateVertices(int32_t first, int32_t count)
     if (vertexBuffer == 0 || count < 1)
         return; // drawn straight from the CPU array
     RenderDevice::bindVertexBuffer(vertexBuffer);
-    const size_t stride = size_t(geometry.vertexStride);
+    const size_t stride = size_t(descriptor.vertexStride);
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(stride * size_t(first)), GLsizeiptr(stride * size_t(count)),
-                    static_cast<const uint8_t*>(geometry.vertices) + stride * size_t(first));
+                    static_cast<const uint8_t*>(descriptor.vertices) + stride * size_t(first));
 }
 
 void DynamicGeometryGLES2::updateIndices(int32_t first, int32_t count)
@@ -108,7 +108,7 @@ void DynamicGeometryGLES2::updateIndices(int32_t first, int32_t count)
     if (indexBuffer == 0 || count < 1)
         return;
     RenderDevice::bindIndexBuffer(indexBuffer);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first) * 2, GLsizeiptr(count) * 2, geometry.indices + first);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first) * 2, GLsizeiptr(count) * 2, descriptor.indices + first);
 }
 
 StaticGeometryGLES2* createStaticGeometry(const GeometryDesc& desc) { return new StaticGeometryGLES2(desc); }

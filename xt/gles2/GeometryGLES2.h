@@ -16,8 +16,10 @@ public:
     // Binds the attributes and issues one draw call; nothing for indexCount < 1.
     virtual void draw(int32_t firstIndex, int32_t indexCount);
 
-    GeometryDesc geometry;   // the geometry's own copy of its descriptor
-    uint32_t indexBuffer = 0;  // GL buffer names, 0 for none
+    // The geometry's own copy: static geometry's data pointers are null once
+    // uploaded, dynamic geometry's point at its own arrays.
+    GeometryDesc descriptor;
+    uint32_t indexBuffer = 0; // GL buffer names, 0 for none
     uint32_t vertexBuffer = 0;
 };
 
@@ -28,7 +30,7 @@ public:
     explicit StaticGeometryGLES2(const GeometryDesc& desc);
     ~StaticGeometryGLES2() override;
 
-    const GeometryDesc& desc() const override { return geometry; }
+    const GeometryDesc& desc() const override { return descriptor; }
     void update(const GeometryDesc& desc) override;
 };
 
@@ -40,7 +42,7 @@ public:
     explicit DynamicGeometryGLES2(const GeometryDesc& desc);
     ~DynamicGeometryGLES2() override;
 
-    const GeometryDesc& desc() const override { return geometry; }
+    const GeometryDesc& desc() const override { return descriptor; }
     void updateVertices(int32_t first, int32_t count) override;
     void updateIndices(int32_t first, int32_t count) override;
 };
