@@ -59,7 +59,14 @@ using ProgramCache = HashMap<ShaderProgramGLES2*, uint64_t, U64KeyTraits>;
 
 struct DeviceState
 {
-    ~DeviceState() { delete programCache; }
+    // Programs make no GL calls when destroyed, so this is safe after the
+    // context has gone.
+    ~DeviceState()
+    {
+        for (ShaderProgramGLES2* program : programRegistry)
+            delete program;
+        delete programCache;
+    }
 
     uint32_t defaultFramebuffer = 0;
     Array<String> extensions;
@@ -224,7 +231,8 @@ void RenderDevice::clear(uint32_t colorFlag, const float* rgba, uint32_t depthFl
     GLbitfield mask = 0;
     if (colorFlag & 1)
     {
-        if (std::memcmp(rgba, m.clearColor, sizeof m.clearColor) != 0)
+        if (rgba[0] != m.clearColor[0] || rgba[1] != m.clearColor[1] || rgba[2] != m.clearColor[2] ||
+            rgba[3] != m.clearColor[3])
         {
             glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
             std::memcpy(m.clearColor, rgba, sizeof m.clearColor);
