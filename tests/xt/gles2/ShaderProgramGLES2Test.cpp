@@ -293,6 +293,16 @@ void main() { gl_FragColor = texture2D(u_textureMain, vec2(0.5)) + texture2D(u_t
     delete b;
 }
 
+TEST_F(UniformDrawTest, AfterReleaseAllTheSameTextCompilesAgain)
+{
+    RenderDevice::releaseAll();
+    flat = program(kFlatColorSource);
+    const float blue[4] = {0, 0, 1, 1};
+    flat->uniforms().setStandardValue(xt::StdColor, xt::UniformVec4, 4, 1, blue);
+    RenderDevice::draw(quad, flat, kIdentity);
+    EXPECT_EQ(gl().readPixel(32, 32), (Rgba{0, 0, 255, 255}));
+}
+
 TEST_F(UniformDrawTest, AProgramThatDoesNotLinkIsKeptAndDrawsNothing)
 {
     testing::internal::CaptureStdout();
