@@ -1,6 +1,66 @@
 #pragma once
 // Checkpoints of the loaded level and the split-time queue.
 
+#include <cstdint>
+
+#include "state/GameDataTypes.h"
+
+// One checkpoint of the level, copied by value.
+struct checkpoint
+{
+    point position;              // world units
+    float angle = 0.0f;          // degrees, as the element's
+    bool checked = false;        // passed in the current run
+    int32_t prop_id = 0;         // uid of the checkpoint's element
+    int32_t anim_frame = 0;      // 0 to 14 after passing
+    point end_point;             // lower end of the gate
+    float end_point_distance = 0.0f; // where the gate was cut, as a fraction of its length
+    int32_t type = 0;
+};
+
 struct CheckpointTables
 {
+    static constexpr int32_t kCheckpointCapacity = 200;
+    static constexpr int32_t kSplitTimeCount = 50;
+    static constexpr int32_t kLastAnimFrame = 14;
+
+    checkpoint checkpoints[kCheckpointCapacity] = {};
+    int32_t checkpoint_count = 0;
+    // Split times of the current run in milliseconds: one row for checkpoint
+    // mode 0, one for mode 1; mode 2 has none. A level may hold more
+    // checkpoints than a row: indices from 50 on store and read nothing.
+    int32_t checkpoint_times_queue[2][kSplitTimeCount] = {};
+
+    // Appends a fresh, unchecked record whose gate is not yet cut. A full
+    // table refuses it and returns false.
+    bool addCheckpoint(point position, float angle, int32_t prop_id, int32_t type);
+    // Removes the first record with the id; later records move down in order.
+    void removeCheckpointByPropId(int32_t prop_id);
+    checkpoint getCheckpoint(int32_t index) const;
+    void setCheckpoint(int32_t index, const checkpoint& record);
+    // The first record with the id and its index; index -1 and record 0 when none has it.
+    checkpoint getCheckpointByPropUid(int32_t prop_id, int32_t* index) const;
+    void clearCheckpoints();
+    // Unchecks every record and clears its split time in the current mode's row.
+    void uncheckCheckpoints();
+    // Ascending by position x.
+    void orderCheckpoints();
+    // Recomputes every gate: 100 units from the checkpoint, cut where it first
+    // meets an element outline. all: every element, not only the visible ones.
+    void recalculateCheckpointsEndPoints(bool all);
+    // Once a frame: checked records advance their animation up to frame 14.
+    void updateCheckpoints();
+    bool isCheckpointCheckedByPropUid(int32_t prop_id) const;
+    // 0 when no record has the id.
+    int32_t getCheckpointFrameByPropUid(int32_t prop_id) const;
+
+    void addCheckpointTimeToQueue(int32_t index, int32_t timeMs);
+    int32_t getCheckpointTimeFromQueue(int32_t index) const;
+    // Commits the current mode's split times to the loaded level's progress record.
+    void flushCheckpointTimesQueue();
+
+private:
+    // The current mode's row, or null in mode 2.
+    int32_t* splitRow();
+    const int32_t* splitRow() const;
 };
