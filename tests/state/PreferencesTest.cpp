@@ -1,6 +1,8 @@
 #include "state/Preferences.h"
+#include "state/PreferencesFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -387,6 +389,29 @@ protected:
     bool hadConfig = false;
     std::string oldConfig;
 };
+
+TEST(PreferencesText, OnlyWellFormedUtf8PassesAsText)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain ascii", true},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\x8D", true}, // 2, 3 and 4 bytes
+        {"\xC3", false},                                           // cut short
+        {"\xC3\x28", false},                                       // bad continuation
+        {"\xC0\xAF", false},                                       // overlong
+        {"\xE0\x80\xAF", false},                                   // overlong
+        {"\xED\xA0\x80", false},                                   // surrogate
+        {"\xF4\x90\x80\x80", false},                               // past U+10FFFF
+        {"\xFF", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isValidUtf8(c.bytes, uint32_t(std::strlen(c.bytes))), c.valid) << c.bytes;
+}
 
 TEST_F(PreferencesTest, AFullyPopulatedFileComesBackWhole)
 {
