@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "xt/base/HashMap.h"
+#include "xt/base/Mat4.h"
 #include "xt/gles2/GeometryGLES2.h"
 #include "xt/gles2/PixelFormat.h"
 #include "xt/gles2/ShaderProgramGLES2.h"
@@ -87,19 +88,11 @@ DeviceState& device()
 
 StateMirror& mirror() { return device().mirror; }
 
-// r = a x b, column-major.
+// r = a x b.
 void multiply(Matrix4& r, const Matrix4& a, const Matrix4& b)
 {
-    float out[16];
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a[k * 4 + row] * b[c * 4 + k];
-            out[c * 4 + row] = sum;
-        }
-    std::memcpy(r.m, out, sizeof out);
+    r = a;
+    mat4Multiply(r.m, b.m);
 }
 
 void setCap(GLenum cap, bool on)
