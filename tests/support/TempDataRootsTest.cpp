@@ -10,6 +10,9 @@ namespace fs = std::filesystem;
 TEST(TempDataRoots, GivesEachTestFreshFoldersAndRemovesThem)
 {
     std::string firstTop;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    std::string configBeforeText = before ? before : "";
+    const char* configBefore = before ? configBeforeText.c_str() : nullptr;
     {
         support::TempDataRoots a;
         support::TempDataRoots b;
@@ -19,6 +22,8 @@ TEST(TempDataRoots, GivesEachTestFreshFoldersAndRemovesThem)
         EXPECT_EQ(a.documents().back(), '/');
         // The newest roots are the ones the game sees.
         EXPECT_EQ(std::getenv("ZANDREL_DOCUMENTS"), b.documents());
+        EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), b.config());
+        EXPECT_TRUE(fs::is_directory(b.config()));
 
         std::string path = support::TempDataRoots::writeFile(a.documents(), "downloaded/7/7.dat", "abc");
         EXPECT_EQ(support::TempDataRoots::readFile(path), "abc");
@@ -26,4 +31,5 @@ TEST(TempDataRoots, GivesEachTestFreshFoldersAndRemovesThem)
     }
     EXPECT_FALSE(fs::exists(firstTop));
     EXPECT_EQ(std::getenv("ZANDREL_DOCUMENTS"), nullptr);
+    EXPECT_STREQ(std::getenv("XDG_CONFIG_HOME"), configBefore);
 }
