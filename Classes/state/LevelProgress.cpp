@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "state/EngineContext.h"
-#include "state/FixedString.h"
 #include "state/GameData.h"
+#include "state/ReplayFiles.h"
 
 namespace
 {
@@ -33,26 +33,15 @@ bool isHiddenLevel(int32_t luid)
     return false;
 }
 
-// The replay file of a level, named as the replay writer names it. Without a
-// documents folder there is nothing to delete: a bare name would point into
-// whatever folder the game was started from.
+// Deletes the level's replay file. Without a documents folder there is
+// nothing to delete: a bare name would point into whatever folder the game was
+// started from.
 void removeReplayFile(int32_t luid)
 {
     const EngineContext* ec = EngineContext::instance();
     if (!ec || ec->documentsPath.text[0] == '\0')
         return;
-    FixedString<512> path(ec->documentsPath.c_str());
-    if (luid < 0)
-    {
-        path.append("level_replay_latest.dat");
-    }
-    else
-    {
-        path.append("level_replay_");
-        path.appendInt(luid);
-        path.append(".dat");
-    }
-    std::remove(path.c_str());
+    std::remove(replayFilePath(luid).c_str());
 }
 
 } // namespace
