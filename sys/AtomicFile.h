@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file writes that never leave a truncated file behind: the bytes go to
+// a temporary file beside the target, which is flushed to disk and then
+// renamed over the target. A failed write leaves the old file as it was.
+
+#include <cstddef>
+#include <string>
+
+#include <sys/types.h>
+
+namespace sys
+{
+
+// Writes size bytes of data to path. The temporary file is "<path>.tmp"; a
+// leftover of an interrupted write is replaced, never followed through a
+// link. mode is the new file's permission before the umask (0600 keeps it to
+// its owner). True only when every byte reached the file and it took the
+// place of the old one; on failure the temporary file is removed.
+bool writeFileAtomically(const std::string& path, const void* data, size_t size, mode_t mode = 0666);
+
+} // namespace sys
