@@ -2,33 +2,44 @@
 
 #include <array>
 #include <cassert>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "state/Random.h"
+#include "sys/AtomicFile.h"
 
 namespace
 {
 
-constexpr std::array<uint32_t, 256> makeCrcTable()
+// Slicing by 8: table[0] is the ordinary byte table of the reflected
+// polynomial, and table[k][i] carries byte i on through k more zero bytes, so
+// eight bytes are folded in with eight independent lookups instead of eight
+// dependent steps. The result is bit for bit that of the byte-wise loop.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables makeCrcTables()
 {
-    std::array<uint32_t, 256> table{};
+    CrcTables t{};
     for (uint32_t i = 0; i < 256; ++i)
     {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        t[0][i] = c;
     }
-    return table;
+    for (size_t k = 1; k < t.size(); ++k)
+        for (uint32_t i = 0; i < 256; ++i)
+            t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xffu];
+    return t;
 }
 
-constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
+constexpr CrcTables kCrcTables = makeCrcTables();
+
+uint32_t loadLittleEndian32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 // The first n bytes of a buffer, n kept within what it holds.
 uint32_t crcOfPrefix(const ByteArray& data, uint32_t start, int32_t n)
@@ -40,28 +51,21 @@ uint32_t crcOfPrefix(const ByteArray& data, uint32_t start, int32_t n)
     return crc32Update(data.bytes, static_cast<size_t>(n), start);
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t n)
-{
-    while (n > 0)
-    {
-        const ssize_t w = ::write(fd, bytes, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        bytes += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 } // namespace
 
 uint32_t crc32Update(const uint8_t* bytes, size_t n, uint32_t value)
 {
+    const CrcTables& t = kCrcTables;
     value = ~value;
-    for (size_t i = 0; i < n; ++i)
-        value = kCrcTable[(value ^ bytes[i]) & 0xffu] ^ (value >> 8);
+    for (; n >= 8; n -= 8, bytes += 8)
+    {
+        const uint32_t lo = value ^ loadLittleEndian32(bytes);
+        const uint32_t hi = loadLittleEndian32(bytes + 4);
+        value = t[7][lo & 0xffu] ^ t[6][(lo >> 8) & 0xffu] ^ t[5][(lo >> 16) & 0xffu] ^ t[4][lo >> 24] ^
+                t[3][hi & 0xffu] ^ t[2][(hi >> 8) & 0xffu] ^ t[1][(hi >> 16) & 0xffu] ^ t[0][hi >> 24];
+    }
+    for (; n > 0; --n, ++bytes)
+        value = t[0][(value ^ *bytes) & 0xffu] ^ (value >> 8);
     return ~value;
 }
 
@@ -241,16 +245,5 @@ bool BinaryWriter::saveToFile(const char* path) const
 {
     if (!path || !*path)
         return false;
-    const std::string tmp = std::string(path) + ".tmp";
-    ::unlink(tmp.c_str()); // a leftover of an interrupted save
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, data.bytes, static_cast<size_t>(data.size));
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), path) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    return sys::writeFileAtomically(path, data.bytes, static_cast<size_t>(data.size));
 }

@@ -42,6 +42,74 @@ TEST(Crc32, StandardCheckValueAndRunningContinuation)
     EXPECT_EQ(crcOf(""), 0u);
 }
 
+// The CRC-32 one bit at a time, straight from its definition, to hold the
+// table-driven one against.
+uint32_t bitwiseCrc(const uint8_t* bytes, size_t n, uint32_t value)
+{
+    value = ~value;
+    for (size_t i = 0; i < n; ++i)
+    {
+        value ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+    }
+    return ~value;
+}
+
+TEST(Crc32, MatchesTheBitwiseDefinitionAtEveryLengthAndAlignment)
+{
+    std::vector<uint8_t> bytes(320);
+    uint32_t x = 0x9E3779B9u;
+    for (uint8_t& b : bytes)
+    {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    // Every remainder after whole eight-byte blocks, from every misalignment.
+    for (uint32_t start : {0u, 0xCBF43926u, 0x5A4F5253u})
+        for (size_t offset = 0; offset < 8; ++offset)
+            for (size_t n = 0; n + offset <= bytes.size(); n += (n < 40 ? 1 : 37))
+                ASSERT_EQ(crc32Update(bytes.data() + offset, n, start),
+                          bitwiseCrc(bytes.data() + offset, n, start))
+                    << "start " << start << " offset " << offset << " n " << n;
+}
+
+TEST_F(BinaryStreamTest, StoredBytesOfAScrambledStreamStayTheSame)
+{
+    // Files already written must stay readable: byte order, string encoding,
+    // the keystream constants and what the check covers are all fixed.
+    BinaryWriter w;
+    w.writeU32(0x01020304);
+    w.setSeed(0x12345); // only the low 15 bits count: 0x2345
+    w.setScramble(true);
+    w.writeU32(0);
+    w.writeString("AB", 25);
+    w.writeU16(0xBEEF);
+    const uint8_t expected[] = {0x04, 0x03, 0x02, 0x01, 0x77, 0xED, 0x42, 0x5D, 0x5F, 0xE0, 0x78, 0x5A, 0x17};
+    EXPECT_EQ(bytesOf(w), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+    EXPECT_EQ(w.keystream, 0x1BF2CC7Au);
+    EXPECT_EQ(w.crc32(0, w.data.size), 0x1537DD1Du);
+    EXPECT_EQ(w.crc32(0x1234, w.data.size), 0x32D429C7u);
+
+    // Reads past the end still step the keystream, as many times as bytes
+    // asked for.
+    ASSERT_TRUE(w.saveToFile(path("fixed.dat").c_str()));
+    BinaryReader r(path("fixed.dat").c_str());
+    EXPECT_EQ(r.readU32(), 0x01020304u);
+    r.enableScramble(0x12345);
+    EXPECT_EQ(r.readU32(), 0u);
+    char text[26];
+    EXPECT_EQ(r.readString(text, 25), 2u);
+    EXPECT_STREQ(text, "AB");
+    EXPECT_EQ(r.readU16(), 0xBEEF);
+    EXPECT_EQ(r.keystream, w.keystream);
+    r.readU32();
+    for (int i = 0; i < 4; ++i)
+        w.writeU8(0);
+    EXPECT_EQ(r.keystream, w.keystream);
+    EXPECT_EQ(r.position, r.data.size + 4);
+}
+
 TEST_F(BinaryStreamTest, ScrambledFieldsReadBackInTheWritersOrder)
 {
     const std::string text = "Big Jump";
