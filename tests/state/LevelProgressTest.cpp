@@ -205,6 +205,38 @@ TEST(LevelGoalTable, CoversEveryBuiltInLevelOnceInIdOrder)
     }
 }
 
+TEST(LevelGoalTable, UnusualRowsHoldTheirGoals)
+{
+    // The rows that break the usual "coins, time, finish" pattern, where a
+    // slip would show a level with the wrong goal.
+    const BuiltinLevelGoals rows[] = {
+        {1, {{2, 0}, {1, 12500}, {6, 0}}},          {4, {{1, 14251}, {1, 15250}, {6, 0}}},
+        {20, {{8, 0}, {3, 7}, {6, 0}}},             {48, {{2, 0}, {1, 40000}, {3, 5}}},
+        {50, {{2, 0}, {1, 70000}, {5, 0}}},         {101, {{2, 0}, {1, 21000}, {4, 3}}},
+        {109, {{2, 0}, {1, 18000}, {3, 10}}},       {118, {{2, 0}, {1, 30000}, {8, 0}}},
+        {136, {{8, 0}, {1, 34555}, {5, 0}}},        {138, {{6, 0}, {1, 15000}, {5, 0}}},
+        {144, {{2, 0}, {1, 80000}, {4, 1}}},        {149, {{2, 0}, {1, 60000}, {5, 0}}},
+        {201, {{2, 0}, {1, 16000}, {4, 2}}},        {226, {{2, 0}, {1, 65123}, {5, 0}}},
+        {234, {{2, 0}, {1, 315000}, {8, 0}}},       {236, {{1, 200000}, {1, 150000}, {6, 0}}},
+        {243, {{5, 0}, {1, 55000}, {6, 0}}},        {245, {{2, 0}, {1, 35000}, {6, 0}}},
+        {305, {{1, 360000}, {1, 3600000}, {6, 0}}}, {306, {{6, 0}, {1, 105000}, {2, 0}}},
+        {308, {{2, 0}, {1, 290000}, {1, 45000}}},   {314, {{2, 0}, {1, 100000}, {5, 0}}},
+    };
+    for (const BuiltinLevelGoals& row : rows)
+    {
+        const BuiltinLevelGoals* found = nullptr;
+        for (const BuiltinLevelGoals& level : builtinLevelGoals)
+            if (level.luid == row.luid)
+                found = &level;
+        ASSERT_NE(found, nullptr) << row.luid;
+        for (int32_t k = 0; k < kGoalCount; ++k)
+        {
+            EXPECT_EQ(found->goals[k].type, row.goals[k].type) << row.luid << " goal " << k;
+            EXPECT_EQ(found->goals[k].value, row.goals[k].value) << row.luid << " goal " << k;
+        }
+    }
+}
+
 TEST(LevelGoalTable, MenuOrdersHiddenAndGoldenLevelsAreBuiltInLevels)
 {
     std::set<int32_t> builtin;
@@ -247,6 +279,7 @@ TEST_F(LevelProgressTest, GoalsOfTheExtraCheckpointsModeAreEasier)
         {242, 0, 0, kGoalNoCrash, 0}, {242, 1, 0, kGoalFinish, 0},
         {20, 1, 1, kGoalBackflips, 7}, {101, 1, 2, kGoalFrontflips, 3},
         {305, 1, 1, kGoalTime, 4320000}, {15, 1, 0, kGoalAllPumpkins, 0},
+        {308, 1, 2, kGoalTime, 54000}, {236, 1, 0, kGoalTime, 240000}, {306, 1, 2, kGoalAllCoins, 0},
     };
     for (const Expect& e : cases)
     {
