@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -17,7 +18,7 @@ namespace xt
 namespace
 {
 
-constexpr int kTextureUnits = 8;
+constexpr int kTextureUnits = RenderDevice::kTextureUnits;
 constexpr int kTarget2D = 0;
 constexpr int kTargetCube = 1;
 
@@ -500,9 +501,11 @@ void RenderDevice::setAttribEnabled(int32_t slot, bool enabled)
 
 void RenderDevice::bindTextures(int32_t count, const TextureUnit* units)
 {
-    assert(count >= 0 && count <= kTextureUnits);
+    assert(count >= 0);
     StateMirror& m = mirror();
-    for (int32_t unit = count - 1; unit >= 0; --unit)
+    // The mirror covers units 0-7, the units every ES 2.0 driver has; the
+    // samplers of an effect that declares more stay unbound past the eighth.
+    for (int32_t unit = std::min(count, kTextureUnits) - 1; unit >= 0; --unit)
     {
         const TextureUnit& u = units[unit];
         if (u.kind == SamplerNone)

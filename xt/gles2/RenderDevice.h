@@ -32,6 +32,9 @@ struct RenderStats
 class RenderDevice
 {
 public:
+    // Texture units the mirror keeps bindings for.
+    static constexpr int kTextureUnits = 8;
+
     // With the GL context current and the frame's target framebuffer bound.
     static void init();
 

@@ -319,6 +319,9 @@ void ShaderProgramGLES2::reflectUniforms()
             r.location = unit++;
         }
     }
+    if (unit > RenderDevice::kTextureUnits)
+        logPrintf("WARNING: shader %s: %d samplers, textures are bound for the first %d only\n", name.c_str(),
+                  int(unit), RenderDevice::kTextureUnits);
     table.build(reflected);
     samplerCount = unit;
     units.clear();

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "DeviceFixture.h"
 #include "GlCallRecorder.h"
@@ -329,6 +332,135 @@ void main() { gl_FragColor = v_missing; }
     clearScreen();
     RenderDevice::draw(quad, broken, kIdentity);
     EXPECT_EQ(gl().readPixel(32, 32), (Rgba{0, 0, 0, 255}));
+}
+
+// Every uniform type the engine sends, each feeding the position so it stays active.
+const char* const kEveryTypeSource = R"(
+#ifdef VERTEX
+attribute vec4 a_position;
+uniform mat4 u_mvpMatrix;
+uniform float u_f;
+uniform vec2 u_v2;
+uniform vec3 u_v3;
+uniform int u_i;
+uniform ivec2 u_i2;
+uniform ivec3 u_i3;
+uniform ivec4 u_i4;
+uniform mat2 u_m2;
+uniform mat3 u_m3;
+varying vec4 v_sum;
+void main()
+{
+    float s = u_f + u_v2.x + u_v2.y + dot(u_v3, vec3(1.0)) + u_m2[0][0] + u_m2[1][1] + u_m3[0][0] + u_m3[2][2];
+    ivec4 i = u_i4 + ivec4(u_i3, u_i) + ivec4(u_i2, u_i2);
+    v_sum = vec4(s) + vec4(i);
+    gl_Position = u_mvpMatrix * a_position;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+varying vec4 v_sum;
+void main() { gl_FragColor = v_sum; }
+#endif
+)";
+
+TEST_F(UniformDrawTest, EachTypeReachesGlWhole)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        bool integer;
+    };
+    const Case cases[] = {
+        {"u_f", xt::UniformFloat, false},  {"u_v2", xt::UniformVec2, false},  {"u_v3", xt::UniformVec3, false},
+        {"u_i", xt::UniformInt, true},     {"u_i2", xt::UniformIVec2, true},  {"u_i3", xt::UniformIVec3, true},
+        {"u_i4", xt::UniformIVec4, true},  {"u_m2", xt::UniformMat2, false},  {"u_m3", xt::UniformMat3, false},
+    };
+    xt::ShaderProgramGLES2* p = program(kEveryTypeSource);
+    ASSERT_TRUE(p->linked);
+    xt::UniformTable& t = p->uniforms();
+
+    // Word k of case j holds 10 j + k + 1, as a float or an integer.
+    for (int j = 0; j < int(std::size(cases)); ++j)
+    {
+        const Case& c = cases[j];
+        const int words = xt::uniformTypeWords(c.type);
+        std::vector<uint32_t> data(static_cast<size_t>(words));
+        for (int k = 0; k < words; ++k)
+        {
+            const int value = 10 * j + k + 1;
+            const float f = float(value);
+            if (c.integer)
+                data[size_t(k)] = uint32_t(value);
+            else
+                std::memcpy(&data[size_t(k)], &f, 4);
+        }
+        t.setValueByName(c.name, c.type, words, 1, data.data());
+    }
+    // Kept on the CPU side until a draw uses the program.
+    GLfloat before[9] = {};
+    glGetUniformfv(p->program, glGetUniformLocation(p->program, "u_m3"), before);
+    EXPECT_EQ(before[8], 0.0f);
+
+    RenderDevice::draw(quad, p, kIdentity);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (int j = 0; j < int(std::size(cases)); ++j)
+    {
+        const Case& c = cases[j];
+        const GLint location = glGetUniformLocation(p->program, c.name);
+        GLfloat f[9] = {};
+        GLint i[9] = {};
+        if (c.integer)
+            glGetUniformiv(p->program, location, i);
+        else
+            glGetUniformfv(p->program, location, f);
+        for (int k = 0; k < xt::uniformTypeWords(c.type); ++k)
+        {
+            if (c.integer)
+                EXPECT_EQ(i[k], 10 * j + k + 1) << c.name << " word " << k;
+            else
+                EXPECT_EQ(f[k], float(10 * j + k + 1)) << c.name << " word " << k;
+        }
+    }
+}
+
+TEST_F(UniformDrawTest, SamplersPastTheEighthUnitLeaveTheMirrorIntact)
+{
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    ASSERT_GE(units, 9) << "the driver cannot link a fragment stage with nine samplers";
+
+    std::string source = GLTEST_FLAT_VERTEX_STAGE "#ifdef FRAGMENT\nprecision mediump float;\n";
+    for (int s = 0; s < 9; ++s)
+        source += "uniform sampler2D u_s" + std::to_string(s) + ";\n";
+    source += "void main() {\n    float r = 0.0;\n";
+    for (int s = 0; s < 8; ++s)
+        source += "    r += texture2D(u_s" + std::to_string(s) + ", vec2(0.5)).r;\n";
+    source += "    gl_FragColor = vec4(r / 8.0, texture2D(u_s8, vec2(0.5)).r, 0.0, 1.0);\n}\n#endif\n";
+
+    testing::internal::CaptureStdout();
+    xt::ShaderProgramGLES2* p = program(source.c_str());
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("WARNING: shader fixture.xtfx: 9 samplers"));
+    ASSERT_TRUE(p->linked);
+    ASSERT_EQ(p->samplerCount, 9);
+
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const void* level[1] = {red};
+    xt::Texture2D_GLES2* texture = xt::createTexture2D();
+    texture->upload("red", 1, 1, 1, xt::FormatR8G8B8A8, xt::FilterNearest, level);
+    for (int s = 0; s < 9; ++s)
+        p->uniforms().setTextureByName(("u_s" + std::to_string(s)).c_str(), xt::UniformTexture2D, 1, texture);
+    RenderDevice::draw(quad, p, kIdentity);
+    // Units 0-7 are bound; the ninth sampler reads no texture.
+    EXPECT_EQ(gl().readPixel(32, 32), (Rgba{255, 0, 0, 255}));
+
+    // The states next to the texture bindings still match GL.
+    xt::RasterizerStateDesc scissor;
+    scissor.ScissorEnable = true;
+    RenderDevice::applyRasterizerState(*RenderDevice::createRasterizerState(scissor));
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_TRUE);
+    delete texture;
 }
 
 } // namespace
