@@ -249,6 +249,30 @@ TEST_F(RenderDeviceTest, BindTexturesActivatesOnlyUnitsWhoseBindingChanges)
     glDeleteTextures(3, names);
 }
 
+TEST_F(RenderDeviceTest, ResetStateCacheForgetsSwitchesAndTexturesWithoutCallingGl)
+{
+    GLuint texture = 0, buffer = 0;
+    glGenTextures(1, &texture);
+    glGenBuffers(1, &buffer);
+    RenderDevice::setAttribEnabled(2, true);
+    RenderDevice::bindTexture2D(texture);
+    RenderDevice::bindVertexBuffer(buffer);
+
+    GlCallRecorder rec;
+    RenderDevice::resetStateCache();
+    EXPECT_TRUE(rec.calls().empty());
+
+    // Attribute switches and texture bindings are sent again; buffers are not forgotten.
+    RenderDevice::setAttribEnabled(2, true);
+    RenderDevice::bindTexture2D(texture);
+    RenderDevice::bindVertexBuffer(buffer);
+    EXPECT_THAT(rec.names(), ElementsAre("glEnableVertexAttribArray", "glBindTexture"));
+    RenderDevice::setAttribEnabled(2, false);
+    RenderDevice::bindVertexBuffer(0);
+    glDeleteBuffers(1, &buffer);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(RenderDeviceTest, ADeletedTextureNameThatGlReusesIsBoundAgain)
 {
     xt::Texture2D_GLES2* first = xt::createTexture2D();
