@@ -303,9 +303,9 @@ bool BikeRig::createDriver(bool push) {
   GameData& g = GameData::instance();
   assert(g.mainBody != nullptr);
   const float riderAngle = physics::bodyAngle(g.mainBody) + g.driver_angle;
-  const float halfTurn = b2_pi * 0.5f;
+  const float quarterTurn = b2_pi * 0.5f;
   const Limb arm{midpoint(g.armb, g.armm), midpoint(g.armm, g.arme), toVec(g.armm),
-                 g.driver_angle_arm_r_s1 - halfTurn, g.driver_angle_arm_r_s2 - halfTurn};
+                 g.driver_angle_arm_r_s1 - quarterTurn, g.driver_angle_arm_r_s2 - quarterTurn};
   const Limb leg{midpoint(g.legb, g.legm), midpoint(g.legm, g.lege), toVec(g.legm), g.driver_angle_leg_r_s1,
                  g.driver_angle_leg_r_s2};
   // The left arm and leg take the right side's values.

@@ -57,6 +57,8 @@ TEST(BodyAngle, WrapsTheCreationAngleIntoTheHalfOpenTurn) {
       {1.5f * kPi, -0.5f * kPi},
       {3.1415925f, 3.1415925f},           // just short of the seam
       {kPi, -kPi},                        // the float pi lies just past it
+      {9.424778f, kPi},                   // 3 pi: the rotation reads -pi, the game counts +pi
+      {-9.424778f, kPi},
   };
   for (const Case& c : cases) {
     b2Body* body = makeBody(*world, b2_dynamicBody, b2Vec2(0, 0), c.created);

@@ -111,6 +111,33 @@ TEST_F(MotorbikeTest, FixturesCarryTheirMaterialsAndFilters) {
   const b2Vec2 side = second->m_vertices[2] - second->m_vertices[1];
   EXPECT_NEAR(std::atan2(side.y, side.x), -kPi / 3.0f + kPi / 2.0f, 1e-5f);
 
+  // Each box piece: its first edge runs along its turned x axis (2 hx long),
+  // its second along the turned y axis (2 hy long).
+  struct Box {
+    size_t piece;
+    float hx, hy, degrees;
+  };
+  const Box boxes[] = {{0, 0.1f, 0.5f, 0.0f}, {1, 0.05f, 0.133f, -60.0f}, {2, 0.05f, 0.133f, -150.0f},
+                       {4, 0.1f, 0.15f, 30.0f}};
+  for (const Box& b : boxes) {
+    const auto* shape = static_cast<const b2PolygonShape*>(frameFixtures[b.piece]->GetShape());
+    const b2Vec2 alongX = shape->m_vertices[1] - shape->m_vertices[0];
+    const b2Vec2 alongY = shape->m_vertices[2] - shape->m_vertices[1];
+    EXPECT_NEAR(alongX.Length(), 2.0f * b.hx, 1e-6f) << "piece " << b.piece;
+    EXPECT_NEAR(alongY.Length(), 2.0f * b.hy, 1e-6f) << "piece " << b.piece;
+    const float turn = std::atan2(alongX.y, alongX.x) - b.degrees * kPi / 180.0f;
+    EXPECT_NEAR(std::remainder(turn, 2.0f * kPi), 0.0f, 1e-5f) << "piece " << b.piece;
+  }
+  // The fourth piece keeps exactly the four given corners.
+  const auto* outline = static_cast<const b2PolygonShape*>(frameFixtures[3]->GetShape());
+  for (const b2Vec2 corner : {b2Vec2(-0.1f, 0.25f), b2Vec2(-0.2f, 0.2f), b2Vec2(-0.2f, -0.2f), b2Vec2(-0.1f, -0.25f)}) {
+    int found = 0;
+    for (int i = 0; i < outline->m_count; ++i) {
+      found += outline->m_vertices[i] == corner;
+    }
+    EXPECT_EQ(found, 1) << corner.x << ", " << corner.y;
+  }
+
   EXPECT_FLOAT_EQ(g.frontWheelBody->GetFixtureList()->GetShape()->m_radius, 0.25f);
   EXPECT_FLOAT_EQ(g.backWheelBody->GetFixtureList()->GetShape()->m_radius, 0.23f);
 }
@@ -213,9 +240,19 @@ TEST_F(MotorbikeTest, RebuildingLeavesOneRigAndNoStaleHandle) {
   }
   EXPECT_EQ(jointsOfType(e_wheelJoint), 2);
   EXPECT_FALSE(inWorld(oldFrame) && oldFrame != g.mainBody);
-  for (b2Body* b : {g.mainBody, g.frontWheelBody, g.backWheelBody, g.driverCollisionBody, g.driverPickupBody}) {
-    EXPECT_TRUE(inWorld(b));
+  const std::pair<b2Body*, const char*> handles[] = {{g.mainBody, "bike_body"},
+                                                      {g.frontWheelBody, "bike_front_wheel"},
+                                                      {g.backWheelBody, "bike_back_wheel"},
+                                                      {g.driverCollisionBody, "driver_collision_body"},
+                                                      {g.driverPickupBody, "driver_pickup_body"}};
+  for (const auto& [body, name] : handles) {
+    EXPECT_TRUE(inWorld(body)) << name;
+    EXPECT_STREQ(physics::bodyName(body), name);
   }
+  EXPECT_EQ(g.motor_back->GetBodyA(), g.mainBody);
+  EXPECT_EQ(g.motor_back->GetBodyB(), g.backWheelBody);
+  // Built at the second spawn point.
+  EXPECT_EQ(g.mainBody->GetPosition(), b2Vec2(2.0f, 1.0f));
   // The ragdoll and the mascot are left alone.
   EXPECT_EQ(g.ragdollBody, ragdoll);
   EXPECT_EQ(g.kostrelBody, kostrel);
