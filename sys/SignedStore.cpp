@@ -109,6 +109,14 @@ bool makeFolders(const std::string& folder)
     return std::filesystem::is_directory(folder, ec);
 }
 
+// A secret that is there but cannot be read now is not replaced: a new one
+// would turn every value stored under the old one invalid for good.
+std::string unreadableSecret()
+{
+    xt::logPrintf("[ERROR] Could not read the signed store's secret; the store is not used this run.\n");
+    return {};
+}
+
 EVP_MAC* hmacAlgorithm()
 {
     static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
@@ -165,12 +173,20 @@ std::string SignedStore::loadOrCreateSecret(const std::string& path)
         ssize_t n;
         while ((n = ::read(fd, buf, sizeof buf)) > 0 && secret.size() < 4096)
             secret.append(buf, static_cast<size_t>(n));
+        const bool readFailed = n < 0;
         ::close(fd);
         OPENSSL_cleanse(buf, sizeof buf);
         while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r'))
             secret.pop_back();
-        if (!secret.empty())
+        if (!secret.empty() && !readFailed)
             return secret;
+        OPENSSL_cleanse(secret.data(), secret.size());
+        if (readFailed)
+            return unreadableSecret();
+    }
+    else if (errno != ENOENT)
+    {
+        return unreadableSecret();
     }
 
     unsigned char raw[kSecretBytes];

@@ -34,8 +34,10 @@ public:
     // "$XDG_CONFIG_HOME/zandrel/", or "~/.config/zandrel/"; ends in "/".
     static std::string settingsFolder();
 
-    // Reads the secret kept at `path`, or makes a new random one there (mode
-    // 0600, folders created as needed). Empty when neither works.
+    // Reads the secret kept at `path`, or, when there is no file there (or an
+    // empty one), makes a new random one (mode 0600, folders created as
+    // needed). Empty when neither works; a file that is there but cannot be
+    // read is left as it is.
     static std::string loadOrCreateSecret(const std::string& path);
 
     // Gives the store its secret; values already loaded are checked with it.

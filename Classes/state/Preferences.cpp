@@ -32,17 +32,16 @@ std::string withSlash(std::string folder)
     return folder;
 }
 
-// Copies through a temporary file beside the target, renamed over it.
+// Copies the bytes through the writer's save (temporary file, flushed, renamed
+// over the target), so a crash never leaves a half-written backup.
 bool copyFileAtomically(const std::string& from, const std::string& to)
 {
-    std::error_code ec;
-    const std::string tmp = to + ".tmp";
-    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(tmp, to, ec);
-    if (ec)
-        fs::remove(tmp, ec);
-    return !ec;
+    BinaryReader source(from.c_str());
+    if (!source.ok)
+        return false;
+    BinaryWriter copy;
+    copy.data.append(source.data.bytes, source.data.size);
+    return copy.saveToFile(to.c_str());
 }
 
 // Moves a file that cannot be read out of the way, to the first free name

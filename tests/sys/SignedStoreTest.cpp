@@ -192,6 +192,26 @@ TEST_F(SignedStoreTest, SecretIsMadeOnceAndOnlyItsOwnerCanReadIt)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(SignedStoreTest, ASecretThatCannotBeReadIsNotReplaced)
+{
+    // The secret is reached through a link, which the store does not follow:
+    // it cannot read it, and must not put a new secret in its place.
+    std::string target = roots.documents() + "real.secret";
+    writeAll(target, "the-old-secret\n");
+    std::string linked = roots.documents() + "linked.secret";
+    fs::create_symlink(target, linked);
+    EXPECT_EQ(sys::SignedStore::loadOrCreateSecret(linked), "");
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_EQ(readAll(target), "the-old-secret\n");
+
+    // An empty file holds no secret yet, so one is made.
+    std::string empty = roots.documents() + "empty.secret";
+    writeAll(empty, "");
+    std::string made = sys::SignedStore::loadOrCreateSecret(empty);
+    EXPECT_GE(made.size(), 32u);
+    EXPECT_EQ(readAll(empty), made + "\n");
+}
+
 TEST(SignedStoreFolders, SettingsFolderFollowsXdgConfigHome)
 {
     const char* old = std::getenv("XDG_CONFIG_HOME");
