@@ -103,8 +103,11 @@ void stepWorld(b2World* world, float dt, int velocityIterations, int positionIte
 // ---- polygon shapes ------------------------------------------------------
 
 // True when Box2D can build a polygon from these points without tripping an
-// assertion: 3..8 finite points, at least 3 left after welding, a convex hull
-// of at least 3 points and a positive, finite area.
+// assertion, also as a fixture of a dynamic body: 3..8 finite points, at
+// least 3 left after welding, a convex hull of at least 3 points, a positive,
+// finite area, and an inertia of its own that float rounding does not lose
+// (a piece hundreds of times smaller than its distance from the body origin
+// is refused).
 bool isValidPolygon(const b2Vec2* points, int count);
 
 // Sets the shape from the points and gives it our skin. Returns false and
@@ -113,7 +116,7 @@ bool setPolygon(b2PolygonShape& shape, const b2Vec2* points, int count);
 
 // Boxes of half extents (hx, hy), optionally with a centre and an angle, with
 // our skin. Return false and leave the shape untouched for non-finite or
-// degenerate extents.
+// degenerate extents, or a box too small for its distance from the origin.
 bool setBox(b2PolygonShape& shape, float hx, float hy);
 bool setBox(b2PolygonShape& shape, float hx, float hy, const b2Vec2& centre, float angle);
 

@@ -1,5 +1,6 @@
 #include "physics/Box2dAdapter.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace physics {
@@ -19,6 +20,40 @@ float polygonArea(const b2Vec2* vs, int count) {
     area += 0.5f * b2Cross(e1, e2);
   }
   return area;
+}
+
+// A dynamic body takes its inertia about its centre of mass as the inertia
+// about its origin minus mass times the squared distance of the centre. In
+// float that difference is lost for a piece far smaller than its distance
+// from the origin, and the body asserts that what is left is positive. Worked
+// in double here: the piece's own inertia must stand well clear of the
+// rounding of that subtraction (the library loses it below about 10 float
+// epsilons of the subtracted term).
+constexpr double kInertiaMargin = 32.0 * FLT_EPSILON;
+
+bool keepsInertia(const b2Vec2* vs, int count) {
+  const double sx = vs[0].x;
+  const double sy = vs[0].y;
+  double area = 0.0, cx = 0.0, cy = 0.0, inertia = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const b2Vec2& a = vs[i];
+    const b2Vec2& b = vs[i + 1 < count ? i + 1 : 0];
+    const double x1 = a.x - sx, y1 = a.y - sy, x2 = b.x - sx, y2 = b.y - sy;
+    const double cross = x1 * y2 - x2 * y1;
+    area += 0.5 * cross;
+    cx += cross * (x1 + x2) / 6.0;
+    cy += cross * (y1 + y2) / 6.0;
+    inertia += cross * (x1 * x1 + x1 * x2 + x2 * x2 + y1 * y1 + y1 * y2 + y2 * y2) / 12.0;
+  }
+  if (!(area > 0.0)) {
+    return false;
+  }
+  cx /= area;
+  cy /= area;
+  const double central = inertia - area * (cx * cx + cy * cy);
+  const double ox = sx + cx;
+  const double oy = sy + cy;
+  return central > kInertiaMargin * area * (ox * ox + oy * oy);
 }
 
 } // namespace
@@ -110,7 +145,7 @@ bool isValidPolygon(const b2Vec2* points, int count) {
     }
   }
   const float area = polygonArea(vs, m);
-  return area > b2_epsilon && std::isfinite(area);
+  return area > b2_epsilon && std::isfinite(area) && keepsInertia(vs, m);
 }
 
 bool setPolygon(b2PolygonShape& shape, const b2Vec2* points, int count) {
@@ -137,7 +172,7 @@ bool setBox(b2PolygonShape& shape, float hx, float hy, const b2Vec2& centre, flo
   const b2Vec2 corners[4] = {b2Mul(xf, b2Vec2(-hx, -hy)), b2Mul(xf, b2Vec2(hx, -hy)), b2Mul(xf, b2Vec2(hx, hy)),
                              b2Mul(xf, b2Vec2(-hx, hy))};
   const float area = polygonArea(corners, 4);
-  if (!(area > b2_epsilon) || !std::isfinite(area)) {
+  if (!(area > b2_epsilon) || !std::isfinite(area) || !keepsInertia(corners, 4)) {
     return false;
   }
   shape.SetAsBox(hx, hy, centre, angle);

@@ -371,6 +371,75 @@ TEST(PolygonShapes, EverythingAcceptedBuildsAFixture) {
   EXPECT_GT(refused, 1000);
 }
 
+// A dynamic body works out its inertia about its centre of mass by a float
+// subtraction that loses the inertia of a piece far smaller than its distance
+// from the body origin; the body then asserts and the run ends. Such pieces
+// are refused, small pieces close by are kept.
+TEST(PolygonShapes, PiecesTooSmallForTheirDistanceFromTheOriginAreRefused) {
+  struct Case {
+    const char* name;
+    b2Vec2 at;
+    float size;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"3 mm at the origin", {0, 0}, 0.003f, true},
+      {"10 cm a metre out", {1, 1}, 0.1f, true},
+      {"5 cm five metres out", {5, 0}, 0.05f, true},
+      {"3 mm ten metres out", {10, 10}, 0.003f, false},
+      {"1 cm a hundred metres out", {-60, 80}, 0.01f, false},
+  };
+  auto world = makeWorld();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const b2Vec2 triangle[3] = {c.at, c.at + b2Vec2(c.size, 0), c.at + b2Vec2(0, c.size)};
+    b2PolygonShape polygon;
+    EXPECT_EQ(physics::setPolygon(polygon, triangle, 3), c.usable);
+    b2PolygonShape box;
+    EXPECT_EQ(physics::setBox(box, 0.5f * c.size, 0.5f * c.size, c.at, 0.3f), c.usable);
+    if (c.usable) {
+      for (const b2PolygonShape* shape : {&polygon, &box}) {
+        b2Body* body = makeBody(*world, b2_dynamicBody, b2Vec2(0, 0));
+        body->CreateFixture(shape, 1.0f);
+        EXPECT_GT(body->GetMass(), 0.0f);
+        EXPECT_GT(body->GetInertia(), 0.0f);
+      }
+    }
+  }
+}
+
+// Random small pieces anywhere up to a few kilometres from a dynamic body's
+// origin, each the body's first fixture: whatever is accepted builds.
+TEST(PolygonShapes, EverythingAcceptedBuildsOnADynamicBodyWhereverItLies) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> countOf(3, 8);
+  auto world = makeWorld();
+  int accepted = 0, refused = 0;
+  for (int trial = 0; trial < 6000; ++trial) {
+    const float size = 0.003f * std::pow(10.0f, 1.5f * (unit(rng) + 1.0f));
+    const float reach = std::pow(10.0f, 1.8f * (unit(rng) + 1.0f));
+    const b2Vec2 at(unit(rng) * reach, unit(rng) * reach);
+    const int count = countOf(rng);
+    b2Vec2 points[8];
+    for (int i = 0; i < count; ++i) {
+      points[i] = at + b2Vec2(unit(rng) * size, unit(rng) * size);
+    }
+    b2PolygonShape shape;
+    if (!physics::setPolygon(shape, points, count)) {
+      ++refused;
+      continue;
+    }
+    ++accepted;
+    b2Body* body = makeBody(*world, b2_dynamicBody, b2Vec2(0, 0));
+    body->CreateFixture(&shape, 0.5f);
+    ASSERT_GT(body->GetInertia(), 0.0f);
+    world->DestroyBody(body);
+  }
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
 TEST(PolygonShapes, BoxesTakeCentreAngleAndSkin) {
   b2PolygonShape shape;
   ASSERT_TRUE(physics::setBox(shape, 0.05f, 0.133f, b2Vec2(-0.1f, -0.38f), -kPi / 3.0f));
