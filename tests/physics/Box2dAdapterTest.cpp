@@ -406,6 +406,11 @@ TEST(PolygonShapes, PiecesTooSmallForTheirDistanceFromTheOriginAreRefused) {
       }
     }
   }
+  // Long boxes far out keep their inertia: the world's floor and end walls.
+  b2PolygonShape wall;
+  EXPECT_TRUE(physics::setBox(wall, 1.0f, 2000.0f, b2Vec2(-1.0f, -1000.0f), 0.0f));
+  EXPECT_TRUE(physics::setBox(wall, 50.0f, 3.0f, b2Vec2(-1.0f, 2400.0f), 0.0f));
+  EXPECT_TRUE(physics::setBox(wall, 50.0f, 3.0f, b2Vec2(-1.0f, -2400.0f), 0.0f));
 }
 
 // Random small pieces anywhere up to a few kilometres from a dynamic body's
