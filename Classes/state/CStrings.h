@@ -48,7 +48,8 @@ inline uint32_t boundedStrcat(char* dst, const char* src, uint32_t size)
     const uint32_t dstLen = static_cast<uint32_t>(static_cast<const char*>(end) - dst);
     const uint32_t room = size - dstLen - 1;
     const uint32_t copied = srcLen < room ? srcLen : room;
-    std::memcpy(dst + dstLen, src, copied);
+    if (copied > 0) // a null source has nothing to copy
+        std::memcpy(dst + dstLen, src, copied);
     dst[dstLen + copied] = '\0';
     return dstLen + srcLen;
 }

@@ -99,6 +99,8 @@ TEST(CStringsTest, HelpersOnCallerBuffers)
     EXPECT_EQ(std::memcmp(unterminated, "abcd", 4), 0);
 
     char small[4] = "ab";
+    EXPECT_EQ(boundedStrcat(small, nullptr, sizeof small), 2u); // nothing to append
+    EXPECT_STREQ(small, "ab");
     EXPECT_EQ(boundedStrcat(small, "xyz", sizeof small), 5u);
     EXPECT_STREQ(small, "abx");
 
