@@ -7,9 +7,10 @@
 
 struct Animations
 {
-    int32_t frame = 0;
+    int32_t main_anim_frame = 0;
 
-    void initAnimations() { frame = 0; }
-    void incrementBy(int32_t frames) { frame += frames; }
-    int32_t getFrame() const { return frame; }
+    void initAnimations() { main_anim_frame = 0; }
+    void incrementBy(int32_t n) { main_anim_frame += n; }
+    int32_t getFrame() const { return main_anim_frame; }
+    void setFrame(int32_t n) { main_anim_frame = n; }
 };

@@ -101,7 +101,9 @@ void GameData::setStartValues()
     setStoredSettingDefaults();
 
     atLeastiOS5 = true; // every platform we run on has the newer interfaces
-    polaroid_width = static_cast<float>(screen_max_y * 0.55 * 0.69);
+    // The first product in double, the second in float, as the card layout
+    // has always computed it.
+    polaroid_width = static_cast<float>(screen_max_y * 0.55) * 0.69f;
     m_projection = allocateMatrix(m_projection);
     m_view = allocateMatrix(m_view);
     m_view_unscaled = allocateMatrix(m_view_unscaled);
@@ -140,6 +142,9 @@ void GameData::setStartValues()
 
     replay_step = 2;
     musicVolume = 0.5f;
+    sfxVolume = 0.5f;
+    first_draw = true;
+    push_cam_enabled = true;
 
     menu_pod_center = point{0.0, 0.0};
     level_unlock_timer = 0;

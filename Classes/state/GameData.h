@@ -6,7 +6,9 @@
 //
 // The record tables and their counts live in the table families it inherits;
 // the named properties below are plain members. The instance is created zeroed
-// on first use and never destroyed; start-up then calls setStartValues().
+// on first use, on the heap (about 11 MB, most of it the level records and the
+// replay frames), and never destroyed; start-up then calls setStartValues().
+// Never put a GameData or a family with big tables on the stack.
 
 #include <cstdint>
 #include <string>
@@ -100,6 +102,9 @@ public:
     int32_t screen_max_y;
     int32_t touch_max_x;
     int32_t touch_max_y;
+    int32_t screen_origin_x;
+    int32_t screen_origin_y;
+    bool slow_device;
     float polaroid_width;
     float* m_projection;
     float* m_view;
@@ -114,6 +119,8 @@ public:
     // Screen flow and fades.
     bool gameStarted;
     int32_t game_state;
+    int32_t game_state_start; // the game clock's frame when game_state was last set
+    bool first_draw;
     bool fade_in;
     bool fade_out;
     int32_t fade_timer;
@@ -126,6 +133,7 @@ public:
 
     // Race state.
     int32_t go_countdown_length;
+    bool go_countdown;
     bool race_starting;
     bool race_countdown;
     bool controls_enabled;
@@ -139,6 +147,8 @@ public:
     bool driverCreated;
     bool push_cam;
     float push_cam_timer;
+    float push_cam_timer_full;
+    bool push_cam_enabled;
     int32_t front_wheel_down_life;
     int32_t back_wheel_down_life;
     float jump_angle_start;
@@ -168,6 +178,15 @@ public:
     point actual_cam_pos;
     bool is_night;
     bool is_skull;
+    bool madness;
+    bool zooming;
+    float m_speed;
+    point shadow_pos1;
+    point shadow_pos2;
+    point shadow_pos3;
+    float shadow_angle1;
+    float shadow_angle2;
+    float shadow_angle3;
 
     // Loaded level. The element, checkpoint, coin and contact counts are kept
     // by their table families.
@@ -237,6 +256,7 @@ public:
     int32_t drawn_particle_count;
     int32_t last_particle_frame1;
     int32_t last_particle_frame2;
+    int32_t last_particle_frame3;
     int32_t replay_step;
     bool save_ghost_replay;
 
@@ -246,6 +266,11 @@ public:
     bool left_down;
     bool right_down;
     bool double_tap;
+    float lean_force;
+    bool was_key_down;
+    int32_t key_up_count;
+    int32_t key_down_count;
+    int32_t previous_key_down_count;
     int32_t menu_touch_start_x;
     int32_t menu_touch_start_y;
     int32_t menu_touch_prev_x;
@@ -268,6 +293,7 @@ public:
     float music_volume;
     float crowd_volume;
     float musicVolume;
+    float sfxVolume;
     bool user_music_on;
     int32_t actual_surface;
     bool was_impact;
@@ -277,6 +303,9 @@ public:
     int32_t was_impact_delay;
     int32_t was_impact_strong_delay;
     int32_t was_brake_delay;
+    bool was_coin_pickup;
+    bool was_nitro_pickup;
+    bool was_destructible_pickup;
 
     // Menus and overlays.
     bool settings_menu_on;
@@ -289,8 +318,10 @@ public:
     bool physics_debug_menu_on;
     bool ingame_debug_menu_on;
     bool configuration_on;
+    int32_t configuration_capture_key;
     bool character_menu_on;
     float character_menu_offset;
+    int32_t character_menu_fading; // 20 opening, -20 closing, eased to 0
     bool achievements_on;
     bool gc_leaderboards_on;
     bool leaderboards_on;
@@ -310,6 +341,7 @@ public:
     float hard_level_offset;
     float extreme_level_offset;
     float le_slots_offset;
+    float les_drag_offset;
     float level_difficulty_buttons_offset;
     float drag_fade;
     point menu_pod_center;
@@ -330,6 +362,7 @@ public:
     int32_t le_selected_element;
     int32_t element_selected_timer;
     bool le_keep_element_selected;
+    bool le_ignore_touch_ended; // the current drag is no tap
     point le_selected_element_position;
     point le_selected_element_snap_position;
     float le_selected_element_snap_angle;
@@ -342,6 +375,7 @@ public:
     bool le_rotate_down;
     bool le_drag_down;
     point le_move_prev;
+    point le_rotate_prev;
     point le_drag_start;
     point le_drag_prev;
     point le_2fingers_prev;
@@ -432,6 +466,7 @@ public:
     bool debug_on;
     bool debug_box2d_on;
     bool debug_enviro_on;
+    bool debug_cam;
     bool ghost_on;
 
 private:

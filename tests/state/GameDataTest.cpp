@@ -56,6 +56,8 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
         g.game_state = 5;
         g.isCrashed = true;
         g.levelName = "left over";
+        g.game_state_start = 40;
+        g.character_menu_fading = -20;
         g.le_cam_pos = point{3.0, 4.0};
         g.replay_position_frames_count = 7;
         g.replay_position[9999].frame_time = 12;
@@ -66,6 +68,9 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
 
     const GameData& g = GameData::instance();
     EXPECT_EQ(g.game_state, 0);
+    EXPECT_EQ(g.game_state_start, 0);
+    EXPECT_EQ(g.character_menu_fading, 0);
+    EXPECT_FALSE(g.first_draw);
     EXPECT_FALSE(g.isCrashed);
     EXPECT_TRUE(g.levelName.empty());
     EXPECT_EQ(g.le_cam_pos.x, 0.0);
@@ -110,8 +115,11 @@ TEST_F(GameDataTest, StartValues)
     EXPECT_EQ(g.le_cam_pos.y, 1.0);
     EXPECT_TRUE(g.first_run);
     EXPECT_TRUE(g.atLeastiOS5);
-    EXPECT_FLOAT_EQ(g.polaroid_width, 640 * 0.55f * 0.69f);
+    EXPECT_EQ(g.polaroid_width, 242.880005f);
     EXPECT_EQ(g.game_state, 0); // start-up sets 1 only after its first frame
+    EXPECT_EQ(g.sfxVolume, 0.5f);
+    EXPECT_TRUE(g.first_draw);
+    EXPECT_TRUE(g.push_cam_enabled);
 
     // Stored settings' defaults.
     EXPECT_EQ(g.player_checkpoints, 1);
@@ -153,6 +161,25 @@ TEST_F(GameDataTest, StartValues)
     g.iPad = true;
     g.setStoredSettingDefaults();
     EXPECT_EQ(g.controls_position, 0.5f);
+}
+
+// The card width takes screen_max_y times 0.55 in double and the times 0.69
+// in float; doing both in double is a float step off for about a quarter of
+// the screen heights.
+TEST_F(GameDataTest, PolaroidWidthRoundsLikeTheCardLayout)
+{
+    struct Case
+    {
+        int32_t screenMaxY;
+        float width;
+    };
+    const Case cases[] = {{1536, 582.911987f}, {7, 2.65649986f}, {14, 5.31299973f}, {17, 6.45150042f}};
+    GameData& g = GameData::instance();
+    for (const Case& c : cases) {
+        g.screen_max_y = c.screenMaxY;
+        g.setStartValues();
+        EXPECT_EQ(g.polaroid_width, c.width) << "screen_max_y " << c.screenMaxY;
+    }
 }
 
 TEST_F(GameDataTest, TableCapacities)
