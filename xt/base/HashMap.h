@@ -130,8 +130,9 @@ public:
         return slot;
     }
 
-    // Grows the bucket array and moves every chain, in chain order, to the
-    // heads of the chains under the new count.
+    // Grows the bucket array and moves every chain to the chains under the
+    // new count. Slots of one old chain keep their order, so a newer entry
+    // with an equal key still hides the older one after the map grows.
     void rehash(int32_t newBucketCount)
     {
         assert(newBucketCount >= buckets.count && (newBucketCount & (newBucketCount - 1)) == 0);
@@ -140,7 +141,16 @@ public:
         while (buckets.count < newBucketCount)
             buckets.push(-1);
         for (int32_t b = 0; b < oldCount; ++b) {
-            int32_t slot = buckets.data[b];
+            // Reversed first: putting each slot at the head of its new chain
+            // reverses it back. An old chain only feeds new buckets that are
+            // empty by now (b itself and buckets at or past oldCount).
+            int32_t slot = -1;
+            for (int32_t i = buckets.data[b]; i != -1;) {
+                const int32_t next = entries.data[i].next;
+                entries.data[i].next = slot;
+                slot = i;
+                i = next;
+            }
             buckets.data[b] = -1;
             while (slot != -1) {
                 Entry& e = entries.data[slot];

@@ -68,6 +68,26 @@ TEST(HashMapTest, NewerEqualKeyHidesTheOlderUntilRemoved)
     EXPECT_FALSE(map.remove("sky"));
 }
 
+TEST(HashMapTest, NewerEqualKeyStillHidesTheOlderAfterTheMapGrows)
+{
+    // A font file that repeats a glyph id: the later record must win however
+    // often the map has rehashed since (once to 32 buckets, twice to 64).
+    struct Case { int others; int32_t buckets; };
+    for (const Case c : {Case{20, 32}, Case{40, 64}}) {
+        xt::HashMap<int> map(16);
+        map.insert("glyph65", 1);
+        map.insert("glyph65", 2);
+        for (int i = 0; i < c.others; ++i)
+            map.insert(xt::format("other%d", i), i);
+        ASSERT_EQ(map.buckets.count, c.buckets);
+        EXPECT_EQ(*map.find("glyph65"), 2) << c.buckets;
+        ASSERT_TRUE(map.remove("glyph65"));
+        EXPECT_EQ(*map.find("glyph65"), 1) << c.buckets;
+        for (int i = 0; i < c.others; ++i)
+            EXPECT_EQ(*map.find(xt::format("other%d", i)), i) << i;
+    }
+}
+
 struct Tracked
 {
     explicit Tracked(int* liveCount) : live(liveCount) { ++*live; }
