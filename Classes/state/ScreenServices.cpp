@@ -183,6 +183,9 @@ point touchToWorld(double x, double y)
     assert(g.m_unrotated_plane_projection && g.m_unrotated_view && g.m_view_unscaled);
     const int32_t viewport[4] = {0, 0, g.touch_max_x, g.touch_max_y};
 
+    // The affine inverse drops the projection's bottom row, yet with the near
+    // plane at 1 (as the camera sets it) it still carries a window point at
+    // depth 0 exactly onto the near plane, which is all the ray needs.
     float inverse[16];
     mat4Copy(inverse, g.m_unrotated_plane_projection);
     mat4Multiply(inverse, g.m_unrotated_view);

@@ -148,6 +148,35 @@ TEST_F(CheckpointsTest, SplitTimesKeepOneRowPerModeAndNoneInModeTwo)
     EXPECT_EQ(g.getCheckpointTimeFromQueue(1), 1111);
 }
 
+// A mode the game does not know keeps no split times, like mode 2, and
+// reaches into neither row nor the level's record.
+TEST_F(CheckpointsTest, UnknownModesKeepNoSplitTimes)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        g.addCheckpoint({double(i), 0}, 0, i + 1, 0);
+    g.actual_luid = 12;
+    level_info record = g.getActualLevelInfo();
+    record.checkpoint_count[0] = record.checkpoint_count[1] = 3;
+    g.setActualLevelInfo(record);
+    g.player_checkpoints = 0;
+    g.addCheckpointTimeToQueue(1, 1111);
+    g.player_checkpoints = 1;
+    g.addCheckpointTimeToQueue(1, 2222);
+
+    for (int32_t mode : {3, -1, 1000}) {
+        g.player_checkpoints = mode;
+        g.addCheckpointTimeToQueue(1, 9999);
+        EXPECT_EQ(g.getCheckpointTimeFromQueue(1), 0) << mode;
+        g.uncheckCheckpoints();
+        g.flushCheckpointTimesQueue();
+        EXPECT_EQ(g.checkpoint_times_queue[0][1], 1111) << mode;
+        EXPECT_EQ(g.checkpoint_times_queue[1][1], 2222) << mode;
+        record = g.getLevelInfo(12);
+        EXPECT_EQ(record.checkpoint_times[0][1], 0) << mode;
+        EXPECT_EQ(record.checkpoint_times[1][1], 0) << mode;
+    }
+}
+
 TEST_F(CheckpointsTest, FlushCommitsTheStoredCountOfSplitsToTheLevel)
 {
     g.actual_luid = 12;

@@ -42,9 +42,18 @@ TEST(TimeTextTest, RaceTimesDifferencesDurationsAndOrdinals)
         {S::intToTime(59999), "00:59.999"},
         {S::intToTime(60000), "01:00.000"},
         {S::intToTime(0), "00:00.000"},
+        {S::intToTime(3599999), "59:59.999"},
+        {S::intToTime(33.333332f), "00:00.033"}, // the race clock after one frame
+        {S::intToTime(0.4f), "00:00.000"},
+        {S::intToTime(0.5f), "00:00.001"}, // 0.5 ms as a float lies just above the half
+        // The empty best-time marker, in single precision: 2^31 ms less
+        // 35791 minutes (2147459968 as a float) leaves 23680 ms.
+        {S::intToTime(float(0x7fffffff)), "35791:23.680"},
+        {S::intToTime(-float(0x7fffffff)), "-35791:23.680"},
         {S::intToTimeOneZero(5000), "0:05.000"},
         {S::intToTimeOneZero(-5000), "0:05.000"},
         {S::intToTimeOneZero(83456), "01:23.456"},
+        {S::intToTimeOneZero(-83456), "01:23.456"},
         {S::intToTimeDiff(1500), "+1.500"},
         {S::intToTimeDiff(-250), "-0.250"},
         {S::intToTimeDiff(0), "0.000"},
@@ -52,10 +61,14 @@ TEST(TimeTextTest, RaceTimesDifferencesDurationsAndOrdinals)
         {S::intToTimeDiff(61000), "+01:01.000"},
         {S::intToTimeDiff(-61000), "-01:01.000"},
         {S::intToTimeDiff(754000), "+12:34.000"},
+        {S::intToTimeDiff(-5000), "-5.000"},
+        {S::intToTimeDiff(float(0x7fffffff)), "+35791:23.680"},
         {S::secsToTime(3725), "01:02:05"},
         {S::secsToTime(59), "00:00:59"},
         {S::secsToTime(0), "00:00:00"},
         {S::secsToTime(36659.7f), "10:10:59"},
+        {S::secsToTime(86399), "23:59:59"},
+        {S::secsToTime(432001), "120:00:01"},
         {S::ordinalNumberFormat(1), "1st"},
         {S::ordinalNumberFormat(2), "2nd"},
         {S::ordinalNumberFormat(3), "3rd"},
@@ -68,8 +81,8 @@ TEST(TimeTextTest, RaceTimesDifferencesDurationsAndOrdinals)
         {S::ordinalNumberFormat(111), "111th"},
         {S::ordinalNumberFormat(0), "0th"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.got, c.want);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
 }
 
 TEST(AngleTest, NormalisedIntoOneTurn)
