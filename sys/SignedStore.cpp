@@ -16,6 +16,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "sys/AtomicFile.h"
 #include "xt/base/Log.h"
 
 namespace sys
@@ -76,30 +77,10 @@ bool readWholeFile(const std::string& path, std::string& out)
     return ok;
 }
 
-// Temporary file beside the target, flushed, then renamed over it.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode)
+// Only the owner may read what the store writes.
+bool writeBytes(const std::string& path, const std::string& bytes)
 {
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size())
-    {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        ok = w > 0;
-        if (ok)
-            done += static_cast<size_t>(w);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    return writeFileAtomically(path, bytes.data(), bytes.size(), 0600);
 }
 
 bool makeFolders(const std::string& folder)
@@ -202,7 +183,7 @@ std::string SignedStore::loadOrCreateSecret(const std::string& path)
     OPENSSL_cleanse(raw, sizeof raw);
 
     std::string folder = std::filesystem::path(path).parent_path().string();
-    if ((!folder.empty() && !makeFolders(folder)) || !writeFileAtomically(path, secret + "\n", 0600))
+    if ((!folder.empty() && !makeFolders(folder)) || !writeBytes(path, secret + "\n"))
     {
         xt::logPrintf("[ERROR] Could not store the signed store's secret.\n");
         OPENSSL_cleanse(secret.data(), secret.size());
@@ -409,7 +390,7 @@ bool SignedStore::synchronize()
         out.append(mac);
     }
     std::string folder = std::filesystem::path(m_path).parent_path().string();
-    bool ok = (folder.empty() || makeFolders(folder)) && writeFileAtomically(m_path, out, 0600);
+    bool ok = (folder.empty() || makeFolders(folder)) && writeBytes(m_path, out);
     if (ok)
         m_dirty = false;
     return ok;

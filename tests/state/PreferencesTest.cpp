@@ -194,9 +194,14 @@ void apply(GameData& g, const FileContents& f)
 constexpr float kKeptSensitivity = 0.0625f;
 constexpr int32_t kKeptAccelerometer = 77;
 constexpr uint16_t kKeptKey = 4000;
+constexpr float kKeptPercent = 7.0f;
 
 void setKeptSentinels(GameData& g)
 {
+    for (achievement& a : g.achievements)
+        a.percent = kKeptPercent;
+    for (goldenkostrel& k : g.goldenkostrels)
+        k.unlocked = true;
     g.accelero_sensitivity = kKeptSensitivity;
     g.accelerometer_on = kKeptAccelerometer;
     for (uint16_t* key : {&g.key_accelerate, &g.key_brake, &g.key_lean_forward, &g.key_lean_backward, &g.key_restart})
@@ -310,7 +315,9 @@ void expectRead(const GameData& g, const FileContents& f, uint32_t v)
         const achievement& a = g.achievements[i];
         EXPECT_EQ(a.identifier, kAchievementIds[i]);
         const bool stored = has(7) && i < (has(25) ? 5 : 3) && f.achievements[i].identifier == kAchievementIds[i];
-        EXPECT_EQ(a.percent, stored ? f.achievements[i].percent : 0.0f) << "achievement " << i;
+        // Before version 7 the records are kept; from then on the read starts them afresh.
+        const float unstored = has(7) ? 0.0f : kKeptPercent;
+        EXPECT_EQ(a.percent, stored ? f.achievements[i].percent : unstored) << "achievement " << i;
         EXPECT_EQ(a.unlocked, stored && f.achievements[i].unlocked);
         EXPECT_EQ(a.submitted, stored && f.achievements[i].submitted);
     }
@@ -319,7 +326,8 @@ void expectRead(const GameData& g, const FileContents& f, uint32_t v)
     for (int i = 0; i < 7; ++i)
     {
         EXPECT_EQ(g.goldenkostrels[i].luid, kMascotLevels[i]);
-        EXPECT_EQ(g.goldenkostrels[i].unlocked, i < golden && f.golden[i].unlocked) << "mascot " << i;
+        // A mascot the file does not hold keeps its record (set unlocked before the read).
+        EXPECT_EQ(g.goldenkostrels[i].unlocked, i < golden ? f.golden[i].unlocked : true) << "mascot " << i;
     }
 
     EXPECT_EQ(g.total_somecheckpoints_score_posted, has(8) ? f.posted[0] : 0);

@@ -55,6 +55,30 @@ TEST_F(SaveFileFormatTest, PayloadComesBackBehindAPlainHeader)
     EXPECT_EQ(r.position, r.data.size - kSaveFileTrailerSize);
 }
 
+TEST_F(SaveFileFormatTest, EachCheckValueIsTheCrcOfTheFileFromItsOwnStart)
+{
+    // Payloads of several lengths, so the check values are not all over the
+    // same bytes; each must be the plain CRC-32 started from its own value.
+    for (int32_t payload : {0, 1, 7, 8, 1000, 65537})
+    {
+        BinaryWriter w;
+        beginSaveFile(w, kSaveFileVersion, 99u + static_cast<uint32_t>(payload));
+        for (int32_t i = 0; i < payload; ++i)
+            w.writeU8(static_cast<uint8_t>(i * 31));
+        endSaveFile(w);
+        const int32_t covered = w.data.size - kSaveFileTrailerSize;
+        ASSERT_EQ(covered, kSaveFileHeaderSize + payload);
+        for (int i = 0; i < 4; ++i)
+        {
+            uint32_t stored = 0;
+            for (int b = 0; b < 4; ++b)
+                stored |= static_cast<uint32_t>(w.data.bytes[covered + 4 * i + b]) << (8 * b);
+            EXPECT_EQ(stored, crc32Update(w.data.bytes, static_cast<size_t>(covered), prefsCheckValues[i]))
+                << "payload " << payload << ", check " << i;
+        }
+    }
+}
+
 TEST_F(SaveFileFormatTest, EveryDamagedByteIsCaught)
 {
     const std::string good = writeSample(kSaveFileVersion, 777);
