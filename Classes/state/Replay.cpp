@@ -18,12 +18,15 @@ int32_t usable(int32_t count, int32_t capacity)
 }
 
 // Fraction of the way from frame time a to b at time at. Two frames of the
-// same time give the later one.
+// same time give the later one. Frame times come from files too, so the
+// differences are taken in 64 bits.
 float blendFraction(int32_t at, int32_t a, int32_t b)
 {
     if (b == a)
         return 1.0f;
-    return static_cast<float>(at - a) / static_cast<float>(b - a);
+    const int64_t along = int64_t{at} - a;
+    const int64_t span = int64_t{b} - a;
+    return static_cast<float>(along) / static_cast<float>(span);
 }
 
 ReplayVec2 blend(ReplayVec2 a, ReplayVec2 b, float f)

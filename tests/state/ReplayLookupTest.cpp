@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -139,6 +140,25 @@ TEST_F(ReplayLookup, GhostFramesAtTheSameTimeGiveTheLaterFrame)
     EXPECT_EQ(same.frame_time, 14);
     EXPECT_FLOAT_EQ(same.bike_body_pos.x, 950.0f);
     EXPECT_FLOAT_EQ(same.driver_body_angle, 60.0f);
+}
+
+// Frame times from a file can lie as far apart as the int32 range allows; the
+// blend still lands between the two frames.
+TEST_F(ReplayLookup, FramesFarApartInTimeStillBlend)
+{
+    const int32_t first = std::numeric_limits<int32_t>::min();
+    const int32_t last = std::numeric_limits<int32_t>::max() - 1;
+    setGhost({ghostFrame(first, 0, 0, 0), ghostFrame(last, 100, 0, 0)});
+    replay_position_frame ghost = r->getReplayFrame(-1);
+    EXPECT_EQ(ghost.frame_time, 0);
+    EXPECT_NEAR(ghost.bike_body_pos.x, 50.0f, 1e-3f);
+
+    addDynamic(first, 7, 0.0f, 0.0f, 0.0f);
+    addDynamic(last, 7, 100.0f, 0.0f, 0.0f);
+    addDynamic(last + 1, 8, 0.0f, 0.0f, 0.0f);
+    replay_dynamic_frame prop = r->getDynamicReplayFrame(-1, 7);
+    EXPECT_EQ(prop.frame_time, 0);
+    EXPECT_NEAR(prop.position.x, 50.0f, 1e-3f);
 }
 
 TEST_F(ReplayLookup, MovingPropBlendsWithinItsOwnFrames)
