@@ -188,6 +188,7 @@ struct ReplayTables
     int32_t replay_bubbles_frames_count = 0;
     int32_t replay_pickup_frames_count = 0;
     int32_t replay_particle_frames_count = 0;
+    bool replay_on = false; // carried, read by nothing
 
     // Recording. t is the race frame number (game_frame_count).
     void resetReplay();
