@@ -42,6 +42,13 @@ uint32_t finishTimeToStore(float ms)
     return static_cast<uint32_t>(ms);
 }
 
+// A stored finish time above the int32 range would read as a negative time
+// that no run can beat; it reads as the largest time, as when there is none.
+int32_t finishTimeToLoad(uint32_t stored)
+{
+    return static_cast<int32_t>(std::min<uint32_t>(stored, 0x7fffffffu));
+}
+
 void writeVec3(BinaryWriter& w, const Vec3f& v)
 {
     w.writeFloat(v.x);
@@ -327,7 +334,7 @@ int32_t ReplayTables::loadReplay(int32_t levelId, bool ghostOnly)
     replay_ghost_position_frames_count = kept;
     if (!ghostOnly)
         replay_position_frames_count = kept;
-    g.ghost_replay_time = static_cast<int32_t>(finishTime);
+    g.ghost_replay_time = finishTimeToLoad(finishTime);
 
     replay_position_frame dropped{};
     for (uint32_t k = 0; k < poseCount; ++k)

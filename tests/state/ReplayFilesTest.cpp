@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,49 @@ void writeBytes(const std::string& path, const std::string& bytes)
     std::fclose(f);
 }
 
+// The fifteen poses of a pose frame in record order, and the thirteen a file
+// stores, in the order it stores them (the suspensions, 3 and 4, are left out).
+struct PoseField
+{
+    const char* name;
+    ReplayVec2 replay_position_frame::*pos;
+    float replay_position_frame::*angle;
+};
+const PoseField kPosesInRecordOrder[15] = {
+    {"bike_body", &replay_position_frame::bike_body_pos, &replay_position_frame::bike_body_angle},
+    {"bike_fwheel", &replay_position_frame::bike_fwheel_pos, &replay_position_frame::bike_fwheel_angle},
+    {"bike_bwheel", &replay_position_frame::bike_bwheel_pos, &replay_position_frame::bike_bwheel_angle},
+    {"bike_fsusp", &replay_position_frame::bike_fsusp_pos, &replay_position_frame::bike_fsusp_angle},
+    {"bike_bsusp", &replay_position_frame::bike_bsusp_pos, &replay_position_frame::bike_bsusp_angle},
+    {"driver_body", &replay_position_frame::driver_body_pos, &replay_position_frame::driver_body_angle},
+    {"driver_head", &replay_position_frame::driver_head_pos, &replay_position_frame::driver_head_angle},
+    {"driver_rarms1", &replay_position_frame::driver_rarms1_pos, &replay_position_frame::driver_rarms1_angle},
+    {"driver_rarms2", &replay_position_frame::driver_rarms2_pos, &replay_position_frame::driver_rarms2_angle},
+    {"driver_larms1", &replay_position_frame::driver_larms1_pos, &replay_position_frame::driver_larms1_angle},
+    {"driver_larms2", &replay_position_frame::driver_larms2_pos, &replay_position_frame::driver_larms2_angle},
+    {"driver_rlegs1", &replay_position_frame::driver_rlegs1_pos, &replay_position_frame::driver_rlegs1_angle},
+    {"driver_rlegs2", &replay_position_frame::driver_rlegs2_pos, &replay_position_frame::driver_rlegs2_angle},
+    {"driver_llegs1", &replay_position_frame::driver_llegs1_pos, &replay_position_frame::driver_llegs1_angle},
+    {"driver_llegs2", &replay_position_frame::driver_llegs2_pos, &replay_position_frame::driver_llegs2_angle},
+};
+const int kStoredPoseIndices[13] = {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+
+// A written replay file opened past its header, to read the payload field by
+// field as it is stored.
+struct StoredPayload
+{
+    BinaryReader r;
+    uint32_t version = 0;
+
+    explicit StoredPayload(const std::string& path) : r(path.c_str()) {}
+    bool open() { return openSaveFile(r, version) == kSaveFileOk; }
+    void skip(int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            r.readU8();  // one keystream step per byte
+    }
+};
+
 TEST_F(ReplayFiles, ARunSavedAndLoadedWholeComesBackUnchanged)
 {
     recordShortRun();
@@ -391,6 +435,19 @@ TEST_F(ReplayFiles, OlderVersionsLoadTheKindsTheyHold)
         EXPECT_EQ(g->replay_ghost_position[0].frame_time, 88);
         EXPECT_FLOAT_EQ(g->replay_ghost_position[0].bike_fwheel_angle, 5.0f);
         EXPECT_FLOAT_EQ(g->replay_position[0].driver_llegs2_angle, 38.0f);
+        // Every stored value lands in its pose, in file order.
+        float value = 0.0f;
+        for (int pose : kStoredPoseIndices)
+        {
+            const PoseField& p = kPosesInRecordOrder[pose];
+            for (const replay_position_frame* f : {&g->replay_ghost_position[0], &g->replay_position[0]})
+            {
+                EXPECT_FLOAT_EQ((f->*p.pos).x, value) << p.name;
+                EXPECT_FLOAT_EQ((f->*p.pos).y, value + 1) << p.name;
+                EXPECT_FLOAT_EQ(f->*p.angle, value + 2) << p.name;
+            }
+            value += 3;
+        }
         EXPECT_EQ(g->ghost_replay_time, 3210);
         EXPECT_EQ(g->replay_sfx_frames_count, c.sounds) << c.version;
         EXPECT_EQ(g->replay_dynamic_frames_count, c.props) << c.version;
@@ -464,6 +521,114 @@ TEST_F(ReplayFiles, CountsBeyondWhatTheFileHoldsAreRefused)
         EXPECT_EQ(g->replay_ghost_position_frames_count, 2) << c.name;
         EXPECT_EQ(g->replay_sfx_frames_count, 2) << c.name;
         EXPECT_EQ(g->ghost_replay_time, 0) << c.name;
+    }
+}
+
+TEST_F(ReplayFiles, TheWriterStoresEveryFieldInItsPlace)
+{
+    g->actual_luid = 9;
+    g->race_finished_time = 1234.5f;
+    replay_position_frame& pose = g->replay_position[0];
+    pose.frame_time = 11;
+    for (int j = 0; j < 15; ++j)
+    {
+        pose.*kPosesInRecordOrder[j].pos = {10.0f * j + 1, 10.0f * j + 2};
+        pose.*kPosesInRecordOrder[j].angle = 10.0f * j + 3;
+    }
+    g->replay_position_frames_count = 1;
+    // Each kind has a count of its own, so that no two can trade places unseen.
+    g->replay_sfx[0] = {21, 4, 0.5f, true};
+    g->replay_sfx_frames_count = 2;
+    g->replay_dynamic[0] = {23, 77, {1.0f, 2.0f}, 3.0f};
+    g->replay_dynamic_frames_count = 3;
+    g->replay_pickup[0] = {24, 78};
+    g->replay_pickup_frames_count = 4;
+    g->replay_controls[0] = {25, true, false, true, false, true};
+    g->replay_controls_frames_count = 5;
+    g->replay_particle[0] = {26, {1, 2, 3}, {4, 5, 6}, 7, 8, 9, 10, 11, 12};
+    g->replay_particle_frames_count = 6;
+    g->saveReplay(9);
+
+    const std::string bytes = readBytes(path(9));
+    EXPECT_EQ(bytes.substr(0, 8), std::string("ZORS\x25\0\0\0", 8));
+    StoredPayload p(path(9));
+    ASSERT_TRUE(p.open());
+    BinaryReader& r = p.r;
+    const uint32_t expectedHead[8] = {9, 1, 1234, 2, 3, 4, 5, 6};
+    for (uint32_t expected : expectedHead)
+        EXPECT_EQ(r.readU32(), expected);
+
+    EXPECT_EQ(r.readU32(), 11u);
+    for (int j : kStoredPoseIndices)
+    {
+        EXPECT_EQ(r.readFloat(), 10.0f * j + 1) << kPosesInRecordOrder[j].name;
+        EXPECT_EQ(r.readFloat(), 10.0f * j + 2) << kPosesInRecordOrder[j].name;
+        EXPECT_EQ(r.readFloat(), 10.0f * j + 3) << kPosesInRecordOrder[j].name;
+    }
+
+    EXPECT_EQ(r.readU32(), 21u);
+    EXPECT_EQ(r.readU32(), 4u);
+    EXPECT_EQ(r.readFloat(), 0.5f);
+    EXPECT_EQ(r.readU8(), 1);
+    p.skip(1 * 13);
+
+    EXPECT_EQ(r.readU32(), 23u);
+    EXPECT_EQ(r.readU32(), 77u);
+    for (float expected : {1.0f, 2.0f, 3.0f})
+        EXPECT_EQ(r.readFloat(), expected);
+    p.skip(2 * 20);
+
+    EXPECT_EQ(r.readU32(), 24u);
+    EXPECT_EQ(r.readU32(), 78u);
+    p.skip(3 * 8);
+
+    EXPECT_EQ(r.readU32(), 25u);
+    for (uint8_t expected : {1, 0, 1, 0, 1})
+        EXPECT_EQ(r.readU8(), expected);
+    p.skip(4 * 9);
+
+    EXPECT_EQ(r.readU32(), 26u);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(r.readFloat(), static_cast<float>(i));
+    EXPECT_EQ(r.readU32(), 11u);
+    EXPECT_EQ(r.readU32(), 12u);
+    p.skip(5 * 52);
+
+    EXPECT_EQ(r.position, static_cast<int32_t>(bytes.size()) - kSaveFileTrailerSize);
+}
+
+// The finish time is stored as whole milliseconds; one beyond the int32 range
+// reads back as no ghost time rather than as a negative one.
+TEST_F(ReplayFiles, FinishTimeIsStoredTruncatedAndReadWithinRange)
+{
+    struct Case
+    {
+        float finished;
+        uint32_t stored;
+        int32_t loaded;
+    };
+    const Case cases[] = {
+        {45678.9f, 45678u, 45678},
+        {0.99f, 0u, 0},
+        {-5.0f, 0u, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0u, 0},
+        {3.0e9f, 3000000000u, 0x7fffffff},
+        {1.0e10f, 0xffffffffu, 0x7fffffff},
+    };
+    for (const Case& c : cases)
+    {
+        freshState();
+        g->actual_luid = 6;
+        g->race_finished_time = c.finished;
+        g->saveReplay(6);
+
+        StoredPayload p(path(6));
+        ASSERT_TRUE(p.open());
+        p.skip(8);  // level id, pose count
+        EXPECT_EQ(p.r.readU32(), c.stored) << c.finished;
+
+        EXPECT_EQ(g->loadReplay(6, true), kReplayLoaded);
+        EXPECT_EQ(g->ghost_replay_time, c.loaded) << c.finished;
     }
 }
 
