@@ -20,8 +20,9 @@ struct myElement
 {
     int32_t uid = 0;  // unique within the level, given by addElement
     int32_t type = 0; // ElementType, the key of the prop catalogue
-    // The mesh record of the scene model it was made from. Template scenes stay
-    // loaded for the whole run, so every element of a type shares its record.
+    // The mesh record of the scene model it was made from. A copy of the record
+    // would still point into the scene's vertex data, so the element points to
+    // the scene's own record: it is valid exactly as long as that scene is.
     const SPODMesh* mesh = nullptr;
     Vec3f bs_center;
     float bs_radius = 0.0f; // render units

@@ -38,6 +38,18 @@ protected:
         return e;
     }
 
+    // n caster records named "a", "b", ..., each with a volume of its own.
+    static void giveCasters(EngineContext& engine, uint32_t n)
+    {
+        reallocShadowMeshArray(engine.shadowCasters, n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            engine.shadowCasters.data[i].nameLength = 1;
+            engine.shadowCasters.data[i].name[0] = static_cast<char>('a' + i);
+            engine.shadowCasters.data[i].geometry = new CountedGeometry;
+        }
+    }
+
     std::vector<std::string> tableNames() const
     {
         std::vector<std::string> names;
@@ -111,6 +123,10 @@ TEST_F(ElementsTest, AddCountsTheCatalogueAndAsksForNewCasters)
     EXPECT_EQ(engine.buildShadowCasters, 1);
     EXPECT_EQ(g.le_objects[0].current_count, 2);
     EXPECT_EQ(g.le_objects[1].current_count, 1);
+
+    g.removeElementById(checkpoint + 100);
+    EXPECT_EQ(g.propCount, 3);
+    EXPECT_EQ(g.removed_elements_count, 0) << "an unknown uid is not recorded";
 
     g.removeElementById(checkpoint);
     EXPECT_EQ(g.le_objects[1].current_count, 0);
@@ -207,13 +223,7 @@ TEST_F(ElementsTest, RemovalMovesNoCasterForUntypedElementsOrWithShadowsOff)
     g.addElement(element(1, "a"));
     g.addElement(element(0, "scenery"));
     g.addElement(element(1, "c"));
-    reallocShadowMeshArray(engine.shadowCasters, 3);
-    for (uint32_t i = 0; i < 3; ++i)
-    {
-        engine.shadowCasters.data[i].nameLength = 1;
-        engine.shadowCasters.data[i].name[0] = static_cast<char>('a' + i);
-        engine.shadowCasters.data[i].geometry = new CountedGeometry;
-    }
+    giveCasters(engine, 3);
 
     g.removeElement(0);
     ASSERT_EQ(engine.shadowCasters.count, 2u);
@@ -225,6 +235,27 @@ TEST_F(ElementsTest, RemovalMovesNoCasterForUntypedElementsOrWithShadowsOff)
     g.removeElement(0);
     ASSERT_EQ(engine.shadowCasters.count, 1u) << "the list follows the table's size";
     EXPECT_EQ(tableNames(), std::vector<std::string>{"c"});
+}
+
+// Casters are rebuilt lazily, so the list can be shorter than the table when
+// an element is removed: only records that exist move, none is read past the end.
+TEST_F(ElementsTest, RemovalWithFewerCastersThanElements)
+{
+    EngineContext& engine = EngineContext::create();
+    engine.shadowsOn = 1;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        g.addElement(element(2, name));
+    giveCasters(engine, 3);
+
+    g.removeElement(1);
+    EXPECT_EQ(tableNames(), (std::vector<std::string>{"a", "c", "d", "e"}));
+    ASSERT_EQ(engine.shadowCasters.count, 4u) << "the list follows the table's size";
+    EXPECT_STREQ(engine.shadowCasters.data[0].name, "a");
+    EXPECT_STREQ(engine.shadowCasters.data[1].name, "c");
+    EXPECT_NE(engine.shadowCasters.data[1].geometry, nullptr);
+    EXPECT_EQ(engine.shadowCasters.data[2].geometry, nullptr);
+    EXPECT_EQ(engine.shadowCasters.data[3].nameLength, 0u);
+    EXPECT_EQ(casters_test::liveGeometries, 2);
 }
 
 TEST_F(ElementsTest, RemovalTimer)

@@ -179,6 +179,21 @@ TEST_F(ParticlesTest, CrowdsShedTheirOldest)
     EXPECT_EQ(g.getParticleType(120), 101) << "the rest keep their order";
 }
 
+// The shed test weighs each particle's life after this frame's decrement
+// against the smallest life before it, so lives within a frame of the
+// smallest go too.
+TEST_F(ParticlesTest, CrowdShedsLivesWithinAFrameOfTheSmallest)
+{
+    add(1, 1.0f);
+    add(1, 1.02f);
+    add(1, 1.05f);
+    for (int i = 0; i < 118; ++i)
+        add(1, 2.0f);
+    g.updateParticles();
+    ASSERT_EQ(g.particle_count, 119);
+    EXPECT_FLOAT_EQ(g.particles[0].life, 1.05f - 1.0f / 30.0f);
+}
+
 TEST_F(ParticlesTest, ClearingAlsoTakesTheBubblesDown)
 {
     add(1, 1.0f);
