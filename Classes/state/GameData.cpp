@@ -54,6 +54,9 @@ void GameData::resetForTests()
         freeMatrix(g.m_unrotated_plane_projection);
         delete g.animator;
         delete g.ianimator;
+        delete g.player;
+        delete g.le_start;
+        delete g.le_finish;
         delete g_instance;
     }
     // The next instance() call makes the fresh one, as at process start.

@@ -56,8 +56,10 @@ public:
     // process-wide lock, so threads racing to the first call share one object.
     static GameData& instance();
 
-    // Tests only: throws the instance away with what setStartValues
-    // allocated; the next instance() call creates a fresh zeroed one.
+    // Tests only: throws the instance away with the objects it owns (the
+    // matrices, the two clocks, player, le_start and le_finish, each made with
+    // new); the next instance() call creates a fresh zeroed one. The frame
+    // driver, the preferences store and the physics objects belong to others.
     static void resetForTests();
 
     GameData(const GameData&) = delete;

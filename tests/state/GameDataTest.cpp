@@ -57,6 +57,11 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
         g.isCrashed = true;
         g.levelName = "left over";
         g.game_state_start = 40;
+        // Owned by the state: the sanitizer build's leak check sees them if
+        // the reset forgets them.
+        g.player = new Player();
+        g.le_start = new myElement();
+        g.le_finish = new myElement();
         g.character_menu_fading = -20;
         g.le_cam_pos = point{3.0, 4.0};
         g.replay_position_frames_count = 7;
@@ -82,6 +87,8 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
     EXPECT_EQ(g.animator, nullptr);
     EXPECT_EQ(g.m_projection, nullptr);
     EXPECT_EQ(g.myWorld, nullptr);
+    EXPECT_EQ(g.player, nullptr);
+    EXPECT_EQ(g.le_start, nullptr);
     EXPECT_EQ(g.key_restart, 0);
     EXPECT_EQ(g.phv_motor_power, 0.0f);
     for (const bubble& b : g.bubbles) {
