@@ -319,6 +319,22 @@ TEST_F(ReplayFiles, NegativeLevelIdUsesTheLatestFile)
     EXPECT_EQ(g->replay_position_frames_count, 8);
 }
 
+TEST_F(ReplayFiles, WithoutAnEngineBlockNothingIsWrittenOrRead)
+{
+    recordShortRun();
+    g->saveReplay(12);
+    const std::string before = readBytes(path(12));
+    EngineContext::destroy();
+
+    g->race_finished_time = 1.0f;
+    g->saveReplay(12);
+    EXPECT_EQ(readBytes(path(12)), before);
+    g->replay_ghost_position_frames_count = 0;
+    EXPECT_EQ(g->loadReplay(12, false), kReplayCannotOpen);
+    EXPECT_EQ(g->replay_ghost_position_frames_count, 0);
+    EXPECT_EQ(replayFilePath(12), "");
+}
+
 TEST_F(ReplayFiles, EveryReaderErrorLeavesTheTablesAlone)
 {
     recordShortRun();
