@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 inline constexpr int32_t kTopTenCapacity = 10;
 inline constexpr int32_t kLeaderboardPages = 3;
@@ -57,6 +58,15 @@ struct LeaderboardTables
     void addAchievement(std::string_view identifier, bool unlocked, bool submitted, float percent);
     // Sets the last record with this identifier; an unknown one is ignored.
     void setAchievement(std::string_view identifier, bool unlocked, bool submitted, float percent);
+    // The percent comes last. A float or an integer in a flag's place would
+    // convert silently and store the percent as flags, so such calls do not
+    // compile.
+    template <typename Unlocked, typename Submitted, typename Percent>
+        requires(!std::is_same_v<Unlocked, bool> || !std::is_same_v<Submitted, bool>)
+    void addAchievement(std::string_view, Unlocked, Submitted, Percent) = delete;
+    template <typename Unlocked, typename Submitted, typename Percent>
+        requires(!std::is_same_v<Unlocked, bool> || !std::is_same_v<Submitted, bool>)
+    void setAchievement(std::string_view, Unlocked, Submitted, Percent) = delete;
     // Raises the percent of the records with this identifier (never lowers
     // it); a raise is to be sent again, and 100 or more unlocks.
     void updateAchievement(std::string_view identifier, float percent);

@@ -92,16 +92,7 @@ void clearProgress(GameData& g, bool playersReset)
     {
         g.unlockLevel(luid);
         level_info li = g.getLevelInfo(luid);
-        for (auto& mode : li.best_time)
-            for (int32_t& t : mode)
-                t = kNoTime;
-        for (auto& mode : li.goal_unlocked)
-            for (bool& met : mode)
-                met = false;
-        for (auto& mode : li.checkpoint_times)
-            for (int32_t& t : mode)
-                t = 0;
-        li.checkpoint_count[0] = li.checkpoint_count[1] = 0;
+        ProgressTables::clearLevelResults(li);
         g.setLevelInfo(luid, li);
     }
     g.initLevelGoals();

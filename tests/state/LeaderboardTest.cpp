@@ -82,6 +82,19 @@ TEST_F(AchievementsTest, ProgressOnlyRisesAndARiseIsSentAgain)
     EXPECT_EQ(record(1).percent, 100.0f);
 }
 
+// The flags come before the percent; a call with the percent first (or a
+// number in a flag's place) must not compile, or it would store 40 percent as
+// "unlocked, submitted, 0 percent".
+template <typename T>
+concept TakesPercentFirst = requires(T& t) { t.setAchievement("achievement.all_stars", 40.0f, true, false); };
+template <typename T>
+concept AddsPercentFirst = requires(T& t) { t.addAchievement("achievement.all_stars", 40.0f, true, false); };
+template <typename T>
+concept TakesFlagsFirst = requires(T& t) { t.setAchievement("achievement.all_stars", true, false, 40.0f); };
+static_assert(!TakesPercentFirst<LeaderboardTables>);
+static_assert(!AddsPercentFirst<LeaderboardTables>);
+static_assert(TakesFlagsFirst<LeaderboardTables>);
+
 TEST_F(AchievementsTest, ResetClearsTheRecordsAndTheServiceOnlyWhenSignedIn)
 {
     struct Case
