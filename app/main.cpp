@@ -3,6 +3,7 @@
 
 int main()
 {
-    std::printf("[INFO] Zandrel: the application shell is not built yet; run scripts/test for the test suite.\n");
+    std::printf(
+        "[INFO] Zandrel: the application shell is not built yet; run scripts/test for the test suite.\n");
     return 0;
 }

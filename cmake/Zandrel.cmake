@@ -45,6 +45,10 @@ function(zandrel_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Tests run through env(1) with the variables above, so a discovered test
   # sees them however CTest is started.
+  # Every test may read the generated bundle, so it is brought up to date first.
+  if(TARGET bundle)
+    add_dependencies(${name} bundle)
+  endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${ZANDREL_TEST_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

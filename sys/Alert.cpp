@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace sys {
+namespace sys
+{
 
 AlertCenter& AlertCenter::instance()
 {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace sys {
+namespace sys
+{
 
 struct Alert
 {
@@ -23,7 +24,7 @@ struct Alert
 
 class AlertCenter
 {
-public:
+  public:
     static AlertCenter& instance();
 
     void show(Alert alert);
@@ -41,7 +42,7 @@ public:
     // Drops the waiting alerts without answering them, and the responder.
     void clear();
 
-private:
+  private:
     struct Waiting
     {
         Alert alert;

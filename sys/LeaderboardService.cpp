@@ -41,12 +41,14 @@ void setLeaderboardService(LeaderboardService* service)
     g_service = service;
 }
 
-LocalLeaderboardService::LocalLeaderboardService(std::string path, std::string_view secret) : m_store(std::move(path))
+LocalLeaderboardService::LocalLeaderboardService(std::string path, std::string_view secret)
+    : m_store(std::move(path))
 {
     m_store.setSecret(secret);
 }
 
-void LocalLeaderboardService::reportScore(std::string_view board, int64_t value, std::function<void(bool)> done)
+void LocalLeaderboardService::reportScore(std::string_view board, int64_t value,
+                                          std::function<void(bool)> done)
 {
     if (board.empty() || value < INT32_MIN || value > INT32_MAX)
     {
@@ -57,7 +59,8 @@ void LocalLeaderboardService::reportScore(std::string_view board, int64_t value,
     answer(done, m_store.synchronize());
 }
 
-void LocalLeaderboardService::reportAchievement(std::string_view identifier, double percent, std::function<void(bool)> done)
+void LocalLeaderboardService::reportAchievement(std::string_view identifier, double percent,
+                                                std::function<void(bool)> done)
 {
     if (identifier.empty() || !std::isfinite(percent))
     {

@@ -19,12 +19,13 @@ namespace sys
 
 class LeaderboardService
 {
-public:
+  public:
     virtual ~LeaderboardService() = default;
 
     // `done` (may be empty) learns whether the service took the report.
     virtual void reportScore(std::string_view board, int64_t value, std::function<void(bool)> done) = 0;
-    virtual void reportAchievement(std::string_view identifier, double percent, std::function<void(bool)> done) = 0;
+    virtual void reportAchievement(std::string_view identifier, double percent,
+                                   std::function<void(bool)> done) = 0;
     // Forgets every achievement of the local player.
     virtual void resetAchievements() = 0;
 };
@@ -35,18 +36,19 @@ void setLeaderboardService(LeaderboardService* service);
 
 class LocalLeaderboardService : public LeaderboardService
 {
-public:
+  public:
     LocalLeaderboardService(std::string path, std::string_view secret);
 
     void reportScore(std::string_view board, int64_t value, std::function<void(bool)> done) override;
-    void reportAchievement(std::string_view identifier, double percent, std::function<void(bool)> done) override;
+    void reportAchievement(std::string_view identifier, double percent,
+                           std::function<void(bool)> done) override;
     void resetAchievements() override;
 
     // What is kept: a board's score (valid false when none), an achievement's percent (0 when none).
     int64_t score(std::string_view board, bool* valid = nullptr) const;
     double achievementPercent(std::string_view identifier) const;
 
-private:
+  private:
     SignedStore m_store;
 };
 

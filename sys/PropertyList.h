@@ -22,7 +22,7 @@ struct PlistDate
 
 class PlistValue
 {
-public:
+  public:
     using Array = std::vector<PlistValue>;
     using Dictionary = std::map<std::string, PlistValue, std::less<>>;
 
@@ -63,9 +63,9 @@ public:
     double asDate() const;
 
     // Arrays.
-    size_t size() const; // elements of an array, entries of a dictionary, else 0
+    size_t size() const;                  // elements of an array, entries of a dictionary, else 0
     const PlistValue& at(size_t i) const; // a None value when out of range or not an array
-    void append(PlistValue v); // turns a non-array into an empty array first
+    void append(PlistValue v);            // turns a non-array into an empty array first
 
     // Dictionaries. `find` gives null when the key or the dictionary is missing;
     // `set` turns a non-dictionary into an empty dictionary first.
@@ -76,12 +76,10 @@ public:
 
     bool operator==(const PlistValue&) const = default;
 
-private:
-    using Storage = std::variant<std::monostate, std::string, int64_t, double, bool, PlistDate, Array, Dictionary>;
-    template <typename T>
-    explicit PlistValue(T v) : m_value(std::move(v))
-    {
-    }
+  private:
+    using Storage =
+        std::variant<std::monostate, std::string, int64_t, double, bool, PlistDate, Array, Dictionary>;
+    template <typename T> explicit PlistValue(T v) : m_value(std::move(v)) {}
 
     Storage m_value;
 };

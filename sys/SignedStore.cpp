@@ -221,12 +221,15 @@ std::string SignedStore::sign(std::string_view key, Kind kind, std::string_view 
     if (!ctx)
         return {};
     char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_construct_end()};
     unsigned char out[EVP_MAX_MD_SIZE];
     size_t outLen = 0;
-    bool ok = EVP_MAC_init(ctx, reinterpret_cast<const unsigned char*>(m_secret.data()), m_secret.size(), params) == 1 &&
-              EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1 &&
-              EVP_MAC_final(ctx, out, &outLen, sizeof out) == 1 && outLen == kMacSize;
+    bool ok =
+        EVP_MAC_init(ctx, reinterpret_cast<const unsigned char*>(m_secret.data()), m_secret.size(), params) ==
+            1 &&
+        EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1 &&
+        EVP_MAC_final(ctx, out, &outLen, sizeof out) == 1 && outLen == kMacSize;
     EVP_MAC_CTX_free(ctx);
     return ok ? std::string(reinterpret_cast<const char*>(out), kMacSize) : std::string();
 }
@@ -405,7 +408,8 @@ void SignedStore::load()
     std::string magic;
     uint32_t format = 0;
     uint32_t count = 0;
-    if (!c.take(4, magic) || magic != std::string(kMagic, 4) || !c.u32(format) || format != kFormat || !c.u32(count))
+    if (!c.take(4, magic) || magic != std::string(kMagic, 4) || !c.u32(format) || format != kFormat ||
+        !c.u32(count))
     {
         xt::logPrintf("[ERROR] The signed store file is not readable; starting empty.\n");
         return;
@@ -417,8 +421,8 @@ void SignedStore::load()
         std::string key;
         std::string kind;
         Entry e;
-        if (!c.u32(keyLen) || !c.take(keyLen, key) || !c.take(1, kind) || !c.u32(valueLen) || !c.take(valueLen, e.bytes) ||
-            !c.take(kMacSize, e.mac))
+        if (!c.u32(keyLen) || !c.take(keyLen, key) || !c.take(1, kind) || !c.u32(valueLen) ||
+            !c.take(valueLen, e.bytes) || !c.take(kMacSize, e.mac))
         {
             xt::logPrintf("[ERROR] The signed store file is cut short; keeping what was read.\n");
             break;

@@ -20,7 +20,7 @@ namespace sys
 
 class SignedStore
 {
-public:
+  public:
     // The store kept in `path`; what is there is read now (a missing file is an
     // empty store). Values read before `setSecret` are all invalid.
     explicit SignedStore(std::string path);
@@ -66,7 +66,7 @@ public:
 
     const std::string& path() const { return m_path; }
 
-private:
+  private:
     enum class Kind : uint8_t
     {
         Integer = 1,

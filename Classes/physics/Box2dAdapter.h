@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-namespace physics {
+namespace physics
+{
 
 // ---- tolerances ----------------------------------------------------------
 
@@ -27,14 +28,20 @@ float bodyAngle(const b2Body* body);
 
 // ---- user data -----------------------------------------------------------
 
-enum class BodyKind : std::uint8_t { Prop = 1, Rig = 2, Edge = 3 };
+enum class BodyKind : std::uint8_t
+{
+    Prop = 1,
+    Rig = 2,
+    Edge = 3
+};
 
 // What a body's user data points to. Owned by whoever destroys the body; rig
 // bodies point to constant records that live for the whole run.
-struct BodyRecord {
-  BodyKind kind = BodyKind::Prop;
-  std::int32_t elementUid = 0;
-  const char* name = nullptr; // constant text such as "bike_body"
+struct BodyRecord
+{
+    BodyKind kind = BodyKind::Prop;
+    std::int32_t elementUid = 0;
+    const char* name = nullptr; // constant text such as "bike_body"
 };
 
 // Level fixtures carry a small integer tag; every other fixture that carries
@@ -42,14 +49,14 @@ struct BodyRecord {
 inline constexpr int kMinFixtureTag = 1;
 inline constexpr int kMaxFixtureTag = 16;
 
-std::uintptr_t tagUserData(int tag);                    // asserts 1..16
+std::uintptr_t tagUserData(int tag);                     // asserts 1..16
 std::uintptr_t recordUserData(const BodyRecord* record); // asserts non-null
 
-const BodyRecord* bodyRecord(const b2Body* body);     // null when none
-const char* bodyName(const b2Body* body);             // null when none
-int fixtureTag(const b2Fixture* fixture);             // 0 when not a tag
+const BodyRecord* bodyRecord(const b2Body* body);          // null when none
+const char* bodyName(const b2Body* body);                  // null when none
+int fixtureTag(const b2Fixture* fixture);                  // 0 when not a tag
 const BodyRecord* fixtureRecord(const b2Fixture* fixture); // null for tags and empty data
-const char* fixtureName(const b2Fixture* fixture);    // null when none
+const char* fixtureName(const b2Fixture* fixture);         // null when none
 
 // ---- motors: wake both bodies, then set ----------------------------------
 
@@ -77,14 +84,16 @@ void applyAngularImpulse(b2Body* body, float impulse);
 // axis, rotational terms included, so the suspension is as soft as it was
 // tuned. A wheel joint takes part when its user data points to one of these;
 // the record must outlive the joint (use constants).
-struct WheelSpring {
-  float frequencyHz = 0.0f;
-  float dampingRatio = 0.0f;
+struct WheelSpring
+{
+    float frequencyHz = 0.0f;
+    float dampingRatio = 0.0f;
 };
 
-struct SpringCoefficients {
-  float stiffness = 0.0f;
-  float damping = 0.0f;
+struct SpringCoefficients
+{
+    float stiffness = 0.0f;
+    float damping = 0.0f;
 };
 
 std::uintptr_t springUserData(const WheelSpring* spring);

@@ -36,7 +36,7 @@ struct BinaryReader
     bool ok = false;       // the file was opened and read
     bool scramble = false; // descramble every byte read
     uint32_t keystream = 1;
-    int32_t position = 0;  // next byte to read; owners may move it
+    int32_t position = 0; // next byte to read; owners may move it
     ByteArray data;
 
     // Reads the whole file at path. ok stays false when it cannot be opened;

@@ -7,7 +7,8 @@
 #include "state/GameData.h"
 #include "state/ScreenServices.h"
 
-namespace {
+namespace
+{
 
 constexpr double kGateLength = 100.0;
 constexpr float kUncutGate = 2147483648.0f; // 2^31: the gate of a new record is not cut yet
@@ -16,7 +17,7 @@ constexpr float kUncutGate = 2147483648.0f; // 2^31: the gate of a new record is
 // coins, signs, jet-packs, dynamic boxes and planks, decoration, collectibles.
 bool cutsGates(int32_t type)
 {
-    static constexpr int32_t kPassThrough[] = {7, 8, 11, 15, 16, 17, 20, 21, 22, 25, 27, 28,
+    static constexpr int32_t kPassThrough[] = {7,  8,  11, 15, 16, 17, 20, 21, 22, 25, 27, 28,
                                                30, 31, 32, 52, 53, 54, 55, 56, 57, 58, 59};
     for (int32_t t : kPassThrough)
         if (t == type)
@@ -59,7 +60,8 @@ bool CheckpointTables::addCheckpoint(point position, float angle, int32_t prop_i
 
 void CheckpointTables::removeCheckpointByPropId(int32_t prop_id)
 {
-    for (int32_t i = 0; i < checkpoint_count; ++i) {
+    for (int32_t i = 0; i < checkpoint_count; ++i)
+    {
         if (checkpoints[i].prop_id != prop_id)
             continue;
         for (int32_t j = i; j + 1 < checkpoint_count; ++j)
@@ -83,8 +85,10 @@ void CheckpointTables::setCheckpoint(int32_t index, const checkpoint& record)
 
 checkpoint CheckpointTables::getCheckpointByPropUid(int32_t prop_id, int32_t* index) const
 {
-    for (int32_t i = 0; i < checkpoint_count; ++i) {
-        if (checkpoints[i].prop_id == prop_id) {
+    for (int32_t i = 0; i < checkpoint_count; ++i)
+    {
+        if (checkpoints[i].prop_id == prop_id)
+        {
             *index = i;
             return checkpoints[i];
         }
@@ -103,7 +107,8 @@ void CheckpointTables::clearCheckpoints()
 void CheckpointTables::uncheckCheckpoints()
 {
     int32_t* row = splitRow();
-    for (int32_t i = 0; i < checkpoint_count; ++i) {
+    for (int32_t i = 0; i < checkpoint_count; ++i)
+    {
         checkpoints[i].checked = false;
         checkpoints[i].anim_frame = 0;
         if (row && i < kSplitTimeCount)
@@ -129,7 +134,8 @@ void CheckpointTables::recalculateCheckpointsEndPoints(bool all)
     // While the editor drags the selected element with snapping on, its stored
     // position and angle run ahead of the snapped ones by the snap offsets.
     int32_t selectedUid = -1;
-    if (g.le_selected_element >= 0 && g.le_selected_element < g.propCount && g.elements[g.le_selected_element])
+    if (g.le_selected_element >= 0 && g.le_selected_element < g.propCount &&
+        g.elements[g.le_selected_element])
         selectedUid = g.elements[g.le_selected_element]->uid;
     const bool editing = (g.game_state == 9 || g.game_state == 10) && g.le_snap_on;
     auto dragged = [&](int32_t uid) { return editing && uid == selectedUid; };
@@ -137,10 +143,12 @@ void CheckpointTables::recalculateCheckpointsEndPoints(bool all)
     const double snapY = 0.01 * g.le_selected_element_snap_position.y;
     const double snapAngle = g.le_selected_element_snap_angle;
 
-    for (int32_t i = 0; i < checkpoint_count; ++i) {
+    for (int32_t i = 0; i < checkpoint_count; ++i)
+    {
         checkpoint& c = checkpoints[i];
         double px = c.position.x, py = c.position.y, angle = c.angle;
-        if (dragged(c.prop_id)) {
+        if (dragged(c.prop_id))
+        {
             px -= snapX;
             py -= snapY;
             angle -= snapAngle;
@@ -150,7 +158,8 @@ void CheckpointTables::recalculateCheckpointsEndPoints(bool all)
         c.end_point_distance = float(kGateLength);
     }
 
-    for (int32_t e = 0; e < g.propCount; ++e) {
+    for (int32_t e = 0; e < g.propCount; ++e)
+    {
         const myElement* element = g.elements[e];
         if (!element || !(element->visible || all) || element->removed || !cutsGates(element->type) ||
             element->dynamic)
@@ -166,28 +175,33 @@ void CheckpointTables::recalculateCheckpointsEndPoints(bool all)
         const double b = gateRadians(element->angle - (elementDragged ? snapAngle : 0.0));
         const double cb = std::cos(b), sb = std::sin(b);
         double ox = 0.01 * element->translation.x, oy = 0.01 * element->translation.y;
-        if (elementDragged) {
+        if (elementDragged)
+        {
             ox -= snapX;
             oy -= snapY;
         }
 
-        for (int32_t k = 0; k < segments; ++k) {
+        for (int32_t k = 0; k < segments; ++k)
+        {
             const float* f = &element->edge[size_t(4 * k)];
             double x1 = -f[0], y1 = -f[1], x2 = -f[2], y2 = -f[3];
             double rx1 = x1 * cb - y1 * sb, ry1 = x1 * sb + y1 * cb;
             double rx2 = x2 * cb - y2 * sb, ry2 = x2 * sb + y2 * cb;
-            if (element->mirrored) {
+            if (element->mirrored)
+            {
                 rx1 = -rx1;
                 rx2 = -rx2;
             }
             rx1 += ox, ry1 += oy, rx2 += ox, ry2 += oy;
 
-            for (int32_t i = 0; i < checkpoint_count; ++i) {
+            for (int32_t i = 0; i < checkpoint_count; ++i)
+            {
                 checkpoint& c = checkpoints[i];
                 double a = gateRadians(c.angle);
                 double sx = c.position.x - 0.5 * std::cos(a);
                 double sy = c.position.y - 0.5 * std::sin(a);
-                if (dragged(c.prop_id)) {
+                if (dragged(c.prop_id))
+                {
                     sx -= snapX;
                     sy -= snapY;
                     a = gateRadians(c.angle - snapAngle);
@@ -197,7 +211,8 @@ void CheckpointTables::recalculateCheckpointsEndPoints(bool all)
                 float t = 0.0f;
                 if (intersectSegments(&t, float(sx), float(sy), float(ex), float(ey), float(rx1), float(ry1),
                                       float(rx2), float(ry2)) &&
-                    t < c.end_point_distance) {
+                    t < c.end_point_distance)
+                {
                     c.end_point = {sx + t * (ex - sx), sy + t * (ey - sy)};
                     c.end_point_distance = t;
                 }

@@ -8,12 +8,12 @@
 // One checkpoint of the level, copied by value.
 struct checkpoint
 {
-    point position;              // world units
-    float angle = 0.0f;          // degrees, as the element's
-    bool checked = false;        // passed in the current run
-    int32_t prop_id = 0;         // uid of the checkpoint's element
-    int32_t anim_frame = 0;      // 0 to 14 after passing
-    point end_point;             // lower end of the gate
+    point position;                  // world units
+    float angle = 0.0f;              // degrees, as the element's
+    bool checked = false;            // passed in the current run
+    int32_t prop_id = 0;             // uid of the checkpoint's element
+    int32_t anim_frame = 0;          // 0 to 14 after passing
+    point end_point;                 // lower end of the gate
     float end_point_distance = 0.0f; // where the gate was cut, as a fraction of its length
     int32_t type = 0;
 };
@@ -59,7 +59,7 @@ struct CheckpointTables
     // Commits the current mode's split times to the loaded level's progress record.
     void flushCheckpointTimesQueue();
 
-private:
+  private:
     // The current mode's row, or null in mode 2.
     int32_t* splitRow();
     const int32_t* splitRow() const;

@@ -110,7 +110,7 @@ struct ElementTables
     float getSwayOffset(int32_t index) const;
     void setSwayOffset(int32_t index, float value);
 
-private:
+  private:
     int32_t indexOfUid(int32_t uid) const;
     void appendRemovedElement(int32_t uid);
 };

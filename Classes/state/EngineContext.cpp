@@ -2,7 +2,8 @@
 
 #include <cassert>
 
-namespace {
+namespace
+{
 
 EngineContext* g_engineContext = nullptr;
 

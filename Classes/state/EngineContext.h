@@ -20,7 +20,8 @@ struct Light;
 struct PodScene;     // a POD scene as the scene reader holds it
 struct RenderModel;  // a POD scene converted for drawing
 struct TextureEntry; // a drawable texture region
-namespace xt {
+namespace xt
+{
 class ResourceManager;
 }
 
@@ -118,7 +119,7 @@ struct EngineContext
     uint32_t sfx[kSfxCount] = {}; // by SfxId
     uint32_t throttleChannel = 0; // 0 none
     uint32_t lastCueChannel = 0;
-    int32_t idleChannel = 0; // -1 none once the sounds are loaded
+    int32_t idleChannel = 0;               // -1 none once the sounds are loaded
     uint32_t themeMusic[kThemeCount] = {}; // by LevelTheme
     uint32_t menuMusic = 0;
     float jitterAngles[kJitterCount] = {};

@@ -7,8 +7,7 @@
 
 #include "state/CStrings.h"
 
-template <uint32_t N>
-struct FixedString
+template <uint32_t N> struct FixedString
 {
     static_assert(N > 0, "a FixedString holds at least one character");
 

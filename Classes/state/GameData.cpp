@@ -7,7 +7,8 @@
 
 #include "state/Animations.h"
 
-namespace {
+namespace
+{
 
 std::mutex g_instanceLock;
 GameData* g_instance = nullptr;
@@ -32,7 +33,8 @@ void freeMatrix(float*& m)
 GameData& GameData::instance()
 {
     std::lock_guard<std::mutex> lock(g_instanceLock);
-    if (!g_instance) {
+    if (!g_instance)
+    {
         void* storage = ::operator new(sizeof(GameData));
         if (g_scribbleNextInstance)
             std::memset(storage, 0xA5, sizeof(GameData));
@@ -45,7 +47,8 @@ GameData& GameData::instance()
 void GameData::resetForTests()
 {
     std::lock_guard<std::mutex> lock(g_instanceLock);
-    if (g_instance) {
+    if (g_instance)
+    {
         GameData& g = *g_instance;
         freeMatrix(g.m_projection);
         freeMatrix(g.m_view);

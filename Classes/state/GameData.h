@@ -36,7 +36,8 @@ struct Animations;
 class OpenGLRenderer;
 class Player;
 struct myElement;
-namespace sys {
+namespace sys
+{
 class SignedStore;
 }
 
@@ -51,7 +52,7 @@ class GameData : public ElementTables,
                  public CatalogueTables,
                  public ScreenServices
 {
-public:
+  public:
     // The instance, created zeroed on the first call. Every call holds a
     // process-wide lock, so threads racing to the first call share one object.
     static GameData& instance();
@@ -471,7 +472,7 @@ public:
     bool debug_cam;
     bool ghost_on;
 
-private:
+  private:
     // Only instance() creates the object, value-initialised so that every
     // field starts at zero; nothing destroys it but resetForTests().
     GameData() = default;

@@ -48,8 +48,8 @@ struct HudTables
     std::string getHudMessage() const;
     int32_t isHudMessage() const;
 
-    void addBubble(Vec3f position, int32_t type, const std::string& line1, const std::string& line2, uint8_t c_r,
-                   uint8_t c_g, uint8_t c_b, int32_t time_to_live);
+    void addBubble(Vec3f position, int32_t type, const std::string& line1, const std::string& line2,
+                   uint8_t c_r, uint8_t c_g, uint8_t c_b, int32_t time_to_live);
     // Index 0 to 99; anything else gives an inactive, empty record.
     bubble getBubble(int32_t index) const;
     void updateBubbles();

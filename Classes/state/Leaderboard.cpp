@@ -10,7 +10,8 @@ void LeaderboardTables::initAchievements()
         addAchievement(id, false, false, 0.0f);
 }
 
-void LeaderboardTables::addAchievement(std::string_view identifier, bool unlocked, bool submitted, float percent)
+void LeaderboardTables::addAchievement(std::string_view identifier, bool unlocked, bool submitted,
+                                       float percent)
 {
     for (int32_t i = 0; i < achievements_count; ++i)
     {
@@ -31,7 +32,8 @@ void LeaderboardTables::addAchievement(std::string_view identifier, bool unlocke
     a.submitted = false;
 }
 
-void LeaderboardTables::setAchievement(std::string_view identifier, bool unlocked, bool submitted, float percent)
+void LeaderboardTables::setAchievement(std::string_view identifier, bool unlocked, bool submitted,
+                                       float percent)
 {
     for (int32_t i = achievements_count - 1; i >= 0; --i)
     {

@@ -29,11 +29,8 @@ struct achievement
 
 // The five achievements, in record order.
 inline constexpr const char* kAchievementIds[kAchievementCapacity] = {
-    "achievement.all_stars",
-    "achievement.build_a_level",
-    "achievement.collect_5000_coins",
-    "achievement.all_easy_stars",
-    "achievement.raruvur_restart",
+    "achievement.all_stars",      "achievement.build_a_level",   "achievement.collect_5000_coins",
+    "achievement.all_easy_stars", "achievement.raruvur_restart",
 };
 
 struct LeaderboardTables
@@ -62,11 +59,13 @@ struct LeaderboardTables
     // convert silently and store the percent as flags, so such calls do not
     // compile.
     template <typename Unlocked, typename Submitted, typename Percent>
-        requires(!std::is_same_v<Unlocked, bool> || !std::is_same_v<Submitted, bool>)
-    void addAchievement(std::string_view, Unlocked, Submitted, Percent) = delete;
+    requires(!std::is_same_v<Unlocked, bool> ||
+             !std::is_same_v<Submitted, bool>) void addAchievement(std::string_view, Unlocked, Submitted,
+                                                                   Percent) = delete;
     template <typename Unlocked, typename Submitted, typename Percent>
-        requires(!std::is_same_v<Unlocked, bool> || !std::is_same_v<Submitted, bool>)
-    void setAchievement(std::string_view, Unlocked, Submitted, Percent) = delete;
+    requires(!std::is_same_v<Unlocked, bool> ||
+             !std::is_same_v<Submitted, bool>) void setAchievement(std::string_view, Unlocked, Submitted,
+                                                                   Percent) = delete;
     // Raises the percent of the records with this identifier (never lowers
     // it); a raise is to be sent again, and 100 or more unlocks.
     void updateAchievement(std::string_view identifier, float percent);

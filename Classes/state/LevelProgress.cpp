@@ -307,8 +307,8 @@ bool ProgressTables::difficultyStarProgress(int32_t base, int32_t n, int32_t& pe
     return false;
 }
 
-bool ProgressTables::findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid, int32_t& nextDifficulty,
-                                   bool& playable, bool acceptCompleted) const
+bool ProgressTables::findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid,
+                                   int32_t& nextDifficulty, bool& playable, bool acceptCompleted) const
 {
     nextLuid = 0;
     nextDifficulty = 0;

@@ -21,7 +21,7 @@ struct level_info
 {
     int32_t luid = 0;
     bool unlocked = false;
-    int32_t best_time[kCheckpointModeCount][kBestTimeCount] = {}; // ms ascending, kNoTime empty
+    int32_t best_time[kCheckpointModeCount][kBestTimeCount] = {};    // ms ascending, kNoTime empty
     int32_t checkpoint_times[kSplitTimeModes][kSplitTimeCount] = {}; // best run's splits, ms
     int32_t checkpoint_count[kSplitTimeModes] = {};
     bool goal_unlocked[kCheckpointModeCount][kGoalCount] = {}; // a star each
@@ -38,11 +38,11 @@ struct goldenkostrel
 };
 
 // Goal types.
-inline constexpr int32_t kGoalTime = 1;       // finish within a time
+inline constexpr int32_t kGoalTime = 1; // finish within a time
 inline constexpr int32_t kGoalAllCoins = 2;
 inline constexpr int32_t kGoalBackflips = 3;
 inline constexpr int32_t kGoalFrontflips = 4;
-inline constexpr int32_t kGoalNoCrash = 5;    // no restart from a checkpoint
+inline constexpr int32_t kGoalNoCrash = 5; // no restart from a checkpoint
 inline constexpr int32_t kGoalFinish = 6;
 inline constexpr int32_t kGoalAllPumpkins = 8;
 
@@ -109,7 +109,7 @@ struct ProgressTables
     bool findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid, int32_t& nextDifficulty,
                        bool& playable, bool acceptCompleted) const;
 
-private:
+  private:
     int32_t findFirst(int32_t luid) const;
     int32_t findLast(int32_t luid) const;
     // The first record of the level, appended fresh when missing; -1 when

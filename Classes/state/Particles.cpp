@@ -149,8 +149,7 @@ const Particle* ParticleTables::particleAt(int32_t index) const
 namespace
 {
 
-template <typename T>
-T fieldOr(const Particle* p, T Particle::*field, T fallback)
+template <typename T> T fieldOr(const Particle* p, T Particle::*field, T fallback)
 {
     return p ? p->*field : fallback;
 }

@@ -11,7 +11,7 @@
 struct Particle
 {
     Vec3f position;
-    Vec3f direction; // applied times speed each frame
+    Vec3f direction;   // applied times speed each frame
     float life = 0.0f; // seconds left
     float life_length = 0.0f;
     float speed = 0.0f;
@@ -55,6 +55,6 @@ struct ParticleTables
     float getParticleAngle(int32_t index) const;
     std::string getParticleText(int32_t index) const;
 
-private:
+  private:
     const Particle* particleAt(int32_t index) const;
 };

@@ -68,10 +68,11 @@ bool keepAside(const std::string& path)
 
 void clearStatistics(GameData& g)
 {
-    for (int32_t* total : {&g.total_coins_collected, &g.total_pumpkins_collected, &g.total_time_spent,
-                           &g.total_backflips, &g.total_frontflips, &g.total_times_crashed, &g.total_times_exploded,
-                           &g.total_games_played, &g.total_time_in_air, &g.total_distance_driven,
-                           &g.total_times_finished, &g.total_front_wheelie_time, &g.total_back_wheelie_time})
+    for (int32_t* total :
+         {&g.total_coins_collected, &g.total_pumpkins_collected, &g.total_time_spent, &g.total_backflips,
+          &g.total_frontflips, &g.total_times_crashed, &g.total_times_exploded, &g.total_games_played,
+          &g.total_time_in_air, &g.total_distance_driven, &g.total_times_finished,
+          &g.total_front_wheelie_time, &g.total_back_wheelie_time})
         *total = 0;
 }
 
@@ -116,7 +117,8 @@ void giveSignedStoreItsSecret(GameData& g)
     sys::SignedStore& store = sys::SignedStore::standard();
     if (!store.hasSecret())
     {
-        std::string secret = sys::SignedStore::loadOrCreateSecret(sys::SignedStore::settingsFolder() + kSignedStoreSecretFileName);
+        std::string secret = sys::SignedStore::loadOrCreateSecret(sys::SignedStore::settingsFolder() +
+                                                                  kSignedStoreSecretFileName);
         if (!secret.empty())
             store.setSecret(secret);
     }

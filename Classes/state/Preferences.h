@@ -27,7 +27,7 @@ enum UserPrefsResult : int32_t
     kUserPrefsBadMagic = -2,
     kUserPrefsBadCheck = -3, // version above 37, too short, or a check value differs
     kUserPrefsMissing = -4,
-    kUserPrefsBadText = -5,  // an achievement identifier is not UTF-8; what was read before stays
+    kUserPrefsBadText = -5, // an achievement identifier is not UTF-8; what was read before stays
 };
 
 // The writable documents folder, ending in "/": ZANDREL_DOCUMENTS, else

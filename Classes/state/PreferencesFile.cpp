@@ -23,8 +23,7 @@ constexpr uint32_t kFeaturedCodeLength = 5;
 
 // Texts pass through a FixedString first: one too long for its field is
 // written empty.
-template <uint32_t N>
-void writeText(BinaryWriter& w, const std::string& text)
+template <uint32_t N> void writeText(BinaryWriter& w, const std::string& text)
 {
     FixedString<N> fixed(text.c_str());
     w.writeString(fixed.c_str(), N);
@@ -98,8 +97,9 @@ void writeUserPrefsPayload(const GameData& g, BinaryWriter& w)
     w.writeFloat(g.music_volume);
     w.writeFloat(g.controls_position);
     w.writeFloat(g.crowd_volume);
-    for (int32_t v : {g.total_coins_collected, g.total_time_spent, g.total_backflips, g.total_frontflips,
-                      g.total_times_crashed, g.total_times_exploded, g.total_games_played, g.total_time_in_air})
+    for (int32_t v :
+         {g.total_coins_collected, g.total_time_spent, g.total_backflips, g.total_frontflips,
+          g.total_times_crashed, g.total_times_exploded, g.total_games_played, g.total_time_in_air})
         writeI32(w, v);
     w.writeU32(distanceInHundreds(g.total_distance_driven));
     writeI32(w, g.total_front_wheelie_time);
@@ -168,12 +168,13 @@ void writeUserPrefsPayload(const GameData& g, BinaryWriter& w)
     writeI32(w, g.total_nocheckpoints_score_posted);
     w.writeBool(g.first_time_run);
     w.writeBool(g.debug_enviro_on);
-    for (float v : {g.phv_damping_ratio, g.phv_frequency, g.phv_motor_power, g.phv_max_speed, g.phv_bike_weight,
-                    g.phv_weight, g.phv_friction, g.phv_lean_force, g.phv_brake_power})
+    for (float v : {g.phv_damping_ratio, g.phv_frequency, g.phv_motor_power, g.phv_max_speed,
+                    g.phv_bike_weight, g.phv_weight, g.phv_friction, g.phv_lean_force, g.phv_brake_power})
         w.writeFloat(v);
     w.writeFloat(g.accelero_sensitivity);
     writeI32(w, g.accelerometer_on);
-    for (uint16_t key : {g.key_accelerate, g.key_brake, g.key_lean_forward, g.key_lean_backward, g.key_restart})
+    for (uint16_t key :
+         {g.key_accelerate, g.key_brake, g.key_lean_forward, g.key_lean_backward, g.key_restart})
         w.writeU16(key);
     writeText<kFeaturedCodeLength>(w, g.lastFeaturedLevelCode);
 }
@@ -209,7 +210,8 @@ bool isValidUtf8(const char* text, uint32_t length)
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF.
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+            cp > 0x10FFFF)
             return false;
         i += extra + 1;
     }
@@ -223,7 +225,7 @@ namespace
 // values of an older file.
 class PayloadReader
 {
-public:
+  public:
     PayloadReader(GameData& g, BinaryReader& r, uint32_t version)
         : g(g), r(r), v(version), payloadEnd(r.data.size - kSaveFileTrailerSize)
     {
@@ -231,14 +233,13 @@ public:
 
     int32_t read(bool recovery);
 
-private:
+  private:
     bool has(uint32_t from) const { return v >= from; }
     int32_t i32() { return static_cast<int32_t>(r.readU32()); }
     // A table's records stop where the payload ends, whatever the count says.
     bool morePayload() const { return r.position < payloadEnd; }
 
-    template <uint32_t N>
-    std::string text(bool* valid = nullptr)
+    template <uint32_t N> std::string text(bool* valid = nullptr)
     {
         char buffer[N + 1];
         uint32_t n = r.readString(buffer, N);
@@ -277,8 +278,9 @@ void PayloadReader::readSettingsAndStatistics()
     g.music_volume = has(2) ? r.readFloat() : 0.5f;
     g.controls_position = has(2) ? r.readFloat() : (g.iPad ? 0.5f : 0.0f);
     g.crowd_volume = has(24) ? r.readFloat() : 0.5f;
-    for (int32_t* total : {&g.total_coins_collected, &g.total_time_spent, &g.total_backflips, &g.total_frontflips,
-                           &g.total_times_crashed, &g.total_times_exploded, &g.total_games_played, &g.total_time_in_air})
+    for (int32_t* total :
+         {&g.total_coins_collected, &g.total_time_spent, &g.total_backflips, &g.total_frontflips,
+          &g.total_times_crashed, &g.total_times_exploded, &g.total_games_played, &g.total_time_in_air})
         *total = has(3) ? i32() : 0;
     g.total_distance_driven = has(3) ? static_cast<int32_t>(r.readU32() * 100u) : 0;
     g.total_front_wheelie_time = has(26) ? i32() : 0;
@@ -295,7 +297,8 @@ void PayloadReader::readSettingsAndStatistics()
 
 void PayloadReader::readRiderAndCheckpointMode()
 {
-    auto setModes = [this](int32_t mode) {
+    auto setModes = [this](int32_t mode)
+    {
         g.player_checkpoints = mode;
         g.leaderboard_checkpoints = mode;
     };
@@ -405,14 +408,16 @@ void PayloadReader::readLevels()
         level_info& entry = g.levels[kept++];
         entry.luid = li.luid;
         entry.unlocked = li.unlocked;
-        std::copy(&li.best_time[0][0], &li.best_time[0][0] + kCheckpointModeCount * kBestTimeCount, &entry.best_time[0][0]);
+        std::copy(&li.best_time[0][0], &li.best_time[0][0] + kCheckpointModeCount * kBestTimeCount,
+                  &entry.best_time[0][0]);
         std::copy(&li.goal_unlocked[0][0], &li.goal_unlocked[0][0] + kCheckpointModeCount * kGoalCount,
                   &entry.goal_unlocked[0][0]);
         for (int32_t m = 0; m < kSplitTimeModes; ++m)
         {
             entry.checkpoint_count[m] = li.checkpoint_count[m];
             std::fill(entry.checkpoint_times[m], entry.checkpoint_times[m] + kSplitTimeCount, 0);
-            std::copy(li.checkpoint_times[m], li.checkpoint_times[m] + li.checkpoint_count[m], entry.checkpoint_times[m]);
+            std::copy(li.checkpoint_times[m], li.checkpoint_times[m] + li.checkpoint_count[m],
+                      entry.checkpoint_times[m]);
         }
         entry.played = li.played;
     }
@@ -483,7 +488,8 @@ void PayloadReader::readTail()
         g.accelerometer_on = i32();
     }
     if (has(35))
-        for (uint16_t* key : {&g.key_accelerate, &g.key_brake, &g.key_lean_forward, &g.key_lean_backward, &g.key_restart})
+        for (uint16_t* key :
+             {&g.key_accelerate, &g.key_brake, &g.key_lean_forward, &g.key_lean_backward, &g.key_restart})
             *key = r.readU16();
     if (has(37))
     {

@@ -45,8 +45,7 @@ float blendAngle(float a, float b, float f, float halfTurn)
     return a + f * d;
 }
 
-template <typename Frame>
-int32_t countAt(const Frame* table, int32_t count, int32_t capacity, int32_t t)
+template <typename Frame> int32_t countAt(const Frame* table, int32_t count, int32_t capacity, int32_t t)
 {
     int32_t found = 0;
     for (int32_t i = 0; i < usable(count, capacity); ++i)
@@ -72,8 +71,7 @@ Frame nthAt(const Frame* table, int32_t count, int32_t capacity, int32_t t, int3
     return none;
 }
 
-template <typename Frame>
-bool append(Frame* table, int32_t& count, int32_t capacity, const Frame& frame)
+template <typename Frame> bool append(Frame* table, int32_t& count, int32_t capacity, const Frame& frame)
 {
     if (count < 0 || count >= capacity)
         return false;
@@ -196,9 +194,8 @@ void ReplayTables::addPickupReplayFrame(int32_t t, int32_t uid)
     append(replay_pickup, replay_pickup_frames_count, kPickupCapacity, replay_pickup_frame{t, uid});
 }
 
-void ReplayTables::addParticleReplayFrame(int32_t t, Vec3f position, Vec3f direction, float life,
-                                          float speed, float growthSpeed, float size, int32_t textureId,
-                                          int32_t type)
+void ReplayTables::addParticleReplayFrame(int32_t t, Vec3f position, Vec3f direction, float life, float speed,
+                                          float growthSpeed, float size, int32_t textureId, int32_t type)
 {
     append(replay_particle, replay_particle_frames_count, kParticleCapacity,
            replay_particle_frame{t, position, direction, life, speed, growthSpeed, size, textureId, type});

@@ -150,14 +150,14 @@ struct replay_particle_frame
 // position, angle and speed written by the race loop every frame.
 class Player
 {
-public:
+  public:
     float pos_x = 0.0f; // physics frame, metres
     float pos_y = 0.0f;
     float prev_pos_x = 0.0f;
     float prev_pos_y = 0.0f;
     float angle = 0.0f; // radians
     float speed = 0.0f;
-    point prev_pos;   // carried, read by nothing
+    point prev_pos;    // carried, read by nothing
     bool draw = false; // carried, read by nothing
 };
 

@@ -181,8 +181,7 @@ void readFrame(BinaryReader& r, replay_particle_frame& f)
     f.type = static_cast<int32_t>(r.readU32());
 }
 
-template <typename Frame>
-void writeFrames(BinaryWriter& w, const Frame* table, int32_t count)
+template <typename Frame> void writeFrames(BinaryWriter& w, const Frame* table, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         writeFrame(w, table[i]);
@@ -190,8 +189,7 @@ void writeFrames(BinaryWriter& w, const Frame* table, int32_t count)
 
 // One kind of frame as stored in a file: its count, whether the file's
 // version holds it, and where it goes.
-template <typename Frame>
-struct StoredKind
+template <typename Frame> struct StoredKind
 {
     bool present = false;
     uint32_t count = 0;
@@ -301,17 +299,35 @@ int32_t ReplayTables::loadReplay(int32_t levelId, bool ghostOnly)
     const uint32_t poseCount = r.readU32();
     const uint32_t finishTime = r.readU32();
 
-    StoredKind<replay_sfx_frame> sounds{version >= kSoundsFromVersion, 0, replay_sfx, kSfxCapacity,
-                                        &replay_sfx_frames_count, kSoundFrameBytes};
-    StoredKind<replay_dynamic_frame> props{version >= kMovingPropsFromVersion, 0, replay_dynamic, kDynamicCapacity,
-                                           &replay_dynamic_frames_count, kMovingPropFrameBytes};
-    StoredKind<replay_pickup_frame> pickups{version >= kPickupsAndControlsFromVersion, 0, replay_pickup,
-                                            kPickupCapacity, &replay_pickup_frames_count, kPickupFrameBytes};
-    StoredKind<replay_controls_frame> controls{version >= kPickupsAndControlsFromVersion, 0, replay_controls,
-                                               kControlsCapacity, &replay_controls_frames_count,
+    StoredKind<replay_sfx_frame> sounds{version >= kSoundsFromVersion,
+                                        0,
+                                        replay_sfx,
+                                        kSfxCapacity,
+                                        &replay_sfx_frames_count,
+                                        kSoundFrameBytes};
+    StoredKind<replay_dynamic_frame> props{version >= kMovingPropsFromVersion,
+                                           0,
+                                           replay_dynamic,
+                                           kDynamicCapacity,
+                                           &replay_dynamic_frames_count,
+                                           kMovingPropFrameBytes};
+    StoredKind<replay_pickup_frame> pickups{version >= kPickupsAndControlsFromVersion,
+                                            0,
+                                            replay_pickup,
+                                            kPickupCapacity,
+                                            &replay_pickup_frames_count,
+                                            kPickupFrameBytes};
+    StoredKind<replay_controls_frame> controls{version >= kPickupsAndControlsFromVersion,
+                                               0,
+                                               replay_controls,
+                                               kControlsCapacity,
+                                               &replay_controls_frames_count,
                                                kControlsFrameBytes};
-    StoredKind<replay_particle_frame> particles{version >= kParticlesFromVersion, 0, replay_particle,
-                                                kParticleCapacity, &replay_particle_frames_count,
+    StoredKind<replay_particle_frame> particles{version >= kParticlesFromVersion,
+                                                0,
+                                                replay_particle,
+                                                kParticleCapacity,
+                                                &replay_particle_frames_count,
                                                 kParticleFrameBytes};
     sounds.readCount(r);
     props.readCount(r);

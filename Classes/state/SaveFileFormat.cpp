@@ -25,8 +25,8 @@ uint32_t multiplyModCrc(uint32_t a, uint32_t b)
 // x^(8 n) modulo the CRC-32 polynomial: what n zero bytes do to a CRC.
 uint32_t zeroBytesOperator(uint32_t n)
 {
-    uint32_t result = 1u << 31;  // x^0
-    uint32_t square = 1u << 23;  // x^8
+    uint32_t result = 1u << 31; // x^0
+    uint32_t square = 1u << 23; // x^8
     for (; n != 0; n >>= 1)
     {
         if (n & 1u)
@@ -39,8 +39,7 @@ uint32_t zeroBytesOperator(uint32_t n)
 // The four check values of the first n bytes. The CRC is linear in its start
 // value, so the other three follow from the first without going over the
 // bytes again: crc(s, D) = crc(s0, D) ^ (s ^ s0) carried through n zero bytes.
-template <typename Stream>
-void checkValues(const Stream& s, int32_t n, uint32_t (&checks)[4])
+template <typename Stream> void checkValues(const Stream& s, int32_t n, uint32_t (&checks)[4])
 {
     checks[0] = s.crc32(prefsCheckValues[0], n);
     const uint32_t shift = zeroBytesOperator(static_cast<uint32_t>(n));

@@ -33,7 +33,7 @@ enum SaveFileResult : int32_t
     kSaveFileOk = 0,
     kSaveFileCannotOpen = -1, // the reader's ok is false
     kSaveFileBadMagic = -2,
-    kSaveFileBadCheck = -3,   // version above kSaveFileVersion, too short, or a check value differs
+    kSaveFileBadCheck = -3, // version above kSaveFileVersion, too short, or a check value differs
 };
 
 // Writes the plain header and switches scrambling on from the seed. The seed

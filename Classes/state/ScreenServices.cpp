@@ -9,7 +9,8 @@
 #include "sys/Alert.h"
 #include "xt/base/Mat4.h"
 
-namespace {
+namespace
+{
 
 std::string printed(const char* fmt, double v)
 {
@@ -79,7 +80,8 @@ std::string ScreenServices::intToTimeDiff(float ms)
 {
     const MinutesSeconds t = splitTime(ms);
     std::string text;
-    if (t.minutes >= 1.0f) {
+    if (t.minutes >= 1.0f)
+    {
         text = std::string(t.minutes <= 9.0f ? "0" : "") + printed("%d:", int32_t(t.minutes));
         if (t.seconds < 10.0f)
             text += "0";
@@ -104,12 +106,21 @@ std::string ScreenServices::secsToTime(float seconds)
 std::string ScreenServices::ordinalNumberFormat(int32_t n)
 {
     const char* suffix = "th";
-    if ((n / 10) % 10 != 1) {
-        switch (n - 10 * (n / 10)) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+    if ((n / 10) % 10 != 1)
+    {
+        switch (n - 10 * (n / 10))
+        {
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
         }
     }
     return printed("%d", n) + suffix;
@@ -151,7 +162,8 @@ float ScreenServices::normalizeAngleRad(float a)
 
 float ScreenServices::normalizeAngleDeg(float a)
 {
-    if (a < 0.0f || a > 360.0f) {
+    if (a < 0.0f || a > 360.0f)
+    {
         float r = a - std::floor(a / 360.0f) * 360.0f;
         if (r < 0.0f)
             r += 360.0f;
@@ -166,7 +178,8 @@ bool ScreenServices::isRectTouched2(double x, double y, double w, double h)
     if (!touch_reader)
         return false;
     const int32_t count = touch_reader->getTouchCount();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         int32_t tx = 0, ty = 0, id = 0;
         touch_reader->getTouchWithId(uint32_t(i), &tx, &ty, &id);
         if (isPointInRectFlipped(g.flip_screen, tx, double(g.touch_max_y) - ty, x, y, w, h))
@@ -216,12 +229,14 @@ point worldToTouch(const float p[3])
     assert(g.m_unrotated_plane_projection && g.m_unrotated_view);
     const int32_t viewport[4] = {0, 0, g.touch_max_x, g.touch_max_y};
     float wx, wy, wz;
-    if (!projectPoint(g.m_unrotated_view, g.m_unrotated_plane_projection, viewport, &wx, &wy, &wz, p[0], p[1], p[2]))
+    if (!projectPoint(g.m_unrotated_view, g.m_unrotated_plane_projection, viewport, &wx, &wy, &wz, p[0], p[1],
+                      p[2]))
         return {};
     return {double(wx), double(wy)};
 }
 
-bool intersectSegments(float* t, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4)
+bool intersectSegments(float* t, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                       float y4)
 {
     const float dAx = x2 - x1, dAy = y2 - y1;
     const float dBx = x4 - x3, dBy = y4 - y3;
@@ -229,19 +244,24 @@ bool intersectSegments(float* t, float x1, float y1, float x2, float y2, float x
     const float nB = dAx * (y1 - y3) - dAy * (x1 - x3);
     const float nA = (y1 - y3) * dBx - (x1 - x3) * dBy;
 
-    if (std::fabs(den) < 1e-6f) {
+    if (std::fabs(den) < 1e-6f)
+    {
         if (nB != 0.0f || nA != 0.0f)
             return false; // parallel, on different lines
-        if ((dAx == 0.0f && dAy == 0.0f) || (dBx == 0.0f && dBy == 0.0f)) {
+        if ((dAx == 0.0f && dAy == 0.0f) || (dBx == 0.0f && dBy == 0.0f))
+        {
             *t = 0.0f;
             return false;
         }
         // On one line: where A's end points fall along B.
         float f1, f2;
-        if (dBx == 0.0f) {
+        if (dBx == 0.0f)
+        {
             f1 = (y1 - y3) / dBy;
             f2 = (y2 - y3) / dBy;
-        } else {
+        }
+        else
+        {
             f1 = (x1 - x3) / dBx;
             f2 = (x2 - x3) / dBx;
         }
@@ -280,7 +300,8 @@ bool isPointInRect(double px, double py, double x, double y, double w, double h)
 void normalizeVector3(float* v)
 {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0.0f) {
+    if (length > 0.0f)
+    {
         v[0] /= length;
         v[1] /= length;
         v[2] /= length;

@@ -56,7 +56,8 @@ point touchToWorld(double x, double y);
 point worldToTouch(const float p[3]);
 // Whether segment 1->2 meets segment 3->4; t is the fraction along the first
 // (along the second when they overlap on one line).
-bool intersectSegments(float* t, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
+bool intersectSegments(float* t, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                       float y4);
 // Whether a touch point lies strictly inside a rectangle of the screen whose
 // top-left corner is (x, y), y measured upward.
 bool isPointInRectFlipped(bool flipped, double px, double py, double x, double y, double w, double h);

@@ -118,8 +118,7 @@ namespace
 // New storage of n entries: the first min(old count, n) moved over, the rest
 // default (empty records, zero bytes); the old storage and whatever it still
 // held are freed.
-template <typename T>
-void resizeKeeping(OwnedArray<T>& list, uint32_t n)
+template <typename T> void resizeKeeping(OwnedArray<T>& list, uint32_t n)
 {
     T* fresh = n > 0 ? new T[n]() : nullptr;
     const uint32_t kept = list.count < n ? list.count : n;

@@ -15,8 +15,7 @@ class StaticGeometry;
 
 // A growable array owned by whoever holds it: storage, entries in use,
 // entries allocated. Copies go through the copy helpers below.
-template <typename T>
-struct OwnedArray
+template <typename T> struct OwnedArray
 {
     T* data = nullptr;
     uint32_t count = 0;
@@ -70,8 +69,7 @@ struct CasterTriangle
 
 // Copy-assign: the destination's storage is freed, then it holds its own copy
 // of every entry, with count and capacity equal to the source's count.
-template <typename T>
-void copyOwnedArray(OwnedArray<T>& dst, const OwnedArray<T>& src)
+template <typename T> void copyOwnedArray(OwnedArray<T>& dst, const OwnedArray<T>& src)
 {
     if (&dst == &src)
         return;
@@ -85,10 +83,22 @@ void copyOwnedArray(OwnedArray<T>& dst, const OwnedArray<T>& src)
     dst.capacity = src.count;
 }
 
-inline void copyUint16Array(OwnedArray<uint16_t>& dst, const OwnedArray<uint16_t>& src) { copyOwnedArray(dst, src); }
-inline void copyVec3Array(OwnedArray<Vec3f>& dst, const OwnedArray<Vec3f>& src) { copyOwnedArray(dst, src); }
-inline void copyIntPairArray(OwnedArray<CasterEdge>& dst, const OwnedArray<CasterEdge>& src) { copyOwnedArray(dst, src); }
-inline void copyByteArray(OwnedArray<uint8_t>& dst, const OwnedArray<uint8_t>& src) { copyOwnedArray(dst, src); }
+inline void copyUint16Array(OwnedArray<uint16_t>& dst, const OwnedArray<uint16_t>& src)
+{
+    copyOwnedArray(dst, src);
+}
+inline void copyVec3Array(OwnedArray<Vec3f>& dst, const OwnedArray<Vec3f>& src)
+{
+    copyOwnedArray(dst, src);
+}
+inline void copyIntPairArray(OwnedArray<CasterEdge>& dst, const OwnedArray<CasterEdge>& src)
+{
+    copyOwnedArray(dst, src);
+}
+inline void copyByteArray(OwnedArray<uint8_t>& dst, const OwnedArray<uint8_t>& src)
+{
+    copyOwnedArray(dst, src);
+}
 
 struct ShadowCaster
 {
@@ -98,15 +108,15 @@ struct ShadowCaster
     char name[kMaxNameLength + 1] = {};
     uint32_t nameLength = 0;
     float farDistance = kFarDistance;
-    OwnedArray<uint16_t> volumeIndices;   // three per volume triangle
+    OwnedArray<uint16_t> volumeIndices; // three per volume triangle
     uint32_t volumeTriangleCount = 0;
     OwnedArray<Vec3f> volumeVertices; // the far point, then two per silhouette edge
     uint32_t volumeVertexCount = 0;
-    OwnedArray<Vec3f> positions;     // mesh vertices, model space
-    OwnedArray<Vec3f> faceNormals;   // real faces, then the virtual ones
+    OwnedArray<Vec3f> positions;   // mesh vertices, model space
+    OwnedArray<Vec3f> faceNormals; // real faces, then the virtual ones
     OwnedArray<CasterTriangle> triangles;
-    OwnedArray<CasterEdge> edges;         // three per triangle
-    OwnedArray<uint8_t> facing;           // per face: turned away from the light
+    OwnedArray<CasterEdge> edges; // three per triangle
+    OwnedArray<uint8_t> facing;   // per face: turned away from the light
     bool built = false;
     bool loaded = false;
     xt::StaticGeometry* geometry = nullptr; // owned

@@ -18,10 +18,10 @@ inline constexpr int32_t kNoCreatorTime = 2147483647;
 struct save_slot_info
 {
     bool used = false;
-    int32_t save_file_id = 0;  // the number in the level's file names
-    std::string level_uid;     // share code, upper case; empty while not shared
+    int32_t save_file_id = 0; // the number in the level's file names
+    std::string level_uid;    // share code, upper case; empty while not shared
     std::string level_name;
-    bool approved = false;     // finished in a test ride since the last change
+    bool approved = false; // finished in a test ride since the last change
     float time_spent_editing = 0.0f;
     int32_t creator_best_time = 0; // milliseconds; kNoCreatorTime for none
 

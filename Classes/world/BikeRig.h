@@ -8,7 +8,8 @@
 
 #include "physics/Box2dAdapter.h"
 
-namespace rig {
+namespace rig
+{
 
 // Body records of the rig: every rig body and each of its fixtures points to
 // one of these. They live for the whole run, so nothing ever frees them.
@@ -38,32 +39,33 @@ inline constexpr float kBackWheelRadius = 0.23f;
 
 } // namespace rig
 
-class BikeRig {
-public:
-  // Destroys the riding rig (wheels, rider contact bodies, frame) where
-  // present and builds a new one at (x, y) turned by angle. The ragdoll and
-  // the mascot are left alone. Always true.
-  bool createMotorbike(float x, float y, float angle);
+class BikeRig
+{
+  public:
+    // Destroys the riding rig (wheels, rider contact bodies, frame) where
+    // present and builds a new one at (x, y) turned by angle. The ragdoll and
+    // the mascot are left alone. Always true.
+    bool createMotorbike(float x, float y, float angle);
 
-  // Builds the ragdoll from the rider pose in GameData and, with push, throws
-  // it away from impact_position. Needs mainBody. Always true.
-  bool createDriver(bool push);
+    // Builds the ragdoll from the rider pose in GameData and, with push, throws
+    // it away from impact_position. Needs mainBody. Always true.
+    bool createDriver(bool push);
 
-  // The ragdoll from an explicit pose. bikePosition is accepted and not used.
-  // Each limb (right arm, left arm, right leg, left leg) gives its upper and
-  // lower centres, the middle joint and the two angles. Always true.
-  bool createDriver(bool push, b2Vec2 bikePosition, b2Vec2 riderPosition, float riderAngle, b2Vec2 headPosition,
-                    float headAngle, b2Vec2 armRUpperCentre, b2Vec2 armRLowerCentre, b2Vec2 armRJoint,
-                    float armRUpperAngle, float armRLowerAngle, b2Vec2 armLUpperCentre, b2Vec2 armLLowerCentre,
-                    b2Vec2 armLJoint, float armLUpperAngle, float armLLowerAngle, b2Vec2 legRUpperCentre,
-                    b2Vec2 legRLowerCentre, b2Vec2 legRJoint, float legRUpperAngle, float legRLowerAngle,
-                    b2Vec2 legLUpperCentre, b2Vec2 legLLowerCentre, b2Vec2 legLJoint, float legLUpperAngle,
-                    float legLLowerAngle);
+    // The ragdoll from an explicit pose. bikePosition is accepted and not used.
+    // Each limb (right arm, left arm, right leg, left leg) gives its upper and
+    // lower centres, the middle joint and the two angles. Always true.
+    bool createDriver(bool push, b2Vec2 bikePosition, b2Vec2 riderPosition, float riderAngle,
+                      b2Vec2 headPosition, float headAngle, b2Vec2 armRUpperCentre, b2Vec2 armRLowerCentre,
+                      b2Vec2 armRJoint, float armRUpperAngle, float armRLowerAngle, b2Vec2 armLUpperCentre,
+                      b2Vec2 armLLowerCentre, b2Vec2 armLJoint, float armLUpperAngle, float armLLowerAngle,
+                      b2Vec2 legRUpperCentre, b2Vec2 legRLowerCentre, b2Vec2 legRJoint, float legRUpperAngle,
+                      float legRLowerAngle, b2Vec2 legLUpperCentre, b2Vec2 legLLowerCentre, b2Vec2 legLJoint,
+                      float legLUpperAngle, float legLLowerAngle);
 
-  // The mascot behind the rider, thrown with push. Needs mainBody.
-  void createKostrel(bool push);
+    // The mascot behind the rider, thrown with push. Needs mainBody.
+    void createKostrel(bool push);
 
-  // The torso's starting angle: never negative, so the ragdoll starts the
-  // way the rider was drawn.
-  static float torsoAngle(float riderAngle);
+    // The torso's starting angle: never negative, so the ragdoll starts the
+    // way the rider was drawn.
+    static float torsoAngle(float riderAngle);
 };

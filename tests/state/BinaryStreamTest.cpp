@@ -9,7 +9,8 @@
 
 #include "support/TempDataRoots.h"
 
-namespace {
+namespace
+{
 
 using support::TempDataRoots;
 
@@ -25,7 +26,7 @@ std::string bytesOf(const BinaryWriter& w)
 
 class BinaryStreamTest : public ::testing::Test
 {
-protected:
+  protected:
     TempDataRoots roots;
     std::string path(const char* name) const { return roots.documents() + name; }
     std::string fileWith(const char* name, const std::string& bytes) const
@@ -164,7 +165,8 @@ TEST_F(BinaryStreamTest, ScrambledFieldsReadBackInTheWritersOrder)
 
 TEST(BinaryStreamKeystream, ScramblesAndDependsOnlyOnFifteenSeedBits)
 {
-    auto scrambled = [](uint32_t seed) {
+    auto scrambled = [](uint32_t seed)
+    {
         BinaryWriter w;
         w.setSeed(seed);
         w.setScramble(true);

@@ -7,11 +7,12 @@
 
 #include "state/GameData.h"
 
-namespace {
+namespace
+{
 
 class CheckpointsTest : public testing::Test
 {
-protected:
+  protected:
     void TearDown() override { GameData::resetForTests(); }
 
     // A level element with an outline, in render units; returns its uid.
@@ -163,7 +164,8 @@ TEST_F(CheckpointsTest, UnknownModesKeepNoSplitTimes)
     g.player_checkpoints = 1;
     g.addCheckpointTimeToQueue(1, 2222);
 
-    for (int32_t mode : {3, -1, 1000}) {
+    for (int32_t mode : {3, -1, 1000})
+    {
         g.player_checkpoints = mode;
         g.addCheckpointTimeToQueue(1, 9999);
         EXPECT_EQ(g.getCheckpointTimeFromQueue(1), 0) << mode;
@@ -230,7 +232,8 @@ TEST_F(CheckpointsTest, SixtyCheckpointsStayWithinTheFiftySplitTimes)
         ASSERT_EQ(record.checkpoint_times[1][i], 0) << i;
 
     g.uncheckCheckpoints();
-    for (int32_t i = 0; i < 50; ++i) {
+    for (int32_t i = 0; i < 50; ++i)
+    {
         ASSERT_EQ(g.checkpoint_times_queue[0][i], 0) << i;
         ASSERT_EQ(g.checkpoint_times_queue[1][i], 7) << i;
     }
@@ -267,7 +270,13 @@ TEST_F(CheckpointsTest, OnlySolidStandingOutlinesCutGates)
 {
     g.addCheckpoint({0, 0}, 0, 500, 0);
     const int32_t ledge = addOutline(1, 0, 1000, 90, {{5, 0, -5, 0}});
-    struct Case { const char* what; void (*change)(myElement&); bool all; bool cut; };
+    struct Case
+    {
+        const char* what;
+        void (*change)(myElement&);
+        bool all;
+        bool cut;
+    };
     const Case cases[] = {
         {"solid", [](myElement&) {}, false, true},
         {"a coin", [](myElement& e) { e.type = 15; }, true, false},
@@ -280,7 +289,8 @@ TEST_F(CheckpointsTest, OnlySolidStandingOutlinesCutGates)
         {"no outline", [](myElement& e) { e.edge_count = 0; }, true, false},
         {"count beyond the outline", [](myElement& e) { e.edge_count = 9; }, true, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         myElement& e = element(ledge);
         e.type = 1, e.dynamic = false, e.removed = false, e.visible = true, e.edge_count = 1;
         c.change(e);

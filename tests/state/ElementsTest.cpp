@@ -18,7 +18,7 @@ using casters_test::CountedGeometry;
 
 class ElementsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { casters_test::liveGeometries = 0; }
     void TearDown() override
     {
@@ -227,7 +227,8 @@ TEST_F(ElementsTest, RemovalMovesNoCasterForUntypedElementsOrWithShadowsOff)
 
     g.removeElement(0);
     ASSERT_EQ(engine.shadowCasters.count, 2u);
-    EXPECT_EQ(engine.shadowCasters.data[0].nameLength, 0u) << "the removed record is destroyed, nothing moves in";
+    EXPECT_EQ(engine.shadowCasters.data[0].nameLength, 0u)
+        << "the removed record is destroyed, nothing moves in";
     EXPECT_STREQ(engine.shadowCasters.data[1].name, "c");
     EXPECT_EQ(casters_test::liveGeometries, 1);
 

@@ -15,7 +15,7 @@ namespace
 // editor camera without one.
 class ElementsVisibilityTest : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override
     {
         EngineContext::destroy();
@@ -63,21 +63,21 @@ TEST_F(ElementsVisibilityTest, WindowsAroundTheRider)
         bool iPad, visible, shadow;
     };
     const Case cases[] = {
-        {0.0f, -23.0f, 200.0f, false, true, true},  // the sphere reaches into the window: 23 - 2 < 22
-        {0.0f, -22.0f, 0.0f, false, false, false},  // the limit itself is outside
+        {0.0f, -23.0f, 200.0f, false, true, true}, // the sphere reaches into the window: 23 - 2 < 22
+        {0.0f, -22.0f, 0.0f, false, false, false}, // the limit itself is outside
         {0.0f, -21.99f, 0.0f, false, true, true},
-        {0.0f, 4.0f, 0.0f, false, false, false},    // above the rider the window is short
+        {0.0f, 4.0f, 0.0f, false, false, false}, // above the rider the window is short
         {0.0f, 3.99f, 0.0f, false, true, true},
-        {-18.0f, 0.0f, 0.0f, false, false, true},   // behind: drawn to 18, shadows to 20
+        {-18.0f, 0.0f, 0.0f, false, false, true}, // behind: drawn to 18, shadows to 20
         {-17.99f, 0.0f, 0.0f, false, true, true},
         {-20.0f, 0.0f, 0.0f, false, false, false},
-        {4.0f, 0.0f, 0.0f, false, false, true},     // ahead on a phone: drawn to 4, shadows to 16
+        {4.0f, 0.0f, 0.0f, false, false, true}, // ahead on a phone: drawn to 4, shadows to 16
         {3.99f, 0.0f, 0.0f, false, true, true},
-        {5.99f, 0.0f, 0.0f, true, true, true},      // ahead on a tablet: 6
+        {5.99f, 0.0f, 0.0f, true, true, true}, // ahead on a tablet: 6
         {6.0f, 0.0f, 0.0f, true, false, true},
         {16.0f, 0.0f, 0.0f, true, false, false},
         {15.99f, 0.0f, 0.0f, true, false, true},
-        {7.0f, 0.0f, 200.0f, true, true, true},     // 7 - 2 < 6
+        {7.0f, 0.0f, 200.0f, true, true, true}, // 7 - 2 < 6
     };
     EngineContext::create().shadowsOn = 1;
     const float rx = 5.0f;
@@ -108,24 +108,20 @@ TEST_F(ElementsVisibilityTest, WindowsWithoutABikeAndInTheEditor)
         bool visible;
     };
     const Case cases[] = {
-        {4, 0, false, 9.9f, 0.0f, true},  // phone: 10 across, 16 up and down
-        {4, 0, false, 10.1f, 0.0f, false},
-        {4, 0, false, 0.0f, -15.9f, true},
-        {4, 0, false, 0.0f, 16.1f, false},
-        {4, 0, true, 14.9f, 29.9f, true}, // tablet: 15 and 30
-        {4, 0, true, 15.1f, 0.0f, false},
-        {4, 0, true, 0.0f, -30.1f, false},
+        {4, 0, false, 9.9f, 0.0f, true}, // phone: 10 across, 16 up and down
+        {4, 0, false, 10.1f, 0.0f, false},  {4, 0, false, 0.0f, -15.9f, true},
+        {4, 0, false, 0.0f, 16.1f, false},  {4, 0, true, 14.9f, 29.9f, true}, // tablet: 15 and 30
+        {4, 0, true, 15.1f, 0.0f, false},   {4, 0, true, 0.0f, -30.1f, false},
         {9, 1, false, -14.9f, 9.9f, true}, // editor: 15 and 10
-        {10, 1, false, 15.1f, 0.0f, false},
-        {11, 3, false, 0.0f, 10.1f, false},
+        {10, 1, false, 15.1f, 0.0f, false}, {11, 3, false, 0.0f, 10.1f, false},
         {9, 2, true, 24.9f, -19.9f, true}, // the far editor camera: 25 and 20
-        {9, 2, true, -25.1f, 0.0f, false},
-        {10, 2, false, 0.0f, 20.1f, false},
+        {9, 2, true, -25.1f, 0.0f, false},  {10, 2, false, 0.0f, 20.1f, false},
     };
     g.le_cam_pos = point{10.0, 5.0};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "state " << c.gameState << " offset (" << c.dx << ", " << c.dy << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "state " << c.gameState << " offset (" << c.dx << ", " << c.dy << ")");
         g.clearElements();
         g.game_state = c.gameState;
         g.le_cam_type = c.camType;

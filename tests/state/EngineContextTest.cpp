@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class EngineContextTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { EngineContext::destroy(); }
     void TearDown() override { EngineContext::destroy(); }
 };

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-enum class Op { Assign, Append };
+enum class Op
+{
+    Assign,
+    Append
+};
 
 struct FixedStringCase
 {
@@ -40,7 +45,8 @@ const FixedStringCase kCases[] = {
 
 TEST(FixedStringTest, AssignAndAppendRules)
 {
-    for (const FixedStringCase& c : kCases) {
+    for (const FixedStringCase& c : kCases)
+    {
         SCOPED_TRACE(c.name);
         FixedString<10> s;
         if (c.start)

@@ -10,18 +10,18 @@
 
 #include "state/Animations.h"
 
-namespace {
+namespace
+{
 
 class GameDataTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { GameData::resetForTests(); }
     void TearDown() override { GameData::resetForTests(); }
 };
 
 // True when every byte of the object is zero.
-template <typename T>
-bool allBytesZero(const T& object)
+template <typename T> bool allBytesZero(const T& object)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&object);
     for (size_t i = 0; i < sizeof(T); ++i)
@@ -91,7 +91,8 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
     EXPECT_EQ(g.le_start, nullptr);
     EXPECT_EQ(g.key_restart, 0);
     EXPECT_EQ(g.phv_motor_power, 0.0f);
-    for (const bubble& b : g.bubbles) {
+    for (const bubble& b : g.bubbles)
+    {
         EXPECT_EQ(b.position.x, 0.0f);
         EXPECT_EQ(b.position.y, 0.0f);
         EXPECT_EQ(b.position.z, 0.0f);
@@ -107,8 +108,8 @@ TEST_F(GameDataTest, StartValues)
     g.screen_max_y = 640;
     g.setStartValues();
 
-    for (int32_t touch : {g.menu_touch_start_x, g.menu_touch_start_y, g.menu_touch_prev_x, g.menu_touch_prev_y,
-                          g.menu_touch_end_x, g.menu_touch_end_y})
+    for (int32_t touch : {g.menu_touch_start_x, g.menu_touch_start_y, g.menu_touch_prev_x,
+                          g.menu_touch_prev_y, g.menu_touch_end_x, g.menu_touch_end_y})
         EXPECT_EQ(touch, INT_MIN);
     EXPECT_EQ(g.le_view_angle, 60.0f);
     EXPECT_EQ(g.les_max_count, 1000);
@@ -140,8 +141,9 @@ TEST_F(GameDataTest, StartValues)
     EXPECT_EQ(g.sfx_volume, 0.5f);
     EXPECT_EQ(g.music_volume, 0.5f);
     EXPECT_EQ(g.crowd_volume, 0.5f);
-    const float tuning[] = {g.phv_motor_power, g.phv_lean_force, g.phv_friction, g.phv_weight, g.phv_damping_ratio,
-                            g.phv_frequency, g.phv_max_speed, g.phv_bike_weight, g.phv_brake_power};
+    const float tuning[] = {g.phv_motor_power, g.phv_lean_force,    g.phv_friction,
+                            g.phv_weight,      g.phv_damping_ratio, g.phv_frequency,
+                            g.phv_max_speed,   g.phv_bike_weight,   g.phv_brake_power};
     const float expected[] = {2.35f, 1.91f, 10.0f, 0.73f, 0.7f, 5.0f, 40.0f, 1.25f, 1.0f};
     for (size_t i = 0; i < std::size(tuning); ++i)
         EXPECT_EQ(tuning[i], expected[i]) << "tuning value " << i;
@@ -182,7 +184,8 @@ TEST_F(GameDataTest, PolaroidWidthRoundsLikeTheCardLayout)
     };
     const Case cases[] = {{1536, 582.911987f}, {7, 2.65649986f}, {14, 5.31299973f}, {17, 6.45150042f}};
     GameData& g = GameData::instance();
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         g.screen_max_y = c.screenMaxY;
         g.setStartValues();
         EXPECT_EQ(g.polaroid_width, c.width) << "screen_max_y " << c.screenMaxY;

@@ -11,7 +11,7 @@ namespace
 
 class HudMessagesTest : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override { GameData::resetForTests(); }
 
     // A fresh, zeroed game state for every test.
@@ -25,7 +25,8 @@ protected:
 
     void bubbleOfType(int32_t type, float x, int32_t timeToLive = 30)
     {
-        g.addBubble(Vec3f{x, 200.0f, 0.5f}, type, "line " + std::to_string(type), "", 255, 200, 0, timeToLive);
+        g.addBubble(Vec3f{x, 200.0f, 0.5f}, type, "line " + std::to_string(type), "", 255, 200, 0,
+                    timeToLive);
     }
 };
 

@@ -18,7 +18,7 @@ struct CountingService : sys::LeaderboardService
 
 class AchievementsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         GameData::resetForTests();
@@ -86,11 +86,20 @@ TEST_F(AchievementsTest, ProgressOnlyRisesAndARiseIsSentAgain)
 // number in a flag's place) must not compile, or it would store 40 percent as
 // "unlocked, submitted, 0 percent".
 template <typename T>
-concept TakesPercentFirst = requires(T& t) { t.setAchievement("achievement.all_stars", 40.0f, true, false); };
+concept TakesPercentFirst = requires(T& t)
+{
+    t.setAchievement("achievement.all_stars", 40.0f, true, false);
+};
 template <typename T>
-concept AddsPercentFirst = requires(T& t) { t.addAchievement("achievement.all_stars", 40.0f, true, false); };
+concept AddsPercentFirst = requires(T& t)
+{
+    t.addAchievement("achievement.all_stars", 40.0f, true, false);
+};
 template <typename T>
-concept TakesFlagsFirst = requires(T& t) { t.setAchievement("achievement.all_stars", true, false, 40.0f); };
+concept TakesFlagsFirst = requires(T& t)
+{
+    t.setAchievement("achievement.all_stars", true, false, 40.0f);
+};
 static_assert(!TakesPercentFirst<LeaderboardTables>);
 static_assert(!AddsPercentFirst<LeaderboardTables>);
 static_assert(TakesFlagsFirst<LeaderboardTables>);

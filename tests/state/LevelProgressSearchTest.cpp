@@ -4,7 +4,8 @@
 
 #include "state/GameData.h"
 
-namespace {
+namespace
+{
 
 struct Answer
 {
@@ -16,7 +17,7 @@ struct Answer
 
 class NextLevelTest : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override { GameData::resetForTests(); }
 
     static GameData& fresh()

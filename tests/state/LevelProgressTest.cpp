@@ -12,11 +12,12 @@
 #include "state/GameData.h"
 #include "support/TempDataRoots.h"
 
-namespace {
+namespace
+{
 
 class LevelProgressTest : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override
     {
         GameData::resetForTests();
@@ -190,8 +191,8 @@ TEST(LevelGoalTable, CoversEveryBuiltInLevelOnceInIdOrder)
             expected.push_back(d * 100 + n);
     ASSERT_EQ(expected.size(), size_t(kBuiltinLevelCount));
 
-    const std::set<int32_t> goalTypes = {kGoalTime, kGoalAllCoins, kGoalBackflips, kGoalFrontflips,
-                                         kGoalNoCrash, kGoalFinish, kGoalAllPumpkins};
+    const std::set<int32_t> goalTypes = {kGoalTime,    kGoalAllCoins, kGoalBackflips,  kGoalFrontflips,
+                                         kGoalNoCrash, kGoalFinish,   kGoalAllPumpkins};
     for (int32_t i = 0; i < kBuiltinLevelCount; ++i)
     {
         const BuiltinLevelGoals& level = builtinLevelGoals[i];
@@ -199,7 +200,8 @@ TEST(LevelGoalTable, CoversEveryBuiltInLevelOnceInIdOrder)
         for (const BuiltinGoal& goal : level.goals)
         {
             EXPECT_TRUE(goalTypes.count(goal.type)) << level.luid;
-            const bool counted = goal.type == kGoalTime || goal.type == kGoalBackflips || goal.type == kGoalFrontflips;
+            const bool counted =
+                goal.type == kGoalTime || goal.type == kGoalBackflips || goal.type == kGoalFrontflips;
             EXPECT_EQ(goal.value > 0, counted) << level.luid;
         }
     }
@@ -210,17 +212,28 @@ TEST(LevelGoalTable, UnusualRowsHoldTheirGoals)
     // The rows that break the usual "coins, time, finish" pattern, where a
     // slip would show a level with the wrong goal.
     const BuiltinLevelGoals rows[] = {
-        {1, {{2, 0}, {1, 12500}, {6, 0}}},          {4, {{1, 14251}, {1, 15250}, {6, 0}}},
-        {20, {{8, 0}, {3, 7}, {6, 0}}},             {48, {{2, 0}, {1, 40000}, {3, 5}}},
-        {50, {{2, 0}, {1, 70000}, {5, 0}}},         {101, {{2, 0}, {1, 21000}, {4, 3}}},
-        {109, {{2, 0}, {1, 18000}, {3, 10}}},       {118, {{2, 0}, {1, 30000}, {8, 0}}},
-        {136, {{8, 0}, {1, 34555}, {5, 0}}},        {138, {{6, 0}, {1, 15000}, {5, 0}}},
-        {144, {{2, 0}, {1, 80000}, {4, 1}}},        {149, {{2, 0}, {1, 60000}, {5, 0}}},
-        {201, {{2, 0}, {1, 16000}, {4, 2}}},        {226, {{2, 0}, {1, 65123}, {5, 0}}},
-        {234, {{2, 0}, {1, 315000}, {8, 0}}},       {236, {{1, 200000}, {1, 150000}, {6, 0}}},
-        {243, {{5, 0}, {1, 55000}, {6, 0}}},        {245, {{2, 0}, {1, 35000}, {6, 0}}},
-        {305, {{1, 360000}, {1, 3600000}, {6, 0}}}, {306, {{6, 0}, {1, 105000}, {2, 0}}},
-        {308, {{2, 0}, {1, 290000}, {1, 45000}}},   {314, {{2, 0}, {1, 100000}, {5, 0}}},
+        {1, {{2, 0}, {1, 12500}, {6, 0}}},
+        {4, {{1, 14251}, {1, 15250}, {6, 0}}},
+        {20, {{8, 0}, {3, 7}, {6, 0}}},
+        {48, {{2, 0}, {1, 40000}, {3, 5}}},
+        {50, {{2, 0}, {1, 70000}, {5, 0}}},
+        {101, {{2, 0}, {1, 21000}, {4, 3}}},
+        {109, {{2, 0}, {1, 18000}, {3, 10}}},
+        {118, {{2, 0}, {1, 30000}, {8, 0}}},
+        {136, {{8, 0}, {1, 34555}, {5, 0}}},
+        {138, {{6, 0}, {1, 15000}, {5, 0}}},
+        {144, {{2, 0}, {1, 80000}, {4, 1}}},
+        {149, {{2, 0}, {1, 60000}, {5, 0}}},
+        {201, {{2, 0}, {1, 16000}, {4, 2}}},
+        {226, {{2, 0}, {1, 65123}, {5, 0}}},
+        {234, {{2, 0}, {1, 315000}, {8, 0}}},
+        {236, {{1, 200000}, {1, 150000}, {6, 0}}},
+        {243, {{5, 0}, {1, 55000}, {6, 0}}},
+        {245, {{2, 0}, {1, 35000}, {6, 0}}},
+        {305, {{1, 360000}, {1, 3600000}, {6, 0}}},
+        {306, {{6, 0}, {1, 105000}, {2, 0}}},
+        {308, {{2, 0}, {1, 290000}, {1, 45000}}},
+        {314, {{2, 0}, {1, 100000}, {5, 0}}},
     };
     for (const BuiltinLevelGoals& row : rows)
     {
@@ -272,20 +285,21 @@ TEST_F(LevelProgressTest, GoalsOfTheExtraCheckpointsModeAreEasier)
         float value;
     };
     const Expect cases[] = {
-        {4, 0, 0, kGoalTime, 14251}, {4, 0, 1, kGoalTime, 15250}, {4, 0, 2, kGoalFinish, 0},
-        {4, 1, 0, kGoalTime, 17101}, {4, 1, 1, kGoalTime, 18300}, {4, 1, 2, kGoalFinish, 0},
-        {4, 2, 0, kGoalTime, 14251},
-        {49, 0, 2, kGoalNoCrash, 0}, {49, 2, 2, kGoalNoCrash, 0}, {49, 1, 2, kGoalFinish, 0},
-        {242, 0, 0, kGoalNoCrash, 0}, {242, 1, 0, kGoalFinish, 0},
-        {20, 1, 1, kGoalBackflips, 7}, {101, 1, 2, kGoalFrontflips, 3},
-        {305, 1, 1, kGoalTime, 4320000}, {15, 1, 0, kGoalAllPumpkins, 0},
-        {308, 1, 2, kGoalTime, 54000}, {236, 1, 0, kGoalTime, 240000}, {306, 1, 2, kGoalAllCoins, 0},
+        {4, 0, 0, kGoalTime, 14251},     {4, 0, 1, kGoalTime, 15250},     {4, 0, 2, kGoalFinish, 0},
+        {4, 1, 0, kGoalTime, 17101},     {4, 1, 1, kGoalTime, 18300},     {4, 1, 2, kGoalFinish, 0},
+        {4, 2, 0, kGoalTime, 14251},     {49, 0, 2, kGoalNoCrash, 0},     {49, 2, 2, kGoalNoCrash, 0},
+        {49, 1, 2, kGoalFinish, 0},      {242, 0, 0, kGoalNoCrash, 0},    {242, 1, 0, kGoalFinish, 0},
+        {20, 1, 1, kGoalBackflips, 7},   {101, 1, 2, kGoalFrontflips, 3}, {305, 1, 1, kGoalTime, 4320000},
+        {15, 1, 0, kGoalAllPumpkins, 0}, {308, 1, 2, kGoalTime, 54000},   {236, 1, 0, kGoalTime, 240000},
+        {306, 1, 2, kGoalAllCoins, 0},
     };
     for (const Expect& e : cases)
     {
         const level_info info = g.getLevelInfo(e.luid);
-        EXPECT_EQ(info.goal_type[e.mode][e.goal], e.type) << e.luid << " mode " << e.mode << " goal " << e.goal;
-        EXPECT_EQ(info.goal_value[e.mode][e.goal], e.value) << e.luid << " mode " << e.mode << " goal " << e.goal;
+        EXPECT_EQ(info.goal_type[e.mode][e.goal], e.type)
+            << e.luid << " mode " << e.mode << " goal " << e.goal;
+        EXPECT_EQ(info.goal_value[e.mode][e.goal], e.value)
+            << e.luid << " mode " << e.mode << " goal " << e.goal;
     }
     // Goals are entered on locked records, and no mode-1 goal asks for no crash.
     for (int32_t i = 0; i < g.levels_count; ++i)

@@ -11,7 +11,7 @@ namespace
 
 class ParticlesTest : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override { GameData::resetForTests(); }
 
     // A fresh, zeroed game state for every test.

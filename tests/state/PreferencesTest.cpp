@@ -12,9 +12,9 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Random.h"
+#include "support/TempDataRoots.h"
 #include "sys/LeaderboardService.h"
 #include "sys/SignedStore.h"
-#include "support/TempDataRoots.h"
 
 namespace fs = std::filesystem;
 using prefs_test::FileContents;
@@ -138,8 +138,9 @@ void apply(GameData& g, const FileContents& f)
     g.music_volume = f.music_volume;
     g.controls_position = f.controls_position;
     g.crowd_volume = f.crowd_volume;
-    int32_t* totals[8] = {&g.total_coins_collected, &g.total_time_spent,     &g.total_backflips,    &g.total_frontflips,
-                          &g.total_times_crashed,   &g.total_times_exploded, &g.total_games_played, &g.total_time_in_air};
+    int32_t* totals[8] = {&g.total_coins_collected, &g.total_time_spent,    &g.total_backflips,
+                          &g.total_frontflips,      &g.total_times_crashed, &g.total_times_exploded,
+                          &g.total_games_played,    &g.total_time_in_air};
     for (int i = 0; i < 8; ++i)
         *totals[i] = f.totals[i];
     g.total_distance_driven = 250; // stored as 3 hundreds
@@ -178,13 +179,15 @@ void apply(GameData& g, const FileContents& f)
     g.total_nocheckpoints_score_posted = f.posted[2];
     g.first_time_run = f.first_time_run;
     g.debug_enviro_on = f.debug_enviro_on;
-    float* tuning[9] = {&g.phv_damping_ratio, &g.phv_frequency, &g.phv_motor_power, &g.phv_max_speed, &g.phv_bike_weight,
-                        &g.phv_weight,        &g.phv_friction,  &g.phv_lean_force,  &g.phv_brake_power};
+    float* tuning[9] = {&g.phv_damping_ratio, &g.phv_frequency,   &g.phv_motor_power,
+                        &g.phv_max_speed,     &g.phv_bike_weight, &g.phv_weight,
+                        &g.phv_friction,      &g.phv_lean_force,  &g.phv_brake_power};
     for (int i = 0; i < 9; ++i)
         *tuning[i] = f.tuning[i];
     g.accelero_sensitivity = f.accelero_sensitivity;
     g.accelerometer_on = f.accelerometer_on;
-    uint16_t* keys[5] = {&g.key_accelerate, &g.key_brake, &g.key_lean_forward, &g.key_lean_backward, &g.key_restart};
+    uint16_t* keys[5] = {&g.key_accelerate, &g.key_brake, &g.key_lean_forward, &g.key_lean_backward,
+                         &g.key_restart};
     for (int i = 0; i < 5; ++i)
         *keys[i] = f.keys[i];
     g.lastFeaturedLevelCode = f.featured;
@@ -204,7 +207,8 @@ void setKeptSentinels(GameData& g)
         k.unlocked = true;
     g.accelero_sensitivity = kKeptSensitivity;
     g.accelerometer_on = kKeptAccelerometer;
-    for (uint16_t* key : {&g.key_accelerate, &g.key_brake, &g.key_lean_forward, &g.key_lean_backward, &g.key_restart})
+    for (uint16_t* key :
+         {&g.key_accelerate, &g.key_brake, &g.key_lean_forward, &g.key_lean_backward, &g.key_restart})
         *key = kKeptKey;
 }
 
@@ -228,8 +232,9 @@ void expectRead(const GameData& g, const FileContents& f, uint32_t v)
     EXPECT_EQ(g.music_volume, has(2) ? f.music_volume : 0.5f);
     EXPECT_EQ(g.controls_position, has(2) ? f.controls_position : 0.0f);
     EXPECT_EQ(g.crowd_volume, has(24) ? f.crowd_volume : 0.5f);
-    const int32_t totals[8] = {g.total_coins_collected, g.total_time_spent,     g.total_backflips,    g.total_frontflips,
-                               g.total_times_crashed,   g.total_times_exploded, g.total_games_played, g.total_time_in_air};
+    const int32_t totals[8] = {g.total_coins_collected, g.total_time_spent,    g.total_backflips,
+                               g.total_frontflips,      g.total_times_crashed, g.total_times_exploded,
+                               g.total_games_played,    g.total_time_in_air};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(totals[i], has(3) ? f.totals[i] : 0) << "total " << i;
     EXPECT_EQ(g.total_distance_driven, has(3) ? int32_t(f.distance_hundreds * 100) : 0);
@@ -289,9 +294,10 @@ void expectRead(const GameData& g, const FileContents& f, uint32_t v)
             for (int32_t s = 0; s < n; ++s)
                 ASSERT_EQ(a.checkpoint_times[m][s], e.checkpoint_times[m][s]);
         }
-        const bool played = has(19) ? e.played
-                                    : e.unlocked && (a.best_time[0][0] != kNoTime || a.best_time[1][0] != kNoTime ||
-                                                     a.best_time[2][0] != kNoTime);
+        const bool played =
+            has(19) ? e.played
+                    : e.unlocked && (a.best_time[0][0] != kNoTime || a.best_time[1][0] != kNoTime ||
+                                     a.best_time[2][0] != kNoTime);
         ASSERT_EQ(a.played, played) << "level " << i;
     }
 
@@ -314,7 +320,8 @@ void expectRead(const GameData& g, const FileContents& f, uint32_t v)
     {
         const achievement& a = g.achievements[i];
         EXPECT_EQ(a.identifier, kAchievementIds[i]);
-        const bool stored = has(7) && i < (has(25) ? 5 : 3) && f.achievements[i].identifier == kAchievementIds[i];
+        const bool stored =
+            has(7) && i < (has(25) ? 5 : 3) && f.achievements[i].identifier == kAchievementIds[i];
         // Before version 7 the records are kept; from then on the read starts them afresh.
         const float unstored = has(7) ? 0.0f : kKeptPercent;
         EXPECT_EQ(a.percent, stored ? f.achievements[i].percent : unstored) << "achievement " << i;
@@ -344,7 +351,7 @@ void expectRead(const GameData& g, const FileContents& f, uint32_t v)
 
 class PreferencesTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -378,13 +385,16 @@ protected:
         return g;
     }
 
-    std::string replayFile(int32_t luid) { return roots.documents() + "level_replay_" + std::to_string(luid) + ".dat"; }
+    std::string replayFile(int32_t luid)
+    {
+        return roots.documents() + "level_replay_" + std::to_string(luid) + ".dat";
+    }
 
     static std::string read(const std::string& path) { return support::TempDataRoots::readFile(path); }
     static void write(const std::string& path, const std::string& bytes)
     {
-        support::TempDataRoots::writeFile(fs::path(path).parent_path().string() + "/", fs::path(path).filename().string(),
-                                          bytes);
+        support::TempDataRoots::writeFile(fs::path(path).parent_path().string() + "/",
+                                          fs::path(path).filename().string(), bytes);
     }
     static std::string damaged(std::string bytes)
     {
@@ -409,12 +419,12 @@ TEST(PreferencesText, OnlyWellFormedUtf8PassesAsText)
         {"", true},
         {"plain ascii", true},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\x8D", true}, // 2, 3 and 4 bytes
-        {"\xC3", false},                                           // cut short
-        {"\xC3\x28", false},                                       // bad continuation
-        {"\xC0\xAF", false},                                       // overlong
-        {"\xE0\x80\xAF", false},                                   // overlong
-        {"\xED\xA0\x80", false},                                   // surrogate
-        {"\xF4\x90\x80\x80", false},                               // past U+10FFFF
+        {"\xC3", false},                                     // cut short
+        {"\xC3\x28", false},                                 // bad continuation
+        {"\xC0\xAF", false},                                 // overlong
+        {"\xE0\x80\xAF", false},                             // overlong
+        {"\xED\xA0\x80", false},                             // surrogate
+        {"\xF4\x90\x80\x80", false},                         // past U+10FFFF
         {"\xFF", false},
     };
     for (const Case& c : cases)
@@ -558,8 +568,9 @@ TEST_F(PreferencesTest, CountsBeyondTheTablesAreBounded)
     for (int which = 0; which < 3; ++which)
     {
         FileContents huge = contents(false);
-        (which == 0 ? huge.slotCountOverride : which == 1 ? huge.levelCountOverride : huge.downloadedCountOverride) =
-            0xFFFFFFFFll;
+        (which == 0   ? huge.slotCountOverride
+         : which == 1 ? huge.levelCountOverride
+                      : huge.downloadedCountOverride) = 0xFFFFFFFFll;
         ASSERT_TRUE(prefs_test::writeFile(path, huge, 37));
         GameData& h = freshState();
         // The rest of the payload is taken for records, so what follows may
@@ -596,7 +607,8 @@ TEST_F(PreferencesTest, ABadAchievementTextStopsTheReadAndTheBackupIsReadWithOne
     GameData& s = freshState();
     s.gc_available = s.gc_authenticated = true;
     initUserPrefs(s);
-    EXPECT_TRUE(fs::exists(replayFile(f.levels[0].luid))) << "the levels read before the stop keep their replays";
+    EXPECT_TRUE(fs::exists(replayFile(f.levels[0].luid)))
+        << "the levels read before the stop keep their replays";
     EXPECT_EQ(service.resets, 0);
     ASSERT_EQ(s.downloaded_levels_count, 2);
     EXPECT_EQ(s.downloaded_levels[1].find("name")->asString(), f.downloaded[1].name);
@@ -622,7 +634,8 @@ TEST_F(PreferencesTest, ADamagedMainFileFallsBackToTheBackupAndDestroysNothing)
     EXPECT_EQ(s.stars_bank, f.stars_bank);
     EXPECT_EQ(s.save_slots_count, 3);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(s.goldenkostrels[i].unlocked, f.golden[i].unlocked) << "golden mascots come back from the backup";
+        EXPECT_EQ(s.goldenkostrels[i].unlocked, f.golden[i].unlocked)
+            << "golden mascots come back from the backup";
     EXPECT_EQ(s.achievements[4].percent, f.achievements[4].percent);
     EXPECT_FALSE(s.debug_on);
     EXPECT_TRUE(fs::exists(replayFile(1)));

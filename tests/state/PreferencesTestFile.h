@@ -143,7 +143,8 @@ inline void writePayload(BinaryWriter& w, const FileContents& f, uint32_t v)
     if (v >= 18)
         w.writeU32(f.pumpkins);
 
-    w.writeU32(static_cast<uint32_t>(f.slotCountOverride >= 0 ? f.slotCountOverride : int64_t(f.slots.size())));
+    w.writeU32(
+        static_cast<uint32_t>(f.slotCountOverride >= 0 ? f.slotCountOverride : int64_t(f.slots.size())));
     for (const save_slot_info& s : f.slots)
     {
         w.writeBool(s.used);
@@ -154,11 +155,12 @@ inline void writePayload(BinaryWriter& w, const FileContents& f, uint32_t v)
         w.writeFloat(s.time_spent_editing);
         w.writeU32(s.creator_best_time);
     }
-    w.writeU32(static_cast<uint32_t>(f.levelCountOverride >= 0 ? f.levelCountOverride : int64_t(f.levels.size())));
+    w.writeU32(
+        static_cast<uint32_t>(f.levelCountOverride >= 0 ? f.levelCountOverride : int64_t(f.levels.size())));
     for (const level_info& li : f.levels)
         writeLevel(w, li, v);
     w.writeU32(static_cast<uint32_t>(f.downloadedCountOverride >= 0 ? f.downloadedCountOverride
-                                                                     : int64_t(f.downloaded.size())));
+                                                                    : int64_t(f.downloaded.size())));
     for (const Downloaded& d : f.downloaded)
     {
         w.writeU32(d.id);

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The state s with lcgStep(s) == next, so a test can choose the 15 bits the
 // generator draws next.
@@ -95,7 +96,8 @@ TEST(RandFloatRange, NeverReachesTheUpperBound)
     {
         float low, high;
     };
-    const Case cases[] = {{0.0f, 30.0f}, {0.0f, 1.0f}, {1.0f, 2.0f}, {0.0f, 0.99f}, {-5.0f, 5.0f}, {0.0f, 5.0f}};
+    const Case cases[] = {{0.0f, 30.0f}, {0.0f, 1.0f},  {1.0f, 2.0f},
+                          {0.0f, 0.99f}, {-5.0f, 5.0f}, {0.0f, 5.0f}};
     for (const Case& c : cases)
     {
         // The largest rand() values round to a unit of exactly 1.

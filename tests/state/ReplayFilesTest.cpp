@@ -3,12 +3,12 @@
 
 #include "state/ReplayFiles.h"
 
+#include "ReplayTestBodies.h"
 #include "state/BinaryStream.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/SaveFileFormat.h"
 #include "support/TempDataRoots.h"
-#include "ReplayTestBodies.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ namespace
 
 class ReplayFiles : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         GameData::resetForTests();
@@ -123,7 +123,8 @@ struct Recording
     {
         Recording r;
         r.poses.assign(g.replay_position, g.replay_position + g.replay_position_frames_count);
-        r.ghost.assign(g.replay_ghost_position, g.replay_ghost_position + g.replay_ghost_position_frames_count);
+        r.ghost.assign(g.replay_ghost_position,
+                       g.replay_ghost_position + g.replay_ghost_position_frames_count);
         r.sounds.assign(g.replay_sfx, g.replay_sfx + g.replay_sfx_frames_count);
         r.props.assign(g.replay_dynamic, g.replay_dynamic + g.replay_dynamic_frames_count);
         r.pickups.assign(g.replay_pickup, g.replay_pickup + g.replay_pickup_frames_count);
@@ -134,7 +135,8 @@ struct Recording
     }
 };
 
-void expectSameParticles(const std::vector<replay_particle_frame>& a, const std::vector<replay_particle_frame>& b)
+void expectSameParticles(const std::vector<replay_particle_frame>& a,
+                         const std::vector<replay_particle_frame>& b)
 {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
@@ -165,7 +167,8 @@ void expectSameTables(const Recording& a, const Recording& b)
 }
 
 // Writes a replay file of any version by hand, for old and damaged files.
-void writeReplayFile(const std::string& path, uint32_t version, const std::function<void(BinaryWriter&)>& payload)
+void writeReplayFile(const std::string& path, uint32_t version,
+                     const std::function<void(BinaryWriter&)>& payload)
 {
     BinaryWriter w;
     beginSaveFile(w, version, 0x1234u);
@@ -249,7 +252,7 @@ struct StoredPayload
     void skip(int bytes)
     {
         for (int i = 0; i < bytes; ++i)
-            r.readU8();  // one keystream step per byte
+            r.readU8(); // one keystream step per byte
     }
 };
 
@@ -263,7 +266,7 @@ TEST_F(ReplayFiles, ARunSavedAndLoadedWholeComesBackUnchanged)
 
     Recording saved = Recording::of(*g);
     saved.ghost = saved.poses;
-    saved.ghostTime = 45678;  // the finish time is kept in whole milliseconds
+    saved.ghostTime = 45678; // the finish time is kept in whole milliseconds
 
     freshState();
     g->actual_luid = 12;
@@ -274,7 +277,8 @@ TEST_F(ReplayFiles, ARunSavedAndLoadedWholeComesBackUnchanged)
     EXPECT_TRUE(g->isGhostForFrame(14));
     replay_position_frame between = g->getReplayFrame(2);
     EXPECT_EQ(between.frame_time, 3);
-    EXPECT_FLOAT_EQ(between.bike_body_pos.x, (saved.poses[1].bike_body_pos.x + saved.poses[2].bike_body_pos.x) / 2);
+    EXPECT_FLOAT_EQ(between.bike_body_pos.x,
+                    (saved.poses[1].bike_body_pos.x + saved.poses[2].bike_body_pos.x) / 2);
 }
 
 TEST_F(ReplayFiles, GhostOnlyLoadKeepsTheLivePosesAndReplacesTheRest)
@@ -344,7 +348,8 @@ TEST_F(ReplayFiles, EveryReaderErrorLeavesTheTablesAlone)
 
     // Bit 2 of the version byte turns 37 into the older 33, which only the
     // check values can reject.
-    auto flipped = [&](size_t at) {
+    auto flipped = [&](size_t at)
+    {
         std::string bytes = good;
         bytes[at] = static_cast<char>(bytes[at] ^ 0x04);
         return bytes;
@@ -352,7 +357,7 @@ TEST_F(ReplayFiles, EveryReaderErrorLeavesTheTablesAlone)
     struct Case
     {
         const char* name;
-        std::function<void()> make;  // puts the file in place
+        std::function<void()> make; // puts the file in place
         int32_t luid;
         int32_t expected;
     };
@@ -401,10 +406,11 @@ TEST_F(ReplayFiles, OlderVersionsLoadTheKindsTheyHold)
     struct Case
     {
         uint32_t version;
-        int32_t sounds, props, pickups, controls, particles;  // 9 means kept
+        int32_t sounds, props, pickups, controls, particles; // 9 means kept
     };
     const Case cases[] = {
-        {12, 9, 9, 9, 9, 9}, {13, 1, 9, 9, 9, 9}, {14, 1, 1, 9, 9, 9}, {15, 1, 1, 1, 1, 9}, {16, 1, 1, 1, 1, 1},
+        {12, 9, 9, 9, 9, 9}, {13, 1, 9, 9, 9, 9}, {14, 1, 1, 9, 9, 9},
+        {15, 1, 1, 1, 1, 9}, {16, 1, 1, 1, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -415,36 +421,40 @@ TEST_F(ReplayFiles, OlderVersionsLoadTheKindsTheyHold)
         g->replay_pickup_frames_count = 9;
         g->replay_controls_frames_count = 9;
         g->replay_particle_frames_count = 9;
-        writeReplayFile(path(5), c.version, [&](BinaryWriter& w) {
-            const uint32_t v = c.version;
-            w.writeU32(5);     // level id
-            w.writeU32(1);     // pose frames
-            w.writeU32(3210);  // finish time
-            for (uint32_t from : {13u, 14u, 15u, 15u, 16u})
-                if (v >= from)
-                    w.writeU32(1);
-            writePose(w, 88, 0.0f, 1.0f);
-            if (v >= 13)
-            {
-                w.writeU32(21), w.writeU32(4), w.writeFloat(0.5f), w.writeU8(1);
-            }
-            if (v >= 14)
-            {
-                w.writeU32(22), w.writeU32(77), w.writeFloat(1), w.writeFloat(2), w.writeFloat(3);
-            }
-            if (v >= 15)
-            {
-                w.writeU32(23), w.writeU32(78);
-                w.writeU32(24), w.writeU8(1), w.writeU8(0), w.writeU8(1), w.writeU8(0), w.writeU8(0);
-            }
-            if (v >= 16)
-            {
-                w.writeU32(25);
-                for (int i = 0; i < 10; ++i)
-                    w.writeFloat(static_cast<float>(i));
-                w.writeU32(6), w.writeU32(2);
-            }
-        });
+        writeReplayFile(path(5), c.version,
+                        [&](BinaryWriter& w)
+                        {
+                            const uint32_t v = c.version;
+                            w.writeU32(5);    // level id
+                            w.writeU32(1);    // pose frames
+                            w.writeU32(3210); // finish time
+                            for (uint32_t from : {13u, 14u, 15u, 15u, 16u})
+                                if (v >= from)
+                                    w.writeU32(1);
+                            writePose(w, 88, 0.0f, 1.0f);
+                            if (v >= 13)
+                            {
+                                w.writeU32(21), w.writeU32(4), w.writeFloat(0.5f), w.writeU8(1);
+                            }
+                            if (v >= 14)
+                            {
+                                w.writeU32(22), w.writeU32(77), w.writeFloat(1), w.writeFloat(2),
+                                    w.writeFloat(3);
+                            }
+                            if (v >= 15)
+                            {
+                                w.writeU32(23), w.writeU32(78);
+                                w.writeU32(24), w.writeU8(1), w.writeU8(0), w.writeU8(1), w.writeU8(0),
+                                    w.writeU8(0);
+                            }
+                            if (v >= 16)
+                            {
+                                w.writeU32(25);
+                                for (int i = 0; i < 10; ++i)
+                                    w.writeFloat(static_cast<float>(i));
+                                w.writeU32(6), w.writeU32(2);
+                            }
+                        });
 
         ASSERT_EQ(g->loadReplay(5, false), kReplayLoaded) << c.version;
         EXPECT_EQ(g->replay_position_frames_count, 1);
@@ -487,14 +497,16 @@ TEST_F(ReplayFiles, OlderVersionsLoadTheKindsTheyHold)
 TEST_F(ReplayFiles, FramesBeyondTheTablesAreReadAndDropped)
 {
     g->actual_luid = 3;
-    writeReplayFile(path(3), kSaveFileVersion, [](BinaryWriter& w) {
-        writeLatestHead(w, 3, 100, {.poses = 12000, .sounds = 5003, .props = 1});
-        for (uint32_t k = 0; k < 12000; ++k)
-            writePose(w, k, static_cast<float>(k), 0.0f);
-        for (uint32_t k = 0; k < 5003; ++k)
-            w.writeU32(k), w.writeU32(1), w.writeFloat(1.0f), w.writeU8(0);
-        w.writeU32(40), w.writeU32(41), w.writeFloat(1), w.writeFloat(2), w.writeFloat(3);
-    });
+    writeReplayFile(path(3), kSaveFileVersion,
+                    [](BinaryWriter& w)
+                    {
+                        writeLatestHead(w, 3, 100, {.poses = 12000, .sounds = 5003, .props = 1});
+                        for (uint32_t k = 0; k < 12000; ++k)
+                            writePose(w, k, static_cast<float>(k), 0.0f);
+                        for (uint32_t k = 0; k < 5003; ++k)
+                            w.writeU32(k), w.writeU32(1), w.writeFloat(1.0f), w.writeU8(0);
+                        w.writeU32(40), w.writeU32(41), w.writeFloat(1), w.writeFloat(2), w.writeFloat(3);
+                    });
 
     ASSERT_EQ(g->loadReplay(3, false), kReplayLoaded);
     EXPECT_EQ(g->replay_position_frames_count, ReplayTables::kPositionCapacity);
@@ -528,10 +540,13 @@ TEST_F(ReplayFiles, CountsBeyondWhatTheFileHoldsAreRefused)
         g->replay_position_frames_count = 2;
         g->replay_sfx_frames_count = 2;
         g->replay_ghost_position_frames_count = 2;
-        writeReplayFile(path(3), kSaveFileVersion, [&](BinaryWriter& w) {
-            writeLatestHead(w, 3, 100, {.poses = c.poses, .sounds = c.sounds, .particles = c.particles});
-            writePose(w, 1, 1.0f, 0.0f);  // the one pose frame the file really holds
-        });
+        writeReplayFile(path(3), kSaveFileVersion,
+                        [&](BinaryWriter& w)
+                        {
+                            writeLatestHead(w, 3, 100,
+                                            {.poses = c.poses, .sounds = c.sounds, .particles = c.particles});
+                            writePose(w, 1, 1.0f, 0.0f); // the one pose frame the file really holds
+                        });
         EXPECT_EQ(g->loadReplay(3, false), kReplayBadFile) << c.name;
         EXPECT_EQ(g->replay_position_frames_count, 2) << c.name;
         EXPECT_EQ(g->replay_ghost_position_frames_count, 2) << c.name;
@@ -640,7 +655,7 @@ TEST_F(ReplayFiles, FinishTimeIsStoredTruncatedAndReadWithinRange)
 
         StoredPayload p(path(6));
         ASSERT_TRUE(p.open());
-        p.skip(8);  // level id, pose count
+        p.skip(8); // level id, pose count
         EXPECT_EQ(p.r.readU32(), c.stored) << c.finished;
 
         EXPECT_EQ(g->loadReplay(6, true), kReplayLoaded);

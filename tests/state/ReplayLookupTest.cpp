@@ -28,7 +28,7 @@ replay_position_frame ghostFrame(int32_t time, float x, float y, float angle)
 
 class ReplayLookup : public ::testing::Test
 {
-protected:
+  protected:
     std::unique_ptr<ReplayTables> r = std::make_unique<ReplayTables>();
 
     void setGhost(std::initializer_list<replay_position_frame> frames)
@@ -87,10 +87,10 @@ TEST_F(ReplayLookup, GhostAnglesTakeTheShortWayRound)
         float from, to, expected;
     };
     const Case cases[] = {
-        {170.0f, -170.0f, 180.0f},  // through 180, not through 0
+        {170.0f, -170.0f, 180.0f}, // through 180, not through 0
         {-170.0f, 170.0f, -180.0f},
         {10.0f, -10.0f, 0.0f},
-        {90.0f, 270.0f, 180.0f},  // exactly half a turn is not folded
+        {90.0f, 270.0f, 180.0f}, // exactly half a turn is not folded
     };
     for (const Case& c : cases)
     {
@@ -266,7 +266,7 @@ TEST_F(ReplayLookup, ReplayLengthIsTheLastPoseFramesTime)
     EXPECT_EQ(r->replayLength(), 0);
     r->replay_position[0].frame_time = 1;
     r->replay_position[1].frame_time = 8;
-    r->replay_position[2].frame_time = 4;  // fallen back after a checkpoint restart
+    r->replay_position[2].frame_time = 4; // fallen back after a checkpoint restart
     r->replay_position_frames_count = 3;
     EXPECT_EQ(r->replayLength(), 4);
 }

@@ -3,9 +3,9 @@
 
 #include "state/Replay.h"
 
+#include "ReplayTestBodies.h"
 #include "physics/Box2dAdapter.h"
 #include "state/GameData.h"
-#include "ReplayTestBodies.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ constexpr float kDeg = 180.0f / kPi;
 
 class ReplayRecording : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         GameData::resetForTests();

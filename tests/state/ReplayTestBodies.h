@@ -3,7 +3,8 @@
 
 #include <box2d/box2d.h>
 
-inline b2Body* makeReplayTestBody(b2World& world, float x, float y, float angle, b2BodyType type = b2_dynamicBody)
+inline b2Body* makeReplayTestBody(b2World& world, float x, float y, float angle,
+                                  b2BodyType type = b2_dynamicBody)
 {
     b2BodyDef def;
     def.type = type;

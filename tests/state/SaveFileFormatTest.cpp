@@ -12,7 +12,7 @@ namespace
 
 class SaveFileFormatTest : public ::testing::Test
 {
-protected:
+  protected:
     support::TempDataRoots roots;
     std::string path = roots.documents() + "frame.dat";
 
@@ -99,7 +99,8 @@ TEST_F(SaveFileFormatTest, RefusesShortNewerAndMissingFiles)
     EXPECT_EQ(open(version), kSaveFileBadCheck);
     EXPECT_EQ(version, kSaveFileVersion + 1);
 
-    support::TempDataRoots::writeFile(roots.documents(), "frame.dat", std::string("ZORS\x25\0\0\0", 8) + std::string(12, '\0'));
+    support::TempDataRoots::writeFile(roots.documents(), "frame.dat",
+                                      std::string("ZORS\x25\0\0\0", 8) + std::string(12, '\0'));
     EXPECT_EQ(open(version), kSaveFileBadCheck) << "20 bytes cannot hold header and trailer";
 
     support::TempDataRoots::writeFile(roots.documents(), "frame.dat", "ZO");

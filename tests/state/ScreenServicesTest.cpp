@@ -10,11 +10,12 @@
 #include "sys/Alert.h"
 #include "xt/base/Mat4.h"
 
-namespace {
+namespace
+{
 
 class ScreenServicesTest : public testing::Test
 {
-protected:
+  protected:
     void TearDown() override
     {
         sys::AlertCenter::instance().clear();
@@ -33,7 +34,11 @@ protected:
 TEST(TimeTextTest, RaceTimesDifferencesDurationsAndOrdinals)
 {
     using S = ScreenServices;
-    struct Case { std::string got; const char* want; };
+    struct Case
+    {
+        std::string got;
+        const char* want;
+    };
     const Case cases[] = {
         {S::intToTime(83456), "01:23.456"},
         {S::intToTime(5000), "00:05.000"},
@@ -88,7 +93,11 @@ TEST(TimeTextTest, RaceTimesDifferencesDurationsAndOrdinals)
 TEST(AngleTest, NormalisedIntoOneTurn)
 {
     const float turn = float(2.0 * M_PI);
-    struct Case { float got; float want; };
+    struct Case
+    {
+        float got;
+        float want;
+    };
     const Case cases[] = {
         {ScreenServices::normalizeAngleDeg(-30), 330},
         {ScreenServices::normalizeAngleDeg(725), 5},
@@ -107,7 +116,8 @@ TEST_F(ScreenServicesTest, FadesStartWithAFreshPictureAndNumber)
 {
     g.fade_out = true;
     g.fade_timer = 17;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200; ++i)
+    {
         g.fadeIn(2);
         ASSERT_TRUE(g.fade_in);
         ASSERT_FALSE(g.fade_out);
@@ -145,18 +155,22 @@ TEST_F(ScreenServicesTest, RectanglesScaleTouchesToPixelsAndExcludeTheirEdges)
     g.screen_max_x = 2048, g.screen_max_y = 1536;
     g.touch_max_x = 1024, g.touch_max_y = 768;
     // The rectangle spans x 100..300 and y 200..300 in pixels.
-    struct Case { double px, py; bool inside; };
+    struct Case
+    {
+        double px, py;
+        bool inside;
+    };
     const Case cases[] = {
-        {100, 125, true},
-        {50, 125, false},   // on the left edge once doubled
-        {150, 125, false},  // on the right edge
-        {51, 101, true},
-        {100, 100, false},  // on the bottom edge
-        {100, 150, false},  // on the top edge
+        {100, 125, true},  {50, 125, false},  // on the left edge once doubled
+        {150, 125, false},                    // on the right edge
+        {51, 101, true},   {100, 100, false}, // on the bottom edge
+        {100, 150, false},                    // on the top edge
         {100, 175, false},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(isPointInRectFlipped(false, c.px, c.py, 100, 300, 200, 100), c.inside) << c.px << "," << c.py;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(isPointInRectFlipped(false, c.px, c.py, 100, 300, 200, 100), c.inside)
+            << c.px << "," << c.py;
         EXPECT_EQ(isPointInRect(c.px, c.py, 100, 300, 200, 100), c.inside) << c.px << "," << c.py;
     }
     // Whole-number ratios: 1000 / 768 is 1; an empty touch space gives 0.
@@ -199,7 +213,7 @@ TEST_F(ScreenServicesTest, AnyTouchInsideTouchesTheRectangle)
 
 class TouchGeometryTest : public ScreenServicesTest
 {
-protected:
+  protected:
     void look(const float eye[3], const float center[3], const float up[3])
     {
         g.touch_max_x = 1024;
@@ -219,14 +233,19 @@ TEST_F(TouchGeometryTest, TouchesMapOntoTheGroundAndBack)
     look(eye, center, up);
     // Ten units above the ground with a 60 degree view: half the screen
     // height covers 10 tan 30 = 5.7735 units, half its width 4/3 of that.
-    struct Case { double tx, ty; double wx, wy; };
+    struct Case
+    {
+        double tx, ty;
+        double wx, wy;
+    };
     const Case cases[] = {
         {512, 384, 5, 3},
         {768, 384, 5 + 10 * std::tan(M_PI / 6) * 4 / 3 / 2, 3},
         {512, 576, 5, 3 + 10 * std::tan(M_PI / 6) / 2},
         {0, 0, 5 - 10 * std::tan(M_PI / 6) * 4 / 3, 3 - 10 * std::tan(M_PI / 6)},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const point w = touchToWorld(c.tx, c.ty);
         EXPECT_NEAR(w.x, c.wx, 1e-3) << c.tx << "," << c.ty;
         EXPECT_NEAR(w.y, c.wy, 1e-3) << c.tx << "," << c.ty;
@@ -261,7 +280,13 @@ TEST_F(TouchGeometryTest, RaysThatMissTheGroundStopAHundredUnitsOut)
 
 TEST(SegmentTest, CrossingTouchingParallelAndOverlapping)
 {
-    struct Case { float s[8]; bool hit; float t; const char* what; };
+    struct Case
+    {
+        float s[8];
+        bool hit;
+        float t;
+        const char* what;
+    };
     const Case cases[] = {
         {{0, 0, 2, 0, 1, -1, 1, 1}, true, 0.5f, "crossing, fraction along the first"},
         {{0, 0, 4, 0, 1, -1, 1, 3}, true, 0.25f, "crossing off-centre"},
@@ -275,9 +300,12 @@ TEST(SegmentTest, CrossingTouchingParallelAndOverlapping)
         {{0, 0, 0, 1, 0, -1, 0, 1}, true, 0.5f, "one upright line"},
         {{1, 0, 1, 0, 0, 0, 2, 0}, false, 0, "a point on the other segment"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         float t = -7;
-        EXPECT_EQ(intersectSegments(&t, c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7]), c.hit) << c.what;
+        EXPECT_EQ(intersectSegments(&t, c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7]),
+                  c.hit)
+            << c.what;
         EXPECT_FLOAT_EQ(t, c.t) << c.what;
     }
 }

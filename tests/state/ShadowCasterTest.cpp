@@ -13,8 +13,7 @@ namespace
 using casters_test::CountedGeometry;
 int& gLiveGeometries = casters_test::liveGeometries;
 
-template <typename T>
-void fill(OwnedArray<T>& a, std::initializer_list<T> values)
+template <typename T> void fill(OwnedArray<T>& a, std::initializer_list<T> values)
 {
     a.free();
     a.data = new T[values.size()];
@@ -45,7 +44,7 @@ void load(ShadowCaster& c, const char* tag, bool withGeometry)
 
 class ShadowCasterTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { gLiveGeometries = 0; }
     void TearDown() override { EXPECT_EQ(gLiveGeometries, 0) << "a geometry outlived every record"; }
 };

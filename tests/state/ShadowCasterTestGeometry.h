@@ -11,13 +11,13 @@ inline int liveGeometries = 0;
 
 class CountedGeometry : public xt::StaticGeometry
 {
-public:
+  public:
     CountedGeometry() { ++liveGeometries; }
     ~CountedGeometry() override { --liveGeometries; }
     const xt::GeometryDesc& desc() const override { return desc_; }
     void update(const xt::GeometryDesc& d) override { desc_ = d; }
 
-private:
+  private:
     xt::GeometryDesc desc_;
 };
 

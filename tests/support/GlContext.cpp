@@ -19,7 +19,8 @@ std::string eglError(const char* what)
 // One display for the process; EGL reference-counts initialisation anyway.
 EGLDisplay surfacelessDisplay()
 {
-    static EGLDisplay display = [] {
+    static EGLDisplay display = []
+    {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay == nullptr)

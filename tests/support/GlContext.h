@@ -16,7 +16,7 @@ namespace support
 
 class GlContext
 {
-public:
+  public:
     // Throws std::runtime_error with EGL's reason when no context can be made.
     GlContext(int width = 64, int height = 64);
     ~GlContext();
@@ -29,7 +29,7 @@ public:
     // RGBA of one pixel of the bound framebuffer (origin bottom left).
     std::array<uint8_t, 4> readPixel(int x, int y) const;
 
-private:
+  private:
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLContext m_context = EGL_NO_CONTEXT;
     EGLSurface m_surface = EGL_NO_SURFACE;
@@ -40,12 +40,12 @@ private:
 // Fixture: every test gets a fresh current context.
 class GlTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     GlContext& gl() { return *m_gl; }
 
-private:
+  private:
     GlContext* m_gl = nullptr;
 };
 

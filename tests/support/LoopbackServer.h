@@ -10,7 +10,7 @@ namespace support
 
 class LoopbackServer
 {
-public:
+  public:
     explicit LoopbackServer(const std::string& root);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -20,7 +20,7 @@ public:
     // "http://127.0.0.1:<port>/"
     std::string url() const;
 
-private:
+  private:
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_port = 0;

@@ -61,7 +61,8 @@ TempDataRoots::~TempDataRoots()
     fs::remove_all(m_top, ignored);
 }
 
-std::string TempDataRoots::writeFile(const std::string& root, const std::string& relative, const std::string& bytes)
+std::string TempDataRoots::writeFile(const std::string& root, const std::string& relative,
+                                     const std::string& bytes)
 {
     fs::path path = fs::path(root) / relative;
     fs::create_directories(path.parent_path());

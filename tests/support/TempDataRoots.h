@@ -10,7 +10,7 @@ namespace support
 
 class TempDataRoots
 {
-public:
+  public:
     TempDataRoots();
     ~TempDataRoots();
     TempDataRoots(const TempDataRoots&) = delete;
@@ -23,10 +23,11 @@ public:
     const std::string& config() const { return m_config; }
 
     // Writes a file below a root, creating its folders; returns the full path.
-    static std::string writeFile(const std::string& root, const std::string& relative, const std::string& bytes);
+    static std::string writeFile(const std::string& root, const std::string& relative,
+                                 const std::string& bytes);
     static std::string readFile(const std::string& path);
 
-private:
+  private:
     std::string m_top;
     std::string m_documents;
     std::string m_resources;

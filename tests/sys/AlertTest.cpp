@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class AlertTest : public testing::Test
 {
-protected:
+  protected:
     void TearDown() override { sys::AlertCenter::instance().clear(); }
 
-    sys::Alert alert(const std::string& title, std::vector<std::string> buttons, std::vector<std::string>* log)
+    sys::Alert alert(const std::string& title, std::vector<std::string> buttons,
+                     std::vector<std::string>* log)
     {
         return {title, "message of " + title, std::move(buttons),
                 [log, title](int32_t b) { log->push_back(title + ":" + std::to_string(b)); }};
@@ -45,7 +47,8 @@ TEST_F(AlertTest, AHandlerMayShowTheNextAlert)
 {
     std::vector<std::string> log;
     sys::Alert chained = alert("ask", {"Yes", "No"}, &log);
-    chained.onButton = [this, &log](int32_t b) {
+    chained.onButton = [this, &log](int32_t b)
+    {
         log.push_back("ask:" + std::to_string(b));
         center.show(alert("done", {"OK"}, &log));
     };
@@ -60,10 +63,12 @@ TEST_F(AlertTest, ResponderAnswersEachAlertOnceWhenItBecomesTheOldest)
     std::vector<std::string> log;
     std::vector<std::string> asked;
     center.show(alert("before", {"OK"}, &log)); // waiting before the responder arrives
-    center.setResponder([&asked](const sys::Alert& a) {
-        asked.push_back(a.title);
-        return a.title == "keep" ? -1 : int32_t(a.buttons.size()) - 1;
-    });
+    center.setResponder(
+        [&asked](const sys::Alert& a)
+        {
+            asked.push_back(a.title);
+            return a.title == "keep" ? -1 : int32_t(a.buttons.size()) - 1;
+        });
     EXPECT_EQ(center.count(), 0);
     center.show(alert("keep", {"OK"}, &log));
     center.show(alert("later", {"A", "B"}, &log));

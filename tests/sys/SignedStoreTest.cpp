@@ -29,7 +29,7 @@ void writeAll(const std::string& path, const std::string& bytes)
 
 class SignedStoreTest : public ::testing::Test
 {
-protected:
+  protected:
     support::TempDataRoots roots;
     std::string path = roots.documents() + "store.kv";
 };

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <utility>
 
-namespace xt {
-
-template <typename T>
-class Array
+namespace xt
 {
-public:
+
+template <typename T> class Array
+{
+  public:
     Array() = default;
     Array(const Array& other) { assign(other); }
     Array(Array&& other) noexcept : data(other.data), count(other.count), capacity(other.capacity)
@@ -32,7 +32,8 @@ public:
     }
     Array& operator=(Array&& other) noexcept
     {
-        if (this != &other) {
+        if (this != &other)
+        {
             clear();
             std::swap(data, other.data);
             std::swap(count, other.count);
@@ -60,12 +61,15 @@ public:
 
     void push(const T& value)
     {
-        if (count + 1 > capacity) {
+        if (count + 1 > capacity)
+        {
             // value may live in the old block: copy it before the block goes.
             T copy(value);
             reserve(count + 1);
             data[count] = std::move(copy);
-        } else {
+        }
+        else
+        {
             data[count] = value;
         }
         ++count;

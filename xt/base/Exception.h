@@ -6,11 +6,12 @@
 
 #include "xt/base/String.h"
 
-namespace xt {
+namespace xt
+{
 
 class Exception : public std::exception
 {
-public:
+  public:
     explicit Exception(const char* text) : message(text) {}
     explicit Exception(const String& text) : message(text) {}
 
@@ -20,15 +21,16 @@ public:
 // A file or image that cannot be opened or read.
 class IOException : public Exception
 {
-public:
+  public:
     using Exception::Exception;
 };
 
 // A shader stage that does not compile; keeps what the compiler was given and said.
 class CompileError : public Exception
 {
-public:
-    CompileError(const String& text, const String& shaderName, const String& sourceText, const String& compilerLog)
+  public:
+    CompileError(const String& text, const String& shaderName, const String& sourceText,
+                 const String& compilerLog)
         : Exception(text), name(shaderName), source(sourceText), log(compilerLog)
     {
     }
@@ -41,7 +43,7 @@ public:
 // An effect file that does not parse; the message shows where.
 class ParseError : public Exception
 {
-public:
+  public:
     using Exception::Exception;
 };
 

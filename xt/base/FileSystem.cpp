@@ -2,7 +2,8 @@
 
 #include "xt/base/Exception.h"
 
-namespace xt {
+namespace xt
+{
 
 IOSFileSystem& IOSFileSystem::instance()
 {
@@ -12,20 +13,26 @@ IOSFileSystem& IOSFileSystem::instance()
 
 bool IOSFileSystem::exists(const char* path)
 {
-    try {
+    try
+    {
         FileInStream probe(path);
         return true;
-    } catch (const IOException&) {
+    }
+    catch (const IOException&)
+    {
         return false;
     }
 }
 
 int64_t IOSFileSystem::fileSize(const char* path)
 {
-    try {
+    try
+    {
         FileInStream probe(path);
         return probe.size();
-    } catch (const IOException&) {
+    }
+    catch (const IOException&)
+    {
         return -1;
     }
 }

@@ -5,11 +5,12 @@
 
 #include "xt/base/Stream.h"
 
-namespace xt {
+namespace xt
+{
 
 class FileSystem
 {
-public:
+  public:
     virtual ~FileSystem() = default;
     // Kept for search folders the engine does not use; they do nothing.
     virtual void mount(const char* folder) = 0;
@@ -25,7 +26,7 @@ public:
 // The POSIX file system, one per process.
 class IOSFileSystem : public FileSystem
 {
-public:
+  public:
     static IOSFileSystem& instance();
 
     void mount(const char*) override {}

@@ -10,7 +10,8 @@
 #include "xt/base/Array.h"
 #include "xt/base/String.h"
 
-namespace xt {
+namespace xt
+{
 
 // String keys: 64-bit polynomial hash (31 x h + signed byte, from 1125899906842597).
 struct StringKeyTraits
@@ -42,10 +43,9 @@ struct U64KeyTraits
     static bool equal(uint64_t a, uint64_t b) { return a == b; }
 };
 
-template <typename V, typename K = String, typename Traits = StringKeyTraits>
-class HashMap
+template <typename V, typename K = String, typename Traits = StringKeyTraits> class HashMap
 {
-public:
+  public:
     struct Entry
     {
         K key{};
@@ -101,9 +101,11 @@ public:
         if (count == 0)
             return false;
         int32_t* link = &buckets.data[bucketOf(key)];
-        while (*link != -1) {
+        while (*link != -1)
+        {
             Entry& e = entries.data[*link];
-            if (Traits::equal(e.key, key)) {
+            if (Traits::equal(e.key, key))
+            {
                 const int32_t slot = *link;
                 *link = e.next;
                 e.next = freeHead;
@@ -119,7 +121,8 @@ public:
     // Takes the head of the free list, doubling the entry store when it is empty.
     int32_t allocateEntry()
     {
-        if (freeHead == -1) {
+        if (freeHead == -1)
+        {
             const int32_t made = entries.count;
             entries.reserve(made * 2);
             entries.count = made * 2;
@@ -140,19 +143,22 @@ public:
         buckets.reserve(newBucketCount);
         while (buckets.count < newBucketCount)
             buckets.push(-1);
-        for (int32_t b = 0; b < oldCount; ++b) {
+        for (int32_t b = 0; b < oldCount; ++b)
+        {
             // Reversed first: putting each slot at the head of its new chain
             // reverses it back. An old chain only feeds new buckets that are
             // empty by now (b itself and buckets at or past oldCount).
             int32_t slot = -1;
-            for (int32_t i = buckets.data[b]; i != -1;) {
+            for (int32_t i = buckets.data[b]; i != -1;)
+            {
                 const int32_t next = entries.data[i].next;
                 entries.data[i].next = slot;
                 slot = i;
                 i = next;
             }
             buckets.data[b] = -1;
-            while (slot != -1) {
+            while (slot != -1)
+            {
                 Entry& e = entries.data[slot];
                 const int32_t next = e.next;
                 const uint32_t nb = bucketOf(e.key);
@@ -170,7 +176,7 @@ public:
     Array<int32_t> buckets;
     Array<Entry> entries;
 
-private:
+  private:
     // Links slots [from, to) in order in front of the current free list.
     void linkFree(int32_t from, int32_t to)
     {

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <mutex>
 
-namespace xt {
+namespace xt
+{
 
-namespace {
+namespace
+{
 // Created on the first call (a thread-safe one-time initialisation) and
 // destroyed at process exit.
 std::mutex& logMutex()

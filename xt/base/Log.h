@@ -1,7 +1,8 @@
 #pragma once
 // The engine's log: printf style on standard output, safe from any thread.
 
-namespace xt {
+namespace xt
+{
 
 // Formats into a 512-byte buffer (longer output is cut at 511 characters),
 // prints it and flushes standard output, all under one process-wide mutex so

@@ -32,10 +32,11 @@ bool mat4Invert(float* m)
     double positive = 0.0;
     double negative = 0.0;
     const double products[6] = {
-        double(m[0]) * m[5] * m[10], double(m[4]) * m[9] * m[2], double(m[8]) * m[1] * m[6],
+        double(m[0]) * m[5] * m[10], double(m[4]) * m[9] * m[2],   double(m[8]) * m[1] * m[6],
         -double(m[8]) * m[5] * m[2], -double(m[4]) * m[1] * m[10], -double(m[0]) * m[9] * m[6],
     };
-    for (double p : products) {
+    for (double p : products)
+    {
         if (p >= 0.0)
             positive += p;
         else
@@ -81,10 +82,12 @@ xt::Matrix4 mat4LookAt(const float eye[3], const float center[3], const float up
         for (float& x : f)
             x /= length;
     // Neither side vector is normalised: the caller's up vector sets their length.
-    const float s[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
+    const float s[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2],
+                        f[0] * up[1] - f[1] * up[0]};
     const float u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
     xt::Matrix4 v;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         v.m[4 * i] = s[i];
         v.m[4 * i + 1] = u[i];
         v.m[4 * i + 2] = -f[i];
@@ -150,7 +153,8 @@ float planeDistance(const float plane[4], const float p[3])
 bool pointInPolygon(const float p[2], const float* vertices, int32_t count)
 {
     bool inside = false;
-    for (int32_t i = 0, j = count - 1; i < count; j = i++) {
+    for (int32_t i = 0, j = count - 1; i < count; j = i++)
+    {
         const float xi = vertices[2 * i], yi = vertices[2 * i + 1];
         const float xj = vertices[2 * j], yj = vertices[2 * j + 1];
         if ((yi > p[1]) != (yj > p[1]) && p[0] < xi + (p[1] - yi) * (xj - xi) / (yj - yi))
@@ -168,8 +172,10 @@ bool pointInTriangle2D(const float p[2], const float a[2], const float b[2], con
 bool rayPlaneIntersect(const float origin[3], const float direction[3], const float plane[4], float* outT)
 {
     const float denom = plane[0] * direction[0] + plane[1] * direction[1] + plane[2] * direction[2];
-    if (std::fabs(denom) <= 1e-5f) {
-        if (std::fabs(planeDistance(plane, origin)) <= 1e-5f) {
+    if (std::fabs(denom) <= 1e-5f)
+    {
+        if (std::fabs(planeDistance(plane, origin)) <= 1e-5f)
+        {
             *outT = 0.0f;
             return true;
         }
@@ -179,8 +185,8 @@ bool rayPlaneIntersect(const float origin[3], const float direction[3], const fl
     return true;
 }
 
-bool projectPoint(const float* modelView, const float* projection, const int32_t viewport[4],
-                  float* outX, float* outY, float* outZ, float x, float y, float z)
+bool projectPoint(const float* modelView, const float* projection, const int32_t viewport[4], float* outX,
+                  float* outY, float* outZ, float x, float y, float z)
 {
     float v[4] = {x, y, z, 1.0f};
     mat4TransformVec4(modelView, v);
@@ -194,8 +200,8 @@ bool projectPoint(const float* modelView, const float* projection, const int32_t
     return true;
 }
 
-bool unprojectPoint(const float* inverse, const int32_t viewport[4],
-                    float* outX, float* outY, float* outZ, float winX, float winY, float winZ)
+bool unprojectPoint(const float* inverse, const int32_t viewport[4], float* outX, float* outY, float* outZ,
+                    float winX, float winY, float winZ)
 {
     float v[4] = {
         2.0f * (winX - float(viewport[0])) / float(viewport[2]) - 1.0f,

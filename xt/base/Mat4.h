@@ -36,8 +36,8 @@ bool pointInPolygon(const float p[2], const float* vertices, int32_t count);
 // false (outT untouched) for a parallel ray off the plane.
 bool rayPlaneIntersect(const float origin[3], const float direction[3], const float plane[4], float* outT);
 // Object point to window coordinates; false (outputs untouched) when w is 0.
-bool projectPoint(const float* modelView, const float* projection, const int32_t viewport[4],
-                  float* outX, float* outY, float* outZ, float x, float y, float z);
+bool projectPoint(const float* modelView, const float* projection, const int32_t viewport[4], float* outX,
+                  float* outY, float* outZ, float x, float y, float z);
 // Window coordinates to object point, given the inverse of projection x model-view.
-bool unprojectPoint(const float* inverse, const int32_t viewport[4],
-                    float* outX, float* outY, float* outZ, float winX, float winY, float winZ);
+bool unprojectPoint(const float* inverse, const int32_t viewport[4], float* outX, float* outY, float* outZ,
+                    float winX, float winY, float winZ);

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
-namespace xt {
+namespace xt
+{
 
-namespace {
+namespace
+{
 constexpr float kHalfDegreeToRadian = 0.008726646f; // pi / 360
 constexpr float kDegreeToRadian = 0.017453292f;     // pi / 180
 } // namespace

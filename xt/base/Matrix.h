@@ -4,7 +4,8 @@
 // column vectors (M x v), camera down -z, depth mapped to [-1, 1], angles in
 // degrees.
 
-namespace xt {
+namespace xt
+{
 
 struct Matrix4
 {

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-namespace xt {
+namespace xt
+{
 
 struct RefCount
 {
@@ -17,10 +18,9 @@ struct RefCount
     std::atomic<int32_t> weakRefs{0};
 };
 
-template <typename T>
-class RefPtr
+template <typename T> class RefPtr
 {
-public:
+  public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     // Takes ownership of a freshly allocated object (null gives an empty pointer).
@@ -33,8 +33,10 @@ public:
     }
     // Shares a derived object through a pointer to its base (the base needs a
     // virtual destructor).
-    template <typename U>
-    RefPtr(const RefPtr<U>& other) : counter(other.counter), object(other.object) { retain(); }
+    template <typename U> RefPtr(const RefPtr<U>& other) : counter(other.counter), object(other.object)
+    {
+        retain();
+    }
     ~RefPtr() { release(); }
 
     RefPtr& operator=(const RefPtr& other)
@@ -53,7 +55,8 @@ public:
     // Drops this reference; the fields become null.
     void release()
     {
-        if (counter && counter->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (counter && counter->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
             if (counter->weakRefs.load(std::memory_order_acquire) == 0)
                 delete counter;
             delete object;
@@ -77,9 +80,8 @@ public:
     // Number of references sharing the object (0 for an empty pointer).
     int32_t refCount() const { return counter ? counter->refs.load(std::memory_order_acquire) : 0; }
 
-private:
-    template <typename U>
-    friend class RefPtr;
+  private:
+    template <typename U> friend class RefPtr;
 
     void retain()
     {
@@ -92,8 +94,7 @@ private:
 };
 
 // Allocates an object and a fresh counter {refs 1, second count 0}.
-template <typename T, typename... Args>
-RefPtr<T> makeRef(Args&&... args)
+template <typename T, typename... Args> RefPtr<T> makeRef(Args&&... args)
 {
     return RefPtr<T>(new T(std::forward<Args>(args)...));
 }

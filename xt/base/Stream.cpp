@@ -4,11 +4,13 @@
 
 #include "xt/base/Exception.h"
 
-namespace xt {
+namespace xt
+{
 
 uint32_t InStream::readByte()
 {
-    if (bufPos == bufLen) {
+    if (bufPos == bufLen)
+    {
         bufStart = nextRead;
         bufLen = readAt(buffer, nextRead, kBufferSize);
         if (bufLen < 0)
@@ -26,7 +28,8 @@ int32_t InStream::read(void* dst, int32_t n)
     if (n < 1)
         return n;
     uint8_t* out = static_cast<uint8_t*>(dst);
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n; ++i)
+    {
         uint32_t b = readByte();
         if (b == kEnd)
             return i;
@@ -56,11 +59,19 @@ bool InStream::seek(int64_t offset, int whence)
     const int64_t here = position();
     bufPos = bufLen = 0;
     int64_t target;
-    switch (whence) {
-    case 0: target = offset; break;
-    case 1: target = here + offset; break;
-    case 2: target = size() + offset; break;
-    default: return false;
+    switch (whence)
+    {
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = here + offset;
+        break;
+    case 2:
+        target = size() + offset;
+        break;
+    default:
+        return false;
     }
     if (target < 0 || target > size())
         return false;
@@ -76,7 +87,8 @@ String InStream::readAll()
     const int64_t total = size();
     Array<char> bytes;
     bytes.reserve(int32_t(total));
-    for (int64_t i = 0; i < total; ++i) {
+    for (int64_t i = 0; i < total; ++i)
+    {
         uint32_t b = readByte();
         if (b == kEnd)
             break;
@@ -126,7 +138,8 @@ int32_t FileInStream::readAt(uint8_t* dst, int64_t offset, int32_t n)
 void OutStream::write(const void* src, int32_t n)
 {
     const uint8_t* in = static_cast<const uint8_t*>(src);
-    while (n > 0) {
+    while (n > 0)
+    {
         if (count == kBufferSize)
             flush();
         int32_t chunk = kBufferSize - count < n ? kBufferSize - count : n;
@@ -181,7 +194,8 @@ bool LineReader::readLine(char* line, int32_t capacity)
     if (capacity < 2)
         return false;
     int32_t stored = 0;
-    while (stored < capacity - 1) {
+    while (stored < capacity - 1)
+    {
         uint32_t b = stream.readByte();
         if (b == InStream::kEnd || b == '\n')
             break;

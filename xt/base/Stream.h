@@ -7,11 +7,12 @@
 
 #include "xt/base/String.h"
 
-namespace xt {
+namespace xt
+{
 
 class InStream
 {
-public:
+  public:
     static constexpr uint32_t kEnd = 0xFFFFFFFFu;
     static constexpr int32_t kBufferSize = 1024;
 
@@ -39,7 +40,7 @@ public:
 
     int64_t position() const { return bufStart + bufPos; }
 
-protected:
+  protected:
     uint8_t buffer[kBufferSize] = {};
     int32_t bufPos = 0;
     int32_t bufLen = 0;
@@ -49,7 +50,7 @@ protected:
 
 class FileInStream : public InStream
 {
-public:
+  public:
     // Throws IOException "unable to open file '<path>'".
     explicit FileInStream(const char* path);
     ~FileInStream() override;
@@ -60,7 +61,7 @@ public:
     void close() override;
     int32_t readAt(uint8_t* dst, int64_t offset, int32_t n) override;
 
-private:
+  private:
     String fileName;
     std::FILE* file = nullptr;
     int64_t fileSize = 0;
@@ -68,7 +69,7 @@ private:
 
 class OutStream
 {
-public:
+  public:
     static constexpr int32_t kBufferSize = 1024;
 
     virtual ~OutStream() = default;
@@ -83,7 +84,7 @@ public:
     void writeByte(uint8_t b) { write(&b, 1); }
     void flush();
 
-protected:
+  protected:
     uint8_t buffer[kBufferSize] = {};
     int32_t count = 0;
     int64_t position = 0;
@@ -92,7 +93,7 @@ protected:
 
 class FileOutStream : public OutStream
 {
-public:
+  public:
     // Throws IOException "unable to open file '<path>'".
     explicit FileOutStream(const char* path);
     ~FileOutStream() override;
@@ -102,7 +103,7 @@ public:
     void close() override;
     bool writeAt(const uint8_t* src, int64_t offset, int32_t n) override;
 
-private:
+  private:
     String fileName;
     std::FILE* file = nullptr;
 };
@@ -110,14 +111,14 @@ private:
 // Reads text lines from a stream it does not own.
 class LineReader
 {
-public:
+  public:
     explicit LineReader(InStream& in) : stream(in) {}
     // Reads up to a line feed (consumed, not stored) or the end, dropping
     // carriage returns and storing at most capacity - 1 characters; true when
     // at least one character was stored.
     bool readLine(char* line, int32_t capacity);
 
-private:
+  private:
     InStream& stream;
 };
 

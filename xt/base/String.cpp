@@ -6,10 +6,10 @@
 #include <cstring>
 #include <utility>
 
-namespace xt {
+namespace xt
+{
 
-String::String(String&& other) noexcept
-    : length(other.length), storage(other.storage)
+String::String(String&& other) noexcept : length(other.length), storage(other.storage)
 {
     other.length = 0;
     other.storage.inPlace[0] = '\0';
@@ -24,7 +24,8 @@ String& String::operator=(const String& other)
 
 String& String::operator=(String&& other) noexcept
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         release();
         length = other.length;
         storage = other.storage;
@@ -45,13 +46,15 @@ void String::assign(const char* text, int32_t n)
         n = 0;
     // Build the new storage before freeing the old, so text may point into this string.
     char* block = nullptr;
-    if (n >= kInPlaceCapacity) {
+    if (n >= kInPlaceCapacity)
+    {
         block = static_cast<char*>(std::malloc(size_t(n) + 1));
         std::memcpy(block, text, size_t(n));
         block[n] = '\0';
     }
     char local[kInPlaceCapacity];
-    if (!block) {
+    if (!block)
+    {
         if (n > 0)
             std::memcpy(local, text, size_t(n));
         local[n] = '\0';
@@ -129,8 +132,10 @@ Array<String> split(const char* text, const char* separators)
     if (!text)
         return parts;
     const char* runStart = text;
-    for (const char* p = text; *p; ++p) {
-        if (charInSet(separators, *p)) {
+    for (const char* p = text; *p; ++p)
+    {
+        if (charInSet(separators, *p))
+        {
             parts.push(String(runStart, int32_t(p - runStart)));
             runStart = p + 1;
         }

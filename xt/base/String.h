@@ -6,21 +6,38 @@
 
 #include "xt/base/Array.h"
 
-namespace xt {
+namespace xt
+{
 
 class String
 {
-public:
+  public:
     String() { storage.inPlace[0] = '\0'; }
-    String(const char* text) { storage.inPlace[0] = '\0'; assign(text); }
-    String(const char* text, int32_t n) { storage.inPlace[0] = '\0'; assign(text, n); }
-    String(const String& other) { storage.inPlace[0] = '\0'; assign(other.c_str(), other.length); }
+    String(const char* text)
+    {
+        storage.inPlace[0] = '\0';
+        assign(text);
+    }
+    String(const char* text, int32_t n)
+    {
+        storage.inPlace[0] = '\0';
+        assign(text, n);
+    }
+    String(const String& other)
+    {
+        storage.inPlace[0] = '\0';
+        assign(other.c_str(), other.length);
+    }
     String(String&& other) noexcept;
     ~String() { release(); }
 
     String& operator=(const String& other);
     String& operator=(String&& other) noexcept;
-    String& operator=(const char* text) { assign(text); return *this; }
+    String& operator=(const char* text)
+    {
+        assign(text);
+        return *this;
+    }
 
     // A null text gives the empty string.
     void assign(const char* text);
@@ -42,11 +59,12 @@ public:
 
     static constexpr int32_t kInPlaceCapacity = 16;
 
-private:
+  private:
     void release();
 
     int32_t length = 0;
-    union {
+    union
+    {
         char inPlace[kInPlaceCapacity];
         char* heap;
     } storage;
@@ -67,7 +85,7 @@ bool charInSet(const char* set, char c);
 // A growable character array with text operations.
 class StringBuilder : public Array<char>
 {
-public:
+  public:
     explicit StringBuilder(int32_t initialCapacity) { reserve(initialCapacity); }
     void append(const char* text);
     String toString() const { return String(data, count); }

@@ -51,11 +51,11 @@ struct GeometryDesc
 
 class GeometryBase
 {
-public:
+  public:
     virtual ~GeometryBase() = default;
     virtual const GeometryDesc& desc() const = 0;
 
-protected:
+  protected:
     GeometryBase() = default;
     GeometryBase(const GeometryBase&) = delete;
     GeometryBase& operator=(const GeometryBase&) = delete;
@@ -64,7 +64,7 @@ protected:
 // Uploaded once; update replaces the descriptor and both buffers.
 class StaticGeometry : public GeometryBase
 {
-public:
+  public:
     virtual void update(const GeometryDesc& desc) = 0;
 };
 
@@ -72,7 +72,7 @@ public:
 // push a range to GL buffers when the geometry has them.
 class DynamicGeometry : public GeometryBase
 {
-public:
+  public:
     virtual void updateVertices(int32_t first, int32_t count) = 0;
     virtual void updateIndices(int32_t first, int32_t count) = 0;
 };

@@ -21,7 +21,8 @@ void sendStatic(GeometryGLES2& g, const GeometryDesc& desc)
     RenderDevice::bindIndexBuffer(g.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(desc.indexCount) * 2, desc.indices, GL_STATIC_DRAW);
     RenderDevice::bindVertexBuffer(g.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(desc.vertexStride) * desc.vertexCount, desc.vertices, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(desc.vertexStride) * desc.vertexCount, desc.vertices,
+                 GL_STATIC_DRAW);
     // The data now lives in GL; the caller keeps its arrays.
     g.descriptor.indices = nullptr;
     g.descriptor.vertices = nullptr;
@@ -77,7 +78,10 @@ StaticGeometryGLES2::~StaticGeometryGLES2()
     deleteBuffer(vertexBuffer);
 }
 
-void StaticGeometryGLES2::update(const GeometryDesc& desc) { sendStatic(*this, desc); }
+void StaticGeometryGLES2::update(const GeometryDesc& desc)
+{
+    sendStatic(*this, desc);
+}
 
 DynamicGeometryGLES2::DynamicGeometryGLES2(const GeometryDesc& desc)
 {
@@ -108,10 +112,14 @@ void DynamicGeometryGLES2::updateIndices(int32_t first, int32_t count)
     if (indexBuffer == 0 || count < 1)
         return;
     RenderDevice::bindIndexBuffer(indexBuffer);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first) * 2, GLsizeiptr(count) * 2, descriptor.indices + first);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first) * 2, GLsizeiptr(count) * 2,
+                    descriptor.indices + first);
 }
 
-StaticGeometryGLES2* createStaticGeometry(const GeometryDesc& desc) { return new StaticGeometryGLES2(desc); }
+StaticGeometryGLES2* createStaticGeometry(const GeometryDesc& desc)
+{
+    return new StaticGeometryGLES2(desc);
+}
 
 void updateStaticGeometry(StaticGeometry* geometry, const GeometryDesc& desc)
 {
@@ -119,6 +127,9 @@ void updateStaticGeometry(StaticGeometry* geometry, const GeometryDesc& desc)
     geometry->update(desc);
 }
 
-DynamicGeometryGLES2* createDynamicGeometry(const GeometryDesc& desc) { return new DynamicGeometryGLES2(desc); }
+DynamicGeometryGLES2* createDynamicGeometry(const GeometryDesc& desc)
+{
+    return new DynamicGeometryGLES2(desc);
+}
 
 } // namespace xt

@@ -11,7 +11,7 @@ namespace xt
 
 class GeometryGLES2
 {
-public:
+  public:
     virtual ~GeometryGLES2() = default;
     // Binds the attributes and issues one draw call; nothing for indexCount < 1.
     virtual void draw(int32_t firstIndex, int32_t indexCount);
@@ -25,7 +25,7 @@ public:
 
 class StaticGeometryGLES2 : public StaticGeometry, public GeometryGLES2
 {
-public:
+  public:
     // Uploads the data at once; the caller keeps its arrays.
     explicit StaticGeometryGLES2(const GeometryDesc& desc);
     ~StaticGeometryGLES2() override;
@@ -36,7 +36,7 @@ public:
 
 class DynamicGeometryGLES2 : public DynamicGeometry, public GeometryGLES2
 {
-public:
+  public:
     // Owns zeroed arrays of desc.indexCount indices and desc.vertexCount
     // vertices; desc's data pointers are not read.
     explicit DynamicGeometryGLES2(const GeometryDesc& desc);

@@ -9,10 +9,10 @@ namespace
 {
 
 const PixelFormatInfo kFormats[FormatCount] = {
-    {"L8", 8, false},          {"A8", 8, false},          {"L8A8", 16, false},        {"R5G6B5", 16, false},
-    {"R4G4B4A4", 16, false},   {"R5G5B5A1", 16, false},   {"R8G8B8", 24, false},      {"A8R8G8B8", 32, false},
-    {"R8G8B8X8", 32, false},   {"R8G8B8A8", 32, false},   {"B8G8R8A8", 32, false},    {"Depth16", 16, false},
-    {"PVRTC2_RGB", 2, true},   {"PVRTC2_RGBA", 2, true},  {"PVRTC4_RGB", 4, true},    {"PVRTC4_RGBA", 4, true},
+    {"L8", 8, false},        {"A8", 8, false},         {"L8A8", 16, false},     {"R5G6B5", 16, false},
+    {"R4G4B4A4", 16, false}, {"R5G5B5A1", 16, false},  {"R8G8B8", 24, false},   {"A8R8G8B8", 32, false},
+    {"R8G8B8X8", 32, false}, {"R8G8B8A8", 32, false},  {"B8G8R8A8", 32, false}, {"Depth16", 16, false},
+    {"PVRTC2_RGB", 2, true}, {"PVRTC2_RGBA", 2, true}, {"PVRTC4_RGB", 4, true}, {"PVRTC4_RGBA", 4, true},
     {"ETC1_RGB", 4, true},
 };
 
@@ -23,7 +23,10 @@ int32_t bytesPerPixel(int32_t format)
     return info && !info->compressed ? info->bitsPerPixel / 8 : 0;
 }
 
-uint16_t readWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t readWord(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 void writeWord(uint8_t* p, uint32_t v)
 {
@@ -31,9 +34,15 @@ void writeWord(uint8_t* p, uint32_t v)
     p[1] = uint8_t(v >> 8);
 }
 
-uint8_t expand5(uint32_t v) { return uint8_t(v << 3 | v >> 2); }
+uint8_t expand5(uint32_t v)
+{
+    return uint8_t(v << 3 | v >> 2);
+}
 
-uint8_t luminance(const uint8_t* rgba) { return uint8_t((rgba[0] + rgba[1] + rgba[2] + 2) / 3); }
+uint8_t luminance(const uint8_t* rgba)
+{
+    return uint8_t((rgba[0] + rgba[1] + rgba[2] + 2) / 3);
+}
 
 } // namespace
 

@@ -28,9 +28,9 @@ enum PixelFormat : int32_t
     FormatPVRTC4_RGB = 14,
     FormatPVRTC4_RGBA = 15,
     FormatETC1_RGB = 16,
-    FormatCount = 17,      // formats with a table row
+    FormatCount = 17,        // formats with a table row
     FormatLoaderChoice = 18, // in texture parameters only
-    FormatNone = 19,       // no or unsupported format
+    FormatNone = 19,         // no or unsupported format
 };
 
 struct PixelFormatInfo
@@ -59,7 +59,7 @@ struct LevelTable
 // RGBA8 work buffer.
 class PixelConverter
 {
-public:
+  public:
     PixelConverter(int32_t sourceFormat, int32_t targetFormat);
 
     int32_t sourceFormat() const { return m_source; }
@@ -69,7 +69,7 @@ public:
     // pointers are the same memory).
     void convert(int32_t pixelCount, const void* source, void* target);
 
-private:
+  private:
     static constexpr int kRun = 256;
 
     void decode(int32_t n, const uint8_t* source);

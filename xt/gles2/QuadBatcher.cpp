@@ -28,19 +28,20 @@ GeometryDesc batchLayout(int32_t triangleCapacity, int32_t vertexCapacity)
 } // namespace
 
 QuadBatcher::QuadBatcher(int32_t ranges_, int32_t triangles, int32_t vertices)
-    : geometry(createDynamicGeometry(batchLayout(triangles, vertices))),
-      rangeCapacity(ranges_),
-      triangleCapacity(triangles),
-      vertexCapacity(vertices)
+    : geometry(createDynamicGeometry(batchLayout(triangles, vertices))), rangeCapacity(ranges_),
+      triangleCapacity(triangles), vertexCapacity(vertices)
 {
     ranges.reserve(rangeCapacity);
     ranges.count = rangeCapacity;
 }
 
-QuadBatcher::~QuadBatcher() { delete geometry; }
+QuadBatcher::~QuadBatcher()
+{
+    delete geometry;
+}
 
-const GeometryDesc& QuadBatcher::addQuads(const TextureEntry& entry, int32_t triangles, const uint16_t* indices,
-                                          int32_t count, const QuadVertex* vertices)
+const GeometryDesc& QuadBatcher::addQuads(const TextureEntry& entry, int32_t triangles,
+                                          const uint16_t* indices, int32_t count, const QuadVertex* vertices)
 {
     const GeometryDesc& desc = geometry->desc();
     if (rangeCount + 1 > rangeCapacity || triangleCount + triangles > triangleCapacity ||

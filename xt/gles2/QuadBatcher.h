@@ -25,7 +25,7 @@ static_assert(sizeof(QuadVertex) == 24, "the batch vertex layout is 24 bytes");
 
 class QuadBatcher
 {
-public:
+  public:
     struct Range
     {
         int32_t triangles = 0;

@@ -22,9 +22,11 @@ constexpr int kTextureUnits = RenderDevice::kTextureUnits;
 constexpr int kTarget2D = 0;
 constexpr int kTargetCube = 1;
 
-const GLenum kCompareFuncs[8] = {GL_ALWAYS, GL_NEVER, GL_EQUAL, GL_NOTEQUAL, GL_LESS, GL_LEQUAL, GL_GREATER, GL_GEQUAL};
-const GLenum kBlendFactors[8] = {GL_ZERO,      GL_ONE,           GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-                                 GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_COLOR, GL_DST_COLOR};
+const GLenum kCompareFuncs[8] = {GL_ALWAYS, GL_NEVER,  GL_EQUAL,   GL_NOTEQUAL,
+                                 GL_LESS,   GL_LEQUAL, GL_GREATER, GL_GEQUAL};
+const GLenum kBlendFactors[8] = {
+    GL_ZERO,      GL_ONE,      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+    GL_SRC_COLOR, GL_DST_COLOR};
 const GLenum kBlendOps[2] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT};
 
 // What the device believes GL holds. The initial values equal the defaults
@@ -87,7 +89,10 @@ DeviceState& device()
     return state;
 }
 
-StateMirror& mirror() { return device().mirror; }
+StateMirror& mirror()
+{
+    return device().mirror;
+}
 
 // r = a x b.
 void multiply(Matrix4& r, const Matrix4& a, const Matrix4& b)
@@ -105,7 +110,10 @@ void setCap(GLenum cap, bool on)
 }
 
 // 64-bit hash of a program text, as the engine's string keys hash.
-uint64_t textKey(const String& text) { return StringKeyTraits::hash(text); }
+uint64_t textKey(const String& text)
+{
+    return StringKeyTraits::hash(text);
+}
 
 } // namespace
 
@@ -149,9 +157,15 @@ void RenderDevice::init()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
-void RenderDevice::resetStats() { device().stats = RenderStats(); }
+void RenderDevice::resetStats()
+{
+    device().stats = RenderStats();
+}
 
-const RenderStats& RenderDevice::stats() { return device().stats; }
+const RenderStats& RenderDevice::stats()
+{
+    return device().stats;
+}
 
 void RenderDevice::countDraw(int32_t primitive, int32_t indexCount)
 {
@@ -171,7 +185,10 @@ void RenderDevice::countDraw(int32_t primitive, int32_t indexCount)
     }
 }
 
-const Array<String>& RenderDevice::extensions() { return device().extensions; }
+const Array<String>& RenderDevice::extensions()
+{
+    return device().extensions;
+}
 
 bool RenderDevice::hasExtension(const char* name)
 {
@@ -199,9 +216,18 @@ void RenderDevice::setProjection(const Matrix4& m)
     multiply(d.modelViewProjection, d.projection, d.modelView);
 }
 
-const Matrix4& RenderDevice::projection() { return device().projection; }
-const Matrix4& RenderDevice::modelView() { return device().modelView; }
-const Matrix4& RenderDevice::modelViewProjection() { return device().modelViewProjection; }
+const Matrix4& RenderDevice::projection()
+{
+    return device().projection;
+}
+const Matrix4& RenderDevice::modelView()
+{
+    return device().modelView;
+}
+const Matrix4& RenderDevice::modelViewProjection()
+{
+    return device().modelViewProjection;
+}
 
 void RenderDevice::setRenderTarget(FrameBuffer* frameBuffer)
 {
@@ -210,7 +236,10 @@ void RenderDevice::setRenderTarget(FrameBuffer* frameBuffer)
     glBindFramebuffer(GL_FRAMEBUFFER, name);
 }
 
-uint32_t RenderDevice::defaultFramebuffer() { return device().defaultFramebuffer; }
+uint32_t RenderDevice::defaultFramebuffer()
+{
+    return device().defaultFramebuffer;
+}
 
 void RenderDevice::clear(uint32_t colorFlag, const float* rgba, uint32_t depthFlag, uint32_t stencilFlag,
                          int32_t stencilValue, float depthValue)
@@ -356,7 +385,8 @@ void RenderDevice::applyBlendState(const BlendState& state)
         desc.DstBlendAlpha != m.dstBlendAlpha)
     {
         assert(desc.SrcBlend >= 0 && desc.SrcBlend < 8 && desc.DstBlend >= 0 && desc.DstBlend < 8);
-        assert(desc.SrcBlendAlpha >= 0 && desc.SrcBlendAlpha < 8 && desc.DstBlendAlpha >= 0 && desc.DstBlendAlpha < 8);
+        assert(desc.SrcBlendAlpha >= 0 && desc.SrcBlendAlpha < 8 && desc.DstBlendAlpha >= 0 &&
+               desc.DstBlendAlpha < 8);
         glBlendFuncSeparate(kBlendFactors[desc.SrcBlend], kBlendFactors[desc.DstBlend],
                             kBlendFactors[desc.SrcBlendAlpha], kBlendFactors[desc.DstBlendAlpha]);
         m.srcBlend = desc.SrcBlend;
@@ -379,7 +409,10 @@ void RenderDevice::applyBlendState(const BlendState& state)
     }
 }
 
-bool RenderDevice::isCurrentPlatform(int32_t platformId) { return platformId == 1; }
+bool RenderDevice::isCurrentPlatform(int32_t platformId)
+{
+    return platformId == 1;
+}
 
 int32_t RenderDevice::uploadFormat(int32_t format)
 {

@@ -31,7 +31,7 @@ struct RenderStats
 
 class RenderDevice
 {
-public:
+  public:
     // Texture units the mirror keeps bindings for.
     static constexpr int kTextureUnits = 8;
 

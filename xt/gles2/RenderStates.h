@@ -89,39 +89,39 @@ struct BlendStateDesc
 
 class RasterizerState
 {
-public:
+  public:
     virtual ~RasterizerState() = default;
 };
 
 class DepthStencilState
 {
-public:
+  public:
     virtual ~DepthStencilState() = default;
 };
 
 class BlendState
 {
-public:
+  public:
     virtual ~BlendState() = default;
 };
 
 class RasterizerStateGLES2 : public RasterizerState
 {
-public:
+  public:
     explicit RasterizerStateGLES2(const RasterizerStateDesc& d) : desc(d) {}
     const RasterizerStateDesc desc;
 };
 
 class DepthStencilStateGLES2 : public DepthStencilState
 {
-public:
+  public:
     explicit DepthStencilStateGLES2(const DepthStencilStateDesc& d) : desc(d) {}
     const DepthStencilStateDesc desc;
 };
 
 class BlendStateGLES2 : public BlendState
 {
-public:
+  public:
     explicit BlendStateGLES2(const BlendStateDesc& d) : desc(d) {}
     const BlendStateDesc desc;
 };

@@ -29,28 +29,17 @@ const UniformTypeInfo kUniformTypes[17] = {
 };
 
 const StandardUniformInfo kStandardUniforms[StandardUniformCount] = {
-    {"u_mvMatrix", UniformMat4, false, 0},
-    {"u_mvpMatrix", UniformMat4, false, 0},
-    {"u_projMatrix", UniformMat4, false, 0},
-    {"u_color", UniformVec4, false, 0},
-    {"u_textureMain", UniformInt, true, 0},
-    {"u_tex0ScaleOffset", UniformVec4, false, 0},
-    {"u_textureSpecular", UniformInt, true, 0},
-    {"u_tex1ScaleOffset", UniformVec4, false, 0},
-    {"u_bonesPerVertex", UniformInt, false, 0},
-    {"u_boneMatrixArray", UniformMat4, false, 16},
-    {"u_materialAmbient", UniformVec4, false, 0},
-    {"u_materialDiffuse", UniformVec4, false, 0},
-    {"u_materialSpecular", UniformVec4, false, 0},
-    {"u_materialEmissive", UniformVec4, false, 0},
-    {"u_materialShininess", UniformFloat, false, 0},
-    {"u_fogColor", UniformVec4, false, 0},
-    {"u_fogMinDistance", UniformFloat, false, 0},
-    {"u_fogMaxDistance", UniformFloat, false, 0},
-    {"u_lightPosition", UniformVec3, false, 0},
-    {"u_lightColor", UniformVec4, false, 0},
-    {"u_shadowColor", UniformVec4, false, 0},
-    {"u_textureShadow", UniformInt, true, 0},
+    {"u_mvMatrix", UniformMat4, false, 0},           {"u_mvpMatrix", UniformMat4, false, 0},
+    {"u_projMatrix", UniformMat4, false, 0},         {"u_color", UniformVec4, false, 0},
+    {"u_textureMain", UniformInt, true, 0},          {"u_tex0ScaleOffset", UniformVec4, false, 0},
+    {"u_textureSpecular", UniformInt, true, 0},      {"u_tex1ScaleOffset", UniformVec4, false, 0},
+    {"u_bonesPerVertex", UniformInt, false, 0},      {"u_boneMatrixArray", UniformMat4, false, 16},
+    {"u_materialAmbient", UniformVec4, false, 0},    {"u_materialDiffuse", UniformVec4, false, 0},
+    {"u_materialSpecular", UniformVec4, false, 0},   {"u_materialEmissive", UniformVec4, false, 0},
+    {"u_materialShininess", UniformFloat, false, 0}, {"u_fogColor", UniformVec4, false, 0},
+    {"u_fogMinDistance", UniformFloat, false, 0},    {"u_fogMaxDistance", UniformFloat, false, 0},
+    {"u_lightPosition", UniformVec3, false, 0},      {"u_lightColor", UniformVec4, false, 0},
+    {"u_shadowColor", UniformVec4, false, 0},        {"u_textureShadow", UniformInt, true, 0},
     {"u_alphaRef", UniformFloat, false, 0},
 };
 
@@ -58,21 +47,35 @@ int32_t uniformTypeOf(GLenum glType)
 {
     switch (glType)
     {
-    case GL_FLOAT: return UniformFloat;
-    case GL_FLOAT_VEC2: return UniformVec2;
-    case GL_FLOAT_VEC3: return UniformVec3;
-    case GL_FLOAT_VEC4: return UniformVec4;
-    case GL_INT: return UniformInt;
-    case GL_INT_VEC2: return UniformIVec2;
-    case GL_INT_VEC3: return UniformIVec3;
-    case GL_INT_VEC4: return UniformIVec4;
-    case GL_FLOAT_MAT2: return UniformMat2;
-    case GL_FLOAT_MAT3: return UniformMat3;
-    case GL_FLOAT_MAT4: return UniformMat4;
+    case GL_FLOAT:
+        return UniformFloat;
+    case GL_FLOAT_VEC2:
+        return UniformVec2;
+    case GL_FLOAT_VEC3:
+        return UniformVec3;
+    case GL_FLOAT_VEC4:
+        return UniformVec4;
+    case GL_INT:
+        return UniformInt;
+    case GL_INT_VEC2:
+        return UniformIVec2;
+    case GL_INT_VEC3:
+        return UniformIVec3;
+    case GL_INT_VEC4:
+        return UniformIVec4;
+    case GL_FLOAT_MAT2:
+        return UniformMat2;
+    case GL_FLOAT_MAT3:
+        return UniformMat3;
+    case GL_FLOAT_MAT4:
+        return UniformMat4;
     case GL_SAMPLER_2D:
-    case GL_SAMPLER_2D_SHADOW_EXT: return UniformTexture2D;
-    case GL_SAMPLER_CUBE: return UniformTextureCube;
-    default: return UniformUnsupported;
+    case GL_SAMPLER_2D_SHADOW_EXT:
+        return UniformTexture2D;
+    case GL_SAMPLER_CUBE:
+        return UniformTextureCube;
+    default:
+        return UniformUnsupported;
     }
 }
 
@@ -80,10 +83,14 @@ int32_t samplerKindOf(GLenum glType)
 {
     switch (glType)
     {
-    case GL_SAMPLER_2D: return Sampler2D;
-    case GL_SAMPLER_CUBE: return SamplerCube;
-    case GL_SAMPLER_2D_SHADOW_EXT: return Sampler2DShadow;
-    default: return SamplerNone;
+    case GL_SAMPLER_2D:
+        return Sampler2D;
+    case GL_SAMPLER_CUBE:
+        return SamplerCube;
+    case GL_SAMPLER_2D_SHADOW_EXT:
+        return Sampler2DShadow;
+    default:
+        return SamplerNone;
     }
 }
 
@@ -118,7 +125,7 @@ Array<int32_t>& dirtyList()
 
 } // namespace
 
-const char* const kAttributeNames[8] = {"a_position",    "a_normal",      "a_tangent",    "a_color",
+const char* const kAttributeNames[8] = {"a_position",    "a_normal",      "a_tangent",   "a_color",
                                         "a_boneIndices", "a_boneWeights", "a_texCoord0", "a_texCoord1"};
 
 const char* uniformTypeName(int32_t type)
@@ -126,7 +133,10 @@ const char* uniformTypeName(int32_t type)
     return type >= 0 && type < 17 ? kUniformTypes[type].name : "unsupported";
 }
 
-int32_t uniformTypeWords(int32_t type) { return type >= 0 && type < 17 ? kUniformTypes[type].words : 0; }
+int32_t uniformTypeWords(int32_t type)
+{
+    return type >= 0 && type < 17 ? kUniformTypes[type].words : 0;
+}
 
 const StandardUniformInfo& standardUniformInfo(int32_t semantic)
 {
@@ -364,18 +374,41 @@ void applyUniforms(ShaderProgramGLES2& program)
         const GLint* iv = reinterpret_cast<const GLint*>(words);
         switch (r.type)
         {
-        case UniformFloat: glUniform1fv(loc, n, f); break;
-        case UniformVec2: glUniform2fv(loc, n, f); break;
-        case UniformVec3: glUniform3fv(loc, n, f); break;
-        case UniformVec4: glUniform4fv(loc, n, f); break;
-        case UniformInt: glUniform1iv(loc, n, iv); break;
-        case UniformIVec2: glUniform2iv(loc, n, iv); break;
-        case UniformIVec3: glUniform3iv(loc, n, iv); break;
-        case UniformIVec4: glUniform4iv(loc, n, iv); break;
-        case UniformMat2: glUniformMatrix2fv(loc, n, GL_FALSE, f); break;
-        case UniformMat3: glUniformMatrix3fv(loc, n, GL_FALSE, f); break;
-        case UniformMat4: glUniformMatrix4fv(loc, n, GL_FALSE, f); break;
-        default: break; // booleans and unsupported types send nothing
+        case UniformFloat:
+            glUniform1fv(loc, n, f);
+            break;
+        case UniformVec2:
+            glUniform2fv(loc, n, f);
+            break;
+        case UniformVec3:
+            glUniform3fv(loc, n, f);
+            break;
+        case UniformVec4:
+            glUniform4fv(loc, n, f);
+            break;
+        case UniformInt:
+            glUniform1iv(loc, n, iv);
+            break;
+        case UniformIVec2:
+            glUniform2iv(loc, n, iv);
+            break;
+        case UniformIVec3:
+            glUniform3iv(loc, n, iv);
+            break;
+        case UniformIVec4:
+            glUniform4iv(loc, n, iv);
+            break;
+        case UniformMat2:
+            glUniformMatrix2fv(loc, n, GL_FALSE, f);
+            break;
+        case UniformMat3:
+            glUniformMatrix3fv(loc, n, GL_FALSE, f);
+            break;
+        case UniformMat4:
+            glUniformMatrix4fv(loc, n, GL_FALSE, f);
+            break;
+        default:
+            break; // booleans and unsupported types send nothing
         }
     }
 

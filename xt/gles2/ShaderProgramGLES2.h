@@ -102,7 +102,7 @@ struct UniformRecord
 
 class UniformTable
 {
-public:
+  public:
     // Lays out values (zeroed) for the records and finds the standard ones.
     void build(Array<UniformRecord>& reflected);
 
@@ -129,7 +129,7 @@ public:
     Array<uint32_t> dirty;
     int8_t standardIndex[StandardUniformCount] = {};
 
-private:
+  private:
     bool fits(const UniformRecord& record, int32_t type, int32_t arraySize) const;
 };
 
@@ -142,7 +142,7 @@ struct TextureUnit
 
 class Shader
 {
-public:
+  public:
     virtual ~Shader() = default;
     virtual UniformTable& uniforms() = 0;
     virtual const UniformTable& uniforms() const = 0;
@@ -150,7 +150,7 @@ public:
 
 class ShaderProgramGLES2 : public Shader
 {
-public:
+  public:
     // Compiles both stages and links; throws CompileError when a stage does
     // not compile. A link failure is logged and leaves linked false.
     ShaderProgramGLES2(const char* name, const String& text);
@@ -171,7 +171,7 @@ public:
     UniformTable table;
     Array<TextureUnit> units;
 
-private:
+  private:
     uint32_t compileStage(uint32_t stage, const char* define, String& log);
     void reflectUniforms();
 };

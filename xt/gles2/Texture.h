@@ -20,7 +20,7 @@ enum TextureFilter : int32_t
 
 class Texture
 {
-public:
+  public:
     virtual ~Texture() = default;
 
     String name;
@@ -30,7 +30,7 @@ public:
     int32_t format = FormatNone;
     int32_t filter = 3;
 
-protected:
+  protected:
     Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -38,7 +38,7 @@ protected:
 
 class Texture2D : public Texture
 {
-public:
+  public:
     // Stores the values and sends every level; levelData holds one pointer
     // per level, level 0 first. format must be one uploaded as itself.
     virtual void upload(const char* name, int32_t width, int32_t height, int32_t levels, int32_t format,
@@ -48,7 +48,7 @@ public:
 // A depth buffer that can be sampled: its texture is operation 2.
 class DepthStencilBuffer
 {
-public:
+  public:
     virtual ~DepthStencilBuffer() = default;
     virtual Texture2D* texture() const = 0;
 
@@ -61,7 +61,7 @@ public:
 // borrowed.
 class FrameBuffer
 {
-public:
+  public:
     static constexpr int kMaxColorBuffers = 4;
 
     virtual ~FrameBuffer() = default;

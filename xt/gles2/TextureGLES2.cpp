@@ -118,7 +118,8 @@ void Texture2D_GLES2::upload(const char* textureName, int32_t w, int32_t h, int3
             glCompressedTexImage2D(GL_TEXTURE_2D, i, gl.internalFormat, lw, lh, 0, levelSize(lw, lh, format),
                                    levelData[i]);
         else
-            glTexImage2D(GL_TEXTURE_2D, i, GLint(gl.internalFormat), lw, lh, 0, gl.format, gl.type, levelData[i]);
+            glTexImage2D(GL_TEXTURE_2D, i, GLint(gl.internalFormat), lw, lh, 0, gl.format, gl.type,
+                         levelData[i]);
     }
 }
 
@@ -157,9 +158,13 @@ DepthStencilBufferGLES2::DepthStencilBufferGLES2(int32_t w, int32_t h, int32_t f
     m_texture->allocate(w, h, FormatDepth16, FilterNearest);
 }
 
-DepthStencilBufferGLES2::~DepthStencilBufferGLES2() { delete m_texture; }
+DepthStencilBufferGLES2::~DepthStencilBufferGLES2()
+{
+    delete m_texture;
+}
 
-FrameBufferGLES2::FrameBufferGLES2(int32_t count, DepthStencilBuffer* const* colors, DepthStencilBuffer* depth)
+FrameBufferGLES2::FrameBufferGLES2(int32_t count, DepthStencilBuffer* const* colors,
+                                   DepthStencilBuffer* depth)
 {
     assert(count >= 0 && count <= kMaxColorBuffers);
     colorCount = count;
@@ -200,7 +205,10 @@ FrameBufferGLES2::~FrameBufferGLES2()
     glDeleteFramebuffers(1, &n);
 }
 
-Texture2D_GLES2* createTexture2D() { return new Texture2D_GLES2(); }
+Texture2D_GLES2* createTexture2D()
+{
+    return new Texture2D_GLES2();
+}
 
 DepthStencilBufferGLES2* createDepthStencilBuffer(int32_t width, int32_t height, int32_t format)
 {

@@ -24,15 +24,15 @@ bool driverDecodes(int32_t format);
 
 class Texture2D_GLES2 : public Texture2D
 {
-public:
+  public:
     // Owns a fresh GL name with no storage and no parameters.
     Texture2D_GLES2();
     ~Texture2D_GLES2() override;
 
     // Formats the driver cannot take (no GL values, or a compressed format
     // it lacks) are reported and leave the texture as it was.
-    void upload(const char* name, int32_t width, int32_t height, int32_t levels, int32_t format, int32_t filter,
-                const void* const* levelData) override;
+    void upload(const char* name, int32_t width, int32_t height, int32_t levels, int32_t format,
+                int32_t filter, const void* const* levelData) override;
 
     // One level of storage without data, clamped, for render targets.
     void allocate(int32_t width, int32_t height, int32_t format, int32_t filter);
@@ -42,19 +42,20 @@ public:
 
 class DepthStencilBufferGLES2 : public DepthStencilBuffer
 {
-public:
+  public:
     DepthStencilBufferGLES2(int32_t width, int32_t height, int32_t format);
     ~DepthStencilBufferGLES2() override;
     Texture2D* texture() const override { return m_texture; }
 
-private:
+  private:
     Texture2D_GLES2* m_texture;
 };
 
 class FrameBufferGLES2 : public FrameBuffer
 {
-public:
-    FrameBufferGLES2(int32_t colorCount, DepthStencilBuffer* const* colorBuffers, DepthStencilBuffer* depthBuffer);
+  public:
+    FrameBufferGLES2(int32_t colorCount, DepthStencilBuffer* const* colorBuffers,
+                     DepthStencilBuffer* depthBuffer);
     ~FrameBufferGLES2() override;
 
     uint32_t glName = 0;

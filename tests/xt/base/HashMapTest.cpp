@@ -8,7 +8,8 @@
 
 #include "xt/base/RefPtr.h"
 
-namespace {
+namespace
+{
 
 TEST(HashMapTest, KeysHashAsDocumented)
 {
@@ -36,7 +37,8 @@ TEST(HashMapTest, GrowsBucketsAtTheEntryCountAndSlotsWhenNoneIsFree)
     EXPECT_EQ(map.buckets.count, 32);
     EXPECT_EQ(map.entries.count, 32);
     EXPECT_EQ(map.freeHead, 17);
-    for (int i = 0; i <= 16; ++i) {
+    for (int i = 0; i <= 16; ++i)
+    {
         const int* v = map.find(xt::format("key%d", i));
         ASSERT_NE(v, nullptr) << i;
         EXPECT_EQ(*v, i);
@@ -72,8 +74,13 @@ TEST(HashMapTest, NewerEqualKeyStillHidesTheOlderAfterTheMapGrows)
 {
     // A font file that repeats a glyph id: the later record must win however
     // often the map has rehashed since (once to 32 buckets, twice to 64).
-    struct Case { int others; int32_t buckets; };
-    for (const Case c : {Case{20, 32}, Case{40, 64}}) {
+    struct Case
+    {
+        int others;
+        int32_t buckets;
+    };
+    for (const Case c : {Case{20, 32}, Case{40, 64}})
+    {
         xt::HashMap<int> map(16);
         map.insert("glyph65", 1);
         map.insert("glyph65", 2);
@@ -119,17 +126,22 @@ TEST(HashMapTest, AgreesWithAReferenceMapThroughMixedInsertsAndRemoves)
     std::mt19937 rng(7);
     xt::HashMap<int> map(16);
     std::map<std::string, int> model;
-    for (int step = 0; step < 5000; ++step) {
+    for (int step = 0; step < 5000; ++step)
+    {
         const std::string key = "texture_" + std::to_string(rng() % 300);
-        if (rng() % 3 == 0) {
+        if (rng() % 3 == 0)
+        {
             EXPECT_EQ(map.remove(key.c_str()), model.erase(key) == 1);
-        } else if (!map.find(key.c_str())) {
+        }
+        else if (!map.find(key.c_str()))
+        {
             map.insert(key.c_str(), step);
             model[key] = step;
         }
     }
     EXPECT_EQ(map.count, int32_t(model.size()));
-    for (const auto& [key, value] : model) {
+    for (const auto& [key, value] : model)
+    {
         const int* v = map.find(key.c_str());
         ASSERT_NE(v, nullptr) << key;
         EXPECT_EQ(*v, value);

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(LogTest, CutsLongLinesAt511Characters)
 {
@@ -24,18 +25,22 @@ TEST(LogTest, LinesFromThreadsNeverInterleave)
 {
     testing::internal::CaptureStdout();
     std::vector<std::thread> threads;
-    for (int t = 0; t < 6; ++t) {
-        threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i)
-                xt::logPrintf("thread %d line %03d %s\n", t, i, std::string(100, '.').c_str());
-        });
+    for (int t = 0; t < 6; ++t)
+    {
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 200; ++i)
+                    xt::logPrintf("thread %d line %03d %s\n", t, i, std::string(100, '.').c_str());
+            });
     }
     for (std::thread& t : threads)
         t.join();
     std::istringstream out(testing::internal::GetCapturedStdout());
     std::string line;
     int lines = 0;
-    while (std::getline(out, line)) {
+    while (std::getline(out, line))
+    {
         ++lines;
         ASSERT_EQ(line.size(), 118u) << line; // "thread 0 line 000 " and 100 dots
         ASSERT_EQ(line.rfind("thread ", 0), 0u) << line;
@@ -45,9 +50,12 @@ TEST(LogTest, LinesFromThreadsNeverInterleave)
 
 TEST(ExceptionTest, FamilyCarriesItsMessage)
 {
-    try {
+    try
+    {
         throw xt::IOException(xt::format("unable to open file '%s'", "a.png"));
-    } catch (const xt::Exception& e) {
+    }
+    catch (const xt::Exception& e)
+    {
         EXPECT_STREQ(e.message.c_str(), "unable to open file 'a.png'");
     }
     EXPECT_STREQ(xt::ParseError(static_cast<const char*>(nullptr)).message.c_str(), "");

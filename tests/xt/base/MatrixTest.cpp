@@ -1,5 +1,5 @@
-#include "xt/base/Mat4.h"
 #include "xt/base/Matrix.h"
+#include "xt/base/Mat4.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using M = std::vector<float>;
 
@@ -37,18 +38,28 @@ TEST(MatrixTest, BuildersMatchHandComputedMatrices)
 {
     const float eye[3] = {0, 0, 5}, origin[3] = {0, 0, 0}, up2[3] = {0, 2, 0};
     const float shift[3] = {1, 2, 3};
-    struct Case { const char* what; xt::Matrix4 got; M want; };
+    struct Case
+    {
+        const char* what;
+        xt::Matrix4 got;
+        M want;
+    };
     const Case cases[] = {
-        {"ortho screen", xt::orthoMatrix(0, 1024, 0, 768, -1, 1),
+        {"ortho screen",
+         xt::orthoMatrix(0, 1024, 0, 768, -1, 1),
          {2.0f / 1024, 0, 0, 0, 0, 2.0f / 768, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1}},
-        {"ortho box", xt::orthoMatrix(-2, 2, -1, 3, 1, 5),
+        {"ortho box",
+         xt::orthoMatrix(-2, 2, -1, 3, 1, 5),
          {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -0.5f, 0, 0, -0.5f, -1.5f, 1}},
-        {"frustum off-centre", mat4Frustum(-1, 3, -2, 2, 1, 3),
+        {"frustum off-centre",
+         mat4Frustum(-1, 3, -2, 2, 1, 3),
          {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0.5f, 0, -2, -1, 0, 0, -3, 0}},
-        {"perspective 90 degrees", xt::perspectiveMatrix(90, 1, 1, 550, 1, 1),
+        {"perspective 90 degrees",
+         xt::perspectiveMatrix(90, 1, 1, 550, 1, 1),
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -551.0f / 549, -1, 0, 0, -1100.0f / 549, 0}},
         // h = tan 45 x 2 = 2, right = 2 x 2 x 1 = 4, top = 2 x 2 = 4.
-        {"perspective scaled", xt::perspectiveMatrix(90, 2, 2, 4, 1, 2),
+        {"perspective scaled",
+         xt::perspectiveMatrix(90, 2, 2, 4, 1, 2),
          {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -3, -1, 0, 0, -8, 0}},
         {"checked perspective agrees", mat4Perspective(90, 1, 1, 550, 1, 1),
          of(xt::perspectiveMatrix(90, 1, 1, 550, 1, 1))},
@@ -60,7 +71,9 @@ TEST(MatrixTest, BuildersMatchHandComputedMatrices)
         {"rotation x 90", xt::rotationMatrix(kX, 90), {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
         {"rotation y 90", mat4Rotation(kY, 90), {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
         {"rotation z -180", mat4Rotation(kZ, -180), {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"look down -z from z 5", mat4LookAt(eye, origin, kY), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}},
+        {"look down -z from z 5",
+         mat4LookAt(eye, origin, kY),
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}},
         // Side vectors keep the up vector's length.
         {"look-at long up", mat4LookAt(eye, origin, up2), {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}},
         {"scale", mat4Scale(3), {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1}},
@@ -148,14 +161,21 @@ TEST(MatrixTest, AffineInverse)
 TEST(MatrixTest, RayPlaneIntersection)
 {
     const float ground[4] = {0, 0, 1, 0};
-    struct Case { float origin[3]; float direction[3]; bool hit; float t; };
+    struct Case
+    {
+        float origin[3];
+        float direction[3];
+        bool hit;
+        float t;
+    };
     const Case cases[] = {
         {{0, 0, 5}, {0, 0, -1}, true, 5},
         {{0, 0, 5}, {0, 0, 1}, true, -5}, // behind the origin: the caller decides
         {{0, 0, 0}, {1, 0, 0}, true, 0},  // in the plane
         {{0, 0, 1}, {1, 0, 0}, false, 42},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         float t = 42;
         EXPECT_EQ(rayPlaneIntersect(c.origin, c.direction, ground, &t), c.hit) << c.origin[2];
         EXPECT_FLOAT_EQ(t, c.t) << c.origin[2];
@@ -171,11 +191,15 @@ TEST(MatrixTest, RayPlaneIntersection)
 TEST(MatrixTest, CrossingTestsFollowTheStrictAboveRule)
 {
     const float square[8] = {0, 0, 2, 0, 2, 2, 0, 2};
-    struct Case { float p[2]; bool inside; };
+    struct Case
+    {
+        float p[2];
+        bool inside;
+    };
     const Case cases[] = {
-        {{1, 1}, true}, {{3, 1}, false}, {{-1, 1}, false},
-        {{1, 0}, true},  // on the bottom edge: the sides below count it in
-        {{1, 2}, false}, // on the top edge: no side lies strictly above
+        {{1, 1}, true},   {{3, 1}, false},
+        {{-1, 1}, false}, {{1, 0}, true}, // on the bottom edge: the sides below count it in
+        {{1, 2}, false},                  // on the top edge: no side lies strictly above
     };
     for (const Case& c : cases)
         EXPECT_EQ(pointInPolygon(c.p, square, 4), c.inside) << c.p[0] << "," << c.p[1];

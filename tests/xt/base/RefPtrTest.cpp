@@ -7,7 +7,8 @@
 
 #include "xt/base/Array.h"
 
-namespace {
+namespace
+{
 
 struct Tracked
 {
@@ -64,13 +65,17 @@ TEST(RefPtrTest, CountsStayExactAcrossThreads)
     int live = 0;
     xt::RefPtr<Tracked> shared = xt::makeRef<Tracked>(&live);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&shared] {
-            for (int i = 0; i < 20000; ++i) {
-                xt::RefPtr<Tracked> copy = shared;
-                xt::RefPtr<Tracked> second = copy;
-            }
-        });
+    for (int t = 0; t < 8; ++t)
+    {
+        threads.emplace_back(
+            [&shared]
+            {
+                for (int i = 0; i < 20000; ++i)
+                {
+                    xt::RefPtr<Tracked> copy = shared;
+                    xt::RefPtr<Tracked> second = copy;
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();
@@ -136,7 +141,8 @@ TEST(ArrayTest, GrowsByDoublingWithAFloorOfFour)
 {
     xt::Array<int> a;
     const int32_t expected[] = {4, 4, 4, 4, 8, 8, 8, 8, 16};
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 9; ++i)
+    {
         a.push(i);
         EXPECT_EQ(a.capacity, expected[i]) << "after push " << i;
     }

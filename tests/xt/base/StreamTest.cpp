@@ -10,18 +10,20 @@
 
 #include "support/TempDataRoots.h"
 
-namespace {
+namespace
+{
 
 class StreamTest : public testing::Test
 {
-protected:
+  protected:
     std::string file(const std::string& name, const std::string& bytes)
     {
         return support::TempDataRoots::writeFile(roots.documents(), name, bytes);
     }
     std::unique_ptr<xt::InStream> open(const std::string& bytes)
     {
-        return std::unique_ptr<xt::InStream>(xt::IOSFileSystem::instance().openRead(file("in.bin", bytes).c_str()));
+        return std::unique_ptr<xt::InStream>(
+            xt::IOSFileSystem::instance().openRead(file("in.bin", bytes).c_str()));
     }
 
     support::TempDataRoots roots;
@@ -85,15 +87,18 @@ TEST_F(StreamTest, ReadAllReturnsEverythingAndKeepsThePosition)
 
 TEST_F(StreamTest, LineReaderSplitsLinesAndDropsCarriageReturns)
 {
-    struct Case { const char* bytes; int32_t capacity; std::vector<std::string> lines; };
-    const Case cases[] = {
-        {"ab\r\ncd", 64, {"ab", "cd"}},
-        {"\n\nx", 64, {}}, // an empty line reads as the end
-        {"abcdef\n", 3, {"ab", "cd", "ef"}},
-        {"a\rb\n", 64, {"ab"}},
-        {"abc", 1, {}},
+    struct Case
+    {
+        const char* bytes;
+        int32_t capacity;
+        std::vector<std::string> lines;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {"ab\r\ncd", 64, {"ab", "cd"}},      {"\n\nx", 64, {}}, // an empty line reads as the end
+        {"abcdef\n", 3, {"ab", "cd", "ef"}}, {"a\rb\n", 64, {"ab"}}, {"abc", 1, {}},
+    };
+    for (const Case& c : cases)
+    {
         auto in = open(c.bytes);
         xt::LineReader reader(*in);
         char line[64];
@@ -131,10 +136,13 @@ TEST_F(StreamTest, MissingFilesFailWithTheirPath)
     const std::string missing = roots.documents() + "missing.png";
     EXPECT_FALSE(fs.exists(missing.c_str()));
     EXPECT_EQ(fs.fileSize(missing.c_str()), -1);
-    try {
+    try
+    {
         delete fs.openRead(missing.c_str());
         FAIL() << "no exception";
-    } catch (const xt::IOException& e) {
+    }
+    catch (const xt::IOException& e)
+    {
         EXPECT_EQ(std::string(e.message.c_str()), "unable to open file '" + missing + "'");
     }
     const std::string noFolder = roots.documents() + "none/out.bin";

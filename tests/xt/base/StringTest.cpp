@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(StringTest, ShortTextStaysInPlaceLongTextMovesToTheHeap)
 {
@@ -54,15 +55,16 @@ TEST(StringTest, FormatCutsAt1023Characters)
 
 TEST(StringTest, SplitKeepsEmptyRunsButNoTrailingOne)
 {
-    struct Case { const char* text; std::vector<std::string> parts; };
-    const Case cases[] = {
-        {"a  b ", {"a", "", "b"}},
-        {" a", {"", "a"}},
-        {"", {}},
-        {"one", {"one"}},
-        {"x,y;z", {"x", "y", "z"}},
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> parts;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {"a  b ", {"a", "", "b"}}, {" a", {"", "a"}}, {"", {}}, {"one", {"one"}}, {"x,y;z", {"x", "y", "z"}},
+    };
+    for (const Case& c : cases)
+    {
         xt::Array<xt::String> parts = xt::split(c.text, " ,;");
         ASSERT_EQ(parts.count, int32_t(c.parts.size())) << '"' << c.text << '"';
         for (int32_t i = 0; i < parts.count; ++i)

@@ -19,7 +19,7 @@ using Rgba = std::array<uint8_t, 4>;
 
 class DeviceTest : public support::GlTest
 {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -40,7 +40,7 @@ protected:
 // Pixel projection on a cleared screen, and a quad showing a texture.
 class DrawTest : public DeviceTest
 {
-protected:
+  protected:
     void SetUp() override;
 
     // A quad of s x s pixels at (x, y, z) showing the whole texture.
@@ -50,11 +50,11 @@ protected:
 extern const float kIdentity[16];
 
 // The vertex stage of flat sources: position through u_mvpMatrix.
-#define GLTEST_FLAT_VERTEX_STAGE                                                                                       \
-    "#ifdef VERTEX\n"                                                                                                  \
-    "attribute vec4 a_position;\n"                                                                                     \
-    "uniform mat4 u_mvpMatrix;\n"                                                                                      \
-    "void main() { gl_Position = u_mvpMatrix * a_position; }\n"                                                        \
+#define GLTEST_FLAT_VERTEX_STAGE                                                                             \
+    "#ifdef VERTEX\n"                                                                                        \
+    "attribute vec4 a_position;\n"                                                                           \
+    "uniform mat4 u_mvpMatrix;\n"                                                                            \
+    "void main() { gl_Position = u_mvpMatrix * a_position; }\n"                                              \
     "#endif\n"
 
 // Vertex position through u_mvpMatrix; every fragment u_color.

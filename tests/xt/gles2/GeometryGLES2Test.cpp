@@ -19,7 +19,7 @@ namespace
 
 class GeometryTest : public gltest::DrawTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         gltest::DrawTest::SetUp();
@@ -38,7 +38,8 @@ protected:
         {
             const uint16_t v = uint16_t(vertices.size() / 3);
             vertices.insert(vertices.end(), {x, 8, 0, x + 16, 8, 0, x + 16, 24, 0, x, 24, 0});
-            indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3)});
+            indices.insert(indices.end(),
+                           {v, uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3)});
         }
         xt::GeometryDesc desc;
         desc.indexCount = int32_t(indices.size());
@@ -104,7 +105,8 @@ TEST_F(GeometryTest, ARangeStartsAtItsFirstIndexInBothKinds)
     std::copy(indices.begin(), indices.end(), dynamic->desc().indices);
     std::copy(vertices.begin(), vertices.end(), static_cast<float*>(dynamic->desc().vertices));
 
-    for (xt::GeometryBase* g : {static_cast<xt::GeometryBase*>(uploaded), static_cast<xt::GeometryBase*>(dynamic)})
+    for (xt::GeometryBase* g :
+         {static_cast<xt::GeometryBase*>(uploaded), static_cast<xt::GeometryBase*>(dynamic)})
     {
         clearScreen();
         RenderDevice::drawRange(g, 6, 6, flat, kIdentity);

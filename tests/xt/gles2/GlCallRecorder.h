@@ -20,7 +20,7 @@ struct GlCall
 // Records while alive; one at a time.
 class GlCallRecorder
 {
-public:
+  public:
     GlCallRecorder();
     ~GlCallRecorder();
     GlCallRecorder(const GlCallRecorder&) = delete;
@@ -35,7 +35,7 @@ public:
 
     void add(GlCall call) { m_calls.push_back(std::move(call)); }
 
-private:
+  private:
     std::vector<GlCall> m_calls;
 };
 

@@ -18,9 +18,15 @@ TEST(PixelFormatTest, LevelSizesRoundUpToCompressedBlocks)
         int32_t w, h, format, bytes;
     };
     const Case cases[] = {
-        {1, 1, xt::FormatPVRTC2_RGB, 32}, {1, 1, xt::FormatPVRTC4_RGB, 32}, {1, 1, xt::FormatETC1_RGB, 8},
-        {4, 4, xt::FormatR5G6B5, 32},     {3, 3, xt::FormatR8G8B8, 27},     {32, 16, xt::FormatPVRTC2_RGBA, 128},
-        {16, 8, xt::FormatPVRTC4_RGBA, 64}, {8, 4, xt::FormatETC1_RGB, 16}, {5, 1, xt::FormatL8, 5},
+        {1, 1, xt::FormatPVRTC2_RGB, 32},
+        {1, 1, xt::FormatPVRTC4_RGB, 32},
+        {1, 1, xt::FormatETC1_RGB, 8},
+        {4, 4, xt::FormatR5G6B5, 32},
+        {3, 3, xt::FormatR8G8B8, 27},
+        {32, 16, xt::FormatPVRTC2_RGBA, 128},
+        {16, 8, xt::FormatPVRTC4_RGBA, 64},
+        {8, 4, xt::FormatETC1_RGB, 16},
+        {5, 1, xt::FormatL8, 5},
         {2, 2, xt::FormatDepth16, 8},
     };
     for (const Case& c : cases)

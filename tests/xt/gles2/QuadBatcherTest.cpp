@@ -50,7 +50,10 @@ void main() { gl_FragColor = texture2D(u_textureMain, v_uv) * v_color * u_color;
 
 const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-uint32_t packed(Rgba c) { return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24; }
+uint32_t packed(Rgba c)
+{
+    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+}
 
 // The unit square placed at (x, y) with side s.
 std::vector<QuadVertex> square(float x, float y, float s, Rgba colour)
@@ -78,7 +81,8 @@ TEST_F(QuadBatcherTest, QuadsAppendAfterTheRunningVertexCount)
     EXPECT_EQ(batch.rangeCount, 2);
     EXPECT_EQ(batch.triangleCount, 4);
     EXPECT_EQ(batch.vertexCount, 8);
-    EXPECT_THAT(std::vector<uint16_t>(desc.indices, desc.indices + 12), ElementsAre(0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7));
+    EXPECT_THAT(std::vector<uint16_t>(desc.indices, desc.indices + 12),
+                ElementsAre(0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7));
     EXPECT_EQ(desc.indexCount, 24);
     EXPECT_EQ(desc.vertexStride, 24);
 
@@ -114,8 +118,9 @@ TEST_F(QuadBatcherTest, AFlushDrawsAKnownPatternInOneCall)
         entry.scaleU = entry.scaleV = 0.5f;
         entry.offsetU = 0.5f * float(k % 2);
         entry.offsetV = 0.5f * float(k / 2);
-        batch.addQuads(entry, 2, kQuadIndices, 4,
-                       square(32.0f * float(k % 2), 32.0f * float(k / 2), 32, k == 3 ? yellow : white).data());
+        batch.addQuads(
+            entry, 2, kQuadIndices, 4,
+            square(32.0f * float(k % 2), 32.0f * float(k / 2), 32, k == 3 ? yellow : white).data());
     }
 
     xt::ShaderProgramGLES2* p = program(kBatchSource);
@@ -136,8 +141,8 @@ TEST_F(QuadBatcherTest, AFlushDrawsAKnownPatternInOneCall)
             const Rgba want = expected[(y / 32) * 2 + x / 32];
             const uint8_t* got = &pixels[size_t(4 * (y * 64 + x))];
             if (!std::equal(want.begin(), want.end(), got) && ++wrong <= 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << "," << int(got[1]) << ","
-                              << int(got[2]) << "," << int(got[3]);
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got[0]) << "," << int(got[1])
+                              << "," << int(got[2]) << "," << int(got[3]);
         }
     EXPECT_EQ(wrong, 0);
 

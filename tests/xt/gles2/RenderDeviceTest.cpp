@@ -18,7 +18,10 @@ class RenderDeviceTest : public gltest::DeviceTest
 {
 };
 
-bool enabled(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
+bool enabled(GLenum cap)
+{
+    return glIsEnabled(cap) == GL_TRUE;
+}
 
 GLint integer(GLenum what)
 {
@@ -159,9 +162,11 @@ TEST_F(RenderDeviceTest, CullModesAndDepthBias)
 
 TEST_F(RenderDeviceTest, DescriptorIndicesSelectTheirGlConstants)
 {
-    const GLint compare[8] = {GL_ALWAYS, GL_NEVER, GL_EQUAL, GL_NOTEQUAL, GL_LESS, GL_LEQUAL, GL_GREATER, GL_GEQUAL};
-    const GLint factors[8] = {GL_ZERO,      GL_ONE,                 GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-                              GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_COLOR, GL_DST_COLOR};
+    const GLint compare[8] = {GL_ALWAYS, GL_NEVER,  GL_EQUAL,   GL_NOTEQUAL,
+                              GL_LESS,   GL_LEQUAL, GL_GREATER, GL_GEQUAL};
+    const GLint factors[8] = {
+        GL_ZERO,      GL_ONE,      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+        GL_SRC_COLOR, GL_DST_COLOR};
     for (int32_t i = 0; i < 8; ++i)
     {
         xt::DepthStencilStateDesc depth;
@@ -196,7 +201,8 @@ TEST_F(RenderDeviceTest, BlendStateTwiceSendsNothingTheSecondTime)
     auto state = RenderDevice::createBlendState(desc);
     GlCallRecorder rec;
     RenderDevice::applyBlendState(*state);
-    EXPECT_THAT(rec.names(), ElementsAre("glEnable", "glBlendFuncSeparate", "glBlendEquationSeparate", "glColorMask"));
+    EXPECT_THAT(rec.names(),
+                ElementsAre("glEnable", "glBlendFuncSeparate", "glBlendEquationSeparate", "glColorMask"));
     EXPECT_THAT(rec.calls()[3].args, ElementsAre(1, 0, 0, 1));
     rec.reset();
     RenderDevice::applyBlendState(*state);

@@ -165,13 +165,16 @@ TEST_F(ShaderProgramTest, MismatchedSetsAreReportedAndKeepTheValue)
         const char* message;
     };
     const Case cases[] = {
-        {"u_color", xt::UniformVec3, 3, 1, "Uniform type mismatch: vec3 (trying to set) vs vec4 (actual type)\n"},
+        {"u_color", xt::UniformVec3, 3, 1,
+         "Uniform type mismatch: vec3 (trying to set) vs vec4 (actual type)\n"},
         {"u_boneMatrixArray", xt::UniformMat4, 16, 1,
          "Uniform array size mismatch: 1 (trying to set) vs 16 (actual size)\n"},
         {"u_boneMatrixArray", xt::UniformMat4, 16, 17,
          "Uniform array size mismatch: 17 (trying to set) vs 16 (actual size)\n"},
-        {"u_color", xt::UniformVec4, 4, 2, "Uniform array size mismatch: 2 (trying to set) vs 1 (actual size)\n"},
-        {"u_flag", xt::UniformBool, 1, 1, "Uniform type mismatch: bool (trying to set) vs unsupported (actual type)\n"},
+        {"u_color", xt::UniformVec4, 4, 2,
+         "Uniform array size mismatch: 2 (trying to set) vs 1 (actual size)\n"},
+        {"u_flag", xt::UniformBool, 1, 1,
+         "Uniform type mismatch: bool (trying to set) vs unsupported (actual type)\n"},
     };
     static float big[16 * 17] = {};
     for (const Case& c : cases)
@@ -180,7 +183,8 @@ TEST_F(ShaderProgramTest, MismatchedSetsAreReportedAndKeepTheValue)
         t.setValueByName(c.name, c.type, c.words, c.arraySize, big);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
     }
-    const float* stored = reinterpret_cast<const float*>(t.values.data + t.records[t.indexOf("u_color")].offset);
+    const float* stored =
+        reinterpret_cast<const float*>(t.values.data + t.records[t.indexOf("u_color")].offset);
     EXPECT_EQ(stored[3], 4.0f);
 
     // An unknown name and a missing semantic pass silently.
@@ -206,7 +210,7 @@ TEST_F(ShaderProgramTest, AnArrayTakesAPrefixOfItsElements)
 
 class UniformDrawTest : public gltest::DrawTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         gltest::DrawTest::SetUp();
@@ -373,9 +377,9 @@ TEST_F(UniformDrawTest, EachTypeReachesGlWhole)
         bool integer;
     };
     const Case cases[] = {
-        {"u_f", xt::UniformFloat, false},  {"u_v2", xt::UniformVec2, false},  {"u_v3", xt::UniformVec3, false},
-        {"u_i", xt::UniformInt, true},     {"u_i2", xt::UniformIVec2, true},  {"u_i3", xt::UniformIVec3, true},
-        {"u_i4", xt::UniformIVec4, true},  {"u_m2", xt::UniformMat2, false},  {"u_m3", xt::UniformMat3, false},
+        {"u_f", xt::UniformFloat, false}, {"u_v2", xt::UniformVec2, false}, {"u_v3", xt::UniformVec3, false},
+        {"u_i", xt::UniformInt, true},    {"u_i2", xt::UniformIVec2, true}, {"u_i3", xt::UniformIVec3, true},
+        {"u_i4", xt::UniformIVec4, true}, {"u_m2", xt::UniformMat2, false}, {"u_m3", xt::UniformMat3, false},
     };
     xt::ShaderProgramGLES2* p = program(kEveryTypeSource);
     ASSERT_TRUE(p->linked);
@@ -441,7 +445,8 @@ TEST_F(UniformDrawTest, SamplersPastTheEighthUnitLeaveTheMirrorIntact)
 
     testing::internal::CaptureStdout();
     xt::ShaderProgramGLES2* p = program(source.c_str());
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("WARNING: shader fixture.xtfx: 9 samplers"));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                HasSubstr("WARNING: shader fixture.xtfx: 9 samplers"));
     ASSERT_TRUE(p->linked);
     ASSERT_EQ(p->samplerCount, 9);
 

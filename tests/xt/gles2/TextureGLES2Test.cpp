@@ -57,7 +57,8 @@ TEST_F(TextureTest, EveryUncompressedFormatUploadsWithItsMipmaps)
             for (int p = 0; p < side * side; ++p)
                 rgba.insert(rgba.end(), levelColours[i].begin(), levelColours[i].end());
             levels[i].resize(size_t(xt::levelSize(side, side, format)));
-            xt::PixelConverter(xt::FormatR8G8B8A8, format).convert(side * side, rgba.data(), levels[i].data());
+            xt::PixelConverter(xt::FormatR8G8B8A8, format)
+                .convert(side * side, rgba.data(), levels[i].data());
             levelData[i] = levels[i].data();
         }
         xt::Texture2D_GLES2* texture = xt::createTexture2D();
@@ -71,7 +72,8 @@ TEST_F(TextureTest, EveryUncompressedFormatUploadsWithItsMipmaps)
         for (int i = 0; i < 4; ++i)
         {
             const int centre = (8 >> i) / 2;
-            EXPECT_EQ(gl().readPixel(2 + 12 * i + centre, 2 + centre), shown(format, levelColours[i])) << "level " << i;
+            EXPECT_EQ(gl().readPixel(2 + 12 * i + centre, 2 + centre), shown(format, levelColours[i]))
+                << "level " << i;
         }
         delete texture;
     }
@@ -177,7 +179,7 @@ TEST_F(TextureTest, CompressedFormatsGoToTheDriverOnlyWhenItDecodesThem)
 // texture as operation 2.
 class ColourBuffer : public xt::DepthStencilBuffer
 {
-public:
+  public:
     ColourBuffer(int32_t w, int32_t h)
     {
         width = w;
@@ -186,7 +188,7 @@ public:
     }
     xt::Texture2D* texture() const override { return const_cast<xt::Texture2D_GLES2*>(&m_texture); }
 
-private:
+  private:
     xt::Texture2D_GLES2 m_texture;
 };
 

@@ -1,0 +1,11 @@
+#include "tools/bundle/Bundle.h"
+
+namespace bundle
+{
+
+void writeEffects(const BundlePaths&)
+{
+    // Nothing of this kind is generated yet.
+}
+
+} // namespace bundle
