@@ -1,0 +1,28 @@
+// Packs named sprite images into one atlas page and writes the ".atlas" text
+// beside it. Every part of the bundle tool that makes sprites (interface art,
+// font glyph pages, level cards) goes through here.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bundle
+{
+
+struct SpriteImage
+{
+    std::string name; // the atlas entry name, without extension or blanks
+    int width = 0;    // pixels
+    int height = 0;
+    std::vector<std::uint8_t> rgba; // width * height * 4 bytes, top row first
+};
+
+// Writes <bundle>/<atlasName>.atlas and <bundle>/<atlasName>.png, for example
+// atlasName "20/ButtonsAndUIAtlas". Throws std::runtime_error naming the atlas
+// when the sprites do not fit a 2048 x 2048 page or a file cannot be written.
+void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasName,
+                const std::vector<SpriteImage>& sprites);
+
+} // namespace bundle
