@@ -1,5 +1,7 @@
 #include "sys/SignedStore.h"
 
+#include "sys/DataFolders.h"
+
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -125,19 +127,10 @@ SignedStore::~SignedStore()
 
 SignedStore& SignedStore::standard()
 {
-    static SignedStore store(settingsFolder() + "user_defaults.kv");
+    // Without a settings folder the store lives in memory only.
+    const std::string folder = dataFolders().settings;
+    static SignedStore store(folder.empty() ? std::string() : folder + "user_defaults.kv");
     return store;
-}
-
-std::string SignedStore::settingsFolder()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return std::string(config) + "/zandrel/";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.config/zandrel/";
-    return "./zandrel/";
 }
 
 std::string SignedStore::loadOrCreateSecret(const std::string& path)
@@ -377,6 +370,8 @@ bool SignedStore::synchronize()
 {
     if (!m_dirty)
         return true;
+    if (m_path.empty())
+        return false;
     std::string out(kMagic, 4);
     appendU32(out, kFormat);
     appendU32(out, static_cast<uint32_t>(m_entries.size()));

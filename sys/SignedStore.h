@@ -28,11 +28,9 @@ class SignedStore
     SignedStore(const SignedStore&) = delete;
     SignedStore& operator=(const SignedStore&) = delete;
 
-    // The process-wide store in the settings folder ("user_defaults.kv").
+    // The process-wide store, "user_defaults.kv" in the settings folder of
+    // sys::dataFolders() (in memory only when there is none).
     static SignedStore& standard();
-
-    // "$XDG_CONFIG_HOME/zandrel/", or "~/.config/zandrel/"; ends in "/".
-    static std::string settingsFolder();
 
     // Reads the secret kept at `path`, or, when there is no file there (or an
     // empty one), makes a new random one (mode 0600, folders created as
@@ -61,7 +59,7 @@ class SignedStore
     std::vector<std::string> keys() const;
 
     // Writes the store to its file when something changed; false when the
-    // write failed (the old file is then left as it was).
+    // write failed (the old file is then left as it was) or it has no file.
     bool synchronize();
 
     const std::string& path() const { return m_path; }

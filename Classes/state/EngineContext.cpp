@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "sys/DataFolders.h"
+
 namespace
 {
 
@@ -25,4 +27,12 @@ void EngineContext::destroy()
 {
     delete g_engineContext;
     g_engineContext = nullptr;
+}
+
+void EngineContext::useDataFolders(const sys::DataFolders& folders)
+{
+    resourcePath.assign(folders.bundle.c_str());
+    documentsPath.assign(folders.documents.c_str());
+    cachePath.assign(folders.cache.c_str());
+    settingsPath.assign(folders.settings.c_str());
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The engine block: the render layer, resources, sounds, models and shadow
 // casters that the drawing, audio and loading code share, reached through one
-// process-wide pointer. The frame driver creates it on its first frame; the
-// asset loader's teardown destroys it.
+// process-wide pointer. The frame driver creates it on its first frame, then
+// gives it the data folders (useDataFolders(sys::dataFolders())); the asset
+// loader's teardown destroys it.
 //
-// Fields whose types arrive with later subsystems are pointers for now; each
-// subsystem that defines such a type constructs and frees it with the block.
+// The render, sound and resource objects are only pointed at from here: the
+// folders that define them construct and free them with the block.
 
 #include <cstdint>
 
@@ -24,6 +25,10 @@ namespace xt
 {
 class ResourceManager;
 }
+namespace sys
+{
+struct DataFolders;
+}
 
 struct EngineContext
 {
@@ -34,6 +39,10 @@ struct EngineContext
     static EngineContext& create();
     // Destroys the block, if any, and clears the pointer.
     static void destroy();
+
+    // Copies the four data folders into the paths below: the start-up does it
+    // once, and every reader of a folder takes it from here afterwards.
+    void useDataFolders(const sys::DataFolders& folders);
 
     static constexpr int32_t kRiderCasterCount = 10;
     static constexpr int32_t kBikeCasterCount = 8;
@@ -78,6 +87,8 @@ struct EngineContext
     FixedString<512> resourcePath; // ends in "/myResources/"
     SoundSystem* sound = nullptr;
     FixedString<512> documentsPath; // ends in "/"
+    FixedString<512> cachePath;     // ends in "/"
+    FixedString<512> settingsPath;  // ends in "/"
 
     RenderModel* menuModel = nullptr;
     TextureEntry* leaderboardSprite = nullptr;

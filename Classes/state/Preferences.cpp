@@ -1,6 +1,5 @@
 #include "state/Preferences.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +7,7 @@
 #include "state/GameData.h"
 #include "state/PreferencesFile.h"
 #include "state/SaveFileFormat.h"
+#include "sys/DataFolders.h"
 #include "sys/SignedStore.h"
 #include "xt/base/Log.h"
 
@@ -23,13 +23,6 @@ bool fileExists(const std::string& path)
 {
     std::error_code ec;
     return fs::exists(path, ec);
-}
-
-std::string withSlash(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder.push_back('/');
-    return folder;
 }
 
 // Copies the bytes through the writer's save (temporary file, flushed, renamed
@@ -115,36 +108,34 @@ void clearProgress(GameData& g, bool playersReset)
 void giveSignedStoreItsSecret(GameData& g)
 {
     sys::SignedStore& store = sys::SignedStore::standard();
-    if (!store.hasSecret())
+    const std::string settings = sys::dataFolders().settings;
+    if (!store.hasSecret() && !settings.empty())
     {
-        std::string secret = sys::SignedStore::loadOrCreateSecret(sys::SignedStore::settingsFolder() +
-                                                                  kSignedStoreSecretFileName);
+        std::string secret = sys::SignedStore::loadOrCreateSecret(settings + kSignedStoreSecretFileName);
         if (!secret.empty())
             store.setSecret(secret);
     }
     g.prefs = store.hasSecret() ? &store : nullptr;
 }
 
-} // namespace
-
-std::string documentsFolder()
+// Empty without a documents folder: a bare name would land in whatever folder
+// the game was started from.
+std::string inDocuments(const char* name)
 {
-    if (const char* documents = std::getenv("ZANDREL_DOCUMENTS"); documents && documents[0])
-        return withSlash(documents);
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return withSlash(data) + "zandrel/Documents/";
-    const char* home = std::getenv("HOME");
-    return withSlash(home && home[0] ? home : ".") + ".local/share/zandrel/Documents/";
+    const std::string folder = sys::dataFolders().documents;
+    return folder.empty() ? std::string() : folder + name;
 }
+
+} // namespace
 
 std::string userPrefsPath()
 {
-    return documentsFolder() + kUserPrefsFileName;
+    return inDocuments(kUserPrefsFileName);
 }
 
 std::string userPrefsBackupPath()
 {
-    return documentsFolder() + kUserPrefsBackupFileName;
+    return inDocuments(kUserPrefsBackupFileName);
 }
 
 void init_user_prefs(GameData& g)
@@ -180,8 +171,11 @@ void init_user_prefs(GameData& g)
 
 void saveUserPrefs(GameData& g)
 {
+    const std::string folder = sys::dataFolders().documents;
+    if (folder.empty())
+        return;
     std::error_code ec;
-    fs::create_directories(documentsFolder(), ec);
+    fs::create_directories(folder, ec);
 
     BinaryWriter w;
     beginSaveFile(w);

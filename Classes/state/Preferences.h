@@ -30,9 +30,8 @@ enum UserPrefsResult : int32_t
     kUserPrefsBadText = -5, // an achievement identifier is not UTF-8; what was read before stays
 };
 
-// The writable documents folder, ending in "/": ZANDREL_DOCUMENTS, else
-// $XDG_DATA_HOME/zandrel/Documents/, else ~/.local/share/zandrel/Documents/.
-std::string documentsFolder();
+// The two files in the documents folder of sys::dataFolders(), which the
+// start-up reads before the engine block exists; empty without that folder.
 std::string userPrefsPath();
 std::string userPrefsBackupPath();
 

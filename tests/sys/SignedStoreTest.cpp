@@ -212,22 +212,4 @@ TEST_F(SignedStoreTest, ASecretThatCannotBeReadIsNotReplaced)
     EXPECT_EQ(readAll(empty), made + "\n");
 }
 
-TEST(SignedStoreFolders, SettingsFolderFollowsXdgConfigHome)
-{
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
-    EXPECT_EQ(sys::SignedStore::settingsFolder(), "/tmp/cfg/zandrel/");
-    setenv("XDG_CONFIG_HOME", "relative", 1);
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    if (!home.empty() && home[0] == '/')
-    {
-        EXPECT_EQ(sys::SignedStore::settingsFolder(), home + "/.config/zandrel/");
-    }
-    if (old)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
-}
-
 } // namespace

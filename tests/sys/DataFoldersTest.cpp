@@ -1,0 +1,120 @@
+// The data folders: environment overrides, XDG defaults, and the cases where a
+// folder cannot be found and must come out empty rather than relative.
+
+#include "sys/DataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace
+{
+
+const char* const kVariables[] = {"ZANDREL_RESOURCES", "ZANDREL_DOCUMENTS", "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME",    "XDG_CONFIG_HOME",   "HOME"};
+
+// Sets exactly the given variables of kVariables (the rest unset) and puts the
+// old values back afterwards.
+class Environment
+{
+  public:
+    explicit Environment(const std::map<std::string, std::string>& values)
+    {
+        for (const char* name : kVariables)
+        {
+            const char* old = std::getenv(name);
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            auto it = values.find(name);
+            if (it == values.end())
+                unsetenv(name);
+            else
+                setenv(name, it->second.c_str(), 1);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : m_saved)
+        {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+struct Case
+{
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string documents;
+    std::string cache;
+    std::string settings;
+};
+
+TEST(DataFolders, FollowTheEnvironmentAndTheXdgDefaults)
+{
+    const std::string longFolder = "/" + std::string(600, 'd');
+    const Case cases[] = {
+        {"home only",
+         {{"HOME", "/h"}},
+         "/h/.local/share/zandrel/Documents/",
+         "/h/.cache/zandrel/",
+         "/h/.config/zandrel/"},
+        {"home with a slash",
+         {{"HOME", "/h/"}},
+         "/h/.local/share/zandrel/Documents/",
+         "/h/.cache/zandrel/",
+         "/h/.config/zandrel/"},
+        {"xdg folders",
+         {{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CACHE_HOME", "/c"}, {"XDG_CONFIG_HOME", "/tmp/cfg"}},
+         "/d/zandrel/Documents/",
+         "/c/zandrel/",
+         "/tmp/cfg/zandrel/"},
+        {"relative xdg folders are ignored",
+         {{"HOME", "/h"}, {"XDG_DATA_HOME", "d"}, {"XDG_CACHE_HOME", "c"}, {"XDG_CONFIG_HOME", "relative"}},
+         "/h/.local/share/zandrel/Documents/",
+         "/h/.cache/zandrel/",
+         "/h/.config/zandrel/"},
+        {"documents override",
+         {{"HOME", "/h"}, {"ZANDREL_DOCUMENTS", "/docs"}},
+         "/docs/",
+         "/h/.cache/zandrel/",
+         "/h/.config/zandrel/"},
+        {"no home", {}, "", "", ""},
+        {"relative home", {{"HOME", "h"}}, "", "", ""},
+        {"a folder too long for the engine block",
+         {{"HOME", "/h"}, {"ZANDREL_DOCUMENTS", longFolder}, {"XDG_CONFIG_HOME", longFolder}},
+         "",
+         "/h/.cache/zandrel/",
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        Environment env(c.env);
+        const sys::DataFolders f = sys::dataFolders();
+        EXPECT_EQ(f.documents, c.documents) << c.what;
+        EXPECT_EQ(f.cache, c.cache) << c.what;
+        EXPECT_EQ(f.settings, c.settings) << c.what;
+    }
+}
+
+TEST(DataFolders, TheBundleIsBesideTheExecutableUnlessNamed)
+{
+    {
+        Environment env(std::map<std::string, std::string>{{"ZANDREL_RESOURCES", "/res/myResources"}});
+        EXPECT_EQ(sys::dataFolders().bundle, "/res/myResources/");
+    }
+    Environment env(std::map<std::string, std::string>{});
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(sys::dataFolders().bundle, exe.parent_path().string() + "/myResources/");
+}
+
+} // namespace
