@@ -32,15 +32,14 @@ double gateRadians(double degrees)
 
 } // namespace
 
-int32_t* CheckpointTables::splitRow()
+int32_t* CheckpointTables::splitRow(int32_t mode)
 {
-    const int32_t mode = static_cast<GameData&>(*this).player_checkpoints;
     return mode == 0 || mode == 1 ? checkpoint_times_queue[mode] : nullptr;
 }
 
-const int32_t* CheckpointTables::splitRow() const
+const int32_t* CheckpointTables::splitRow(int32_t mode) const
 {
-    return const_cast<CheckpointTables*>(this)->splitRow();
+    return const_cast<CheckpointTables*>(this)->splitRow(mode);
 }
 
 bool CheckpointTables::addCheckpoint(point position, float angle, int32_t prop_id, int32_t type)
@@ -97,16 +96,16 @@ checkpoint CheckpointTables::getCheckpointByPropUid(int32_t prop_id, int32_t* in
     return checkpoints[0];
 }
 
-void CheckpointTables::clearCheckpoints()
+void GameData::clearCheckpoints()
 {
     uncheckCheckpoints();
     checkpoint_count = 0;
-    static_cast<GameData&>(*this).last_checked_checkpoint = -1;
+    last_checked_checkpoint = -1;
 }
 
-void CheckpointTables::uncheckCheckpoints()
+void GameData::uncheckCheckpoints()
 {
-    int32_t* row = splitRow();
+    int32_t* row = splitRow(player_checkpoints);
     for (int32_t i = 0; i < checkpoint_count; ++i)
     {
         checkpoints[i].checked = false;
@@ -114,7 +113,7 @@ void CheckpointTables::uncheckCheckpoints()
         if (row && i < kSplitTimeCount)
             row[i] = 0;
     }
-    static_cast<GameData&>(*this).last_checked_checkpoint = -1;
+    last_checked_checkpoint = -1;
 }
 
 void CheckpointTables::orderCheckpoints()
@@ -127,21 +126,19 @@ void CheckpointTables::orderCheckpoints()
                 std::swap(checkpoints[i], checkpoints[j]);
 }
 
-void CheckpointTables::recalculateCheckpointsEndPoints(bool all)
+void GameData::recalculateCheckpointsEndPoints(bool all)
 {
-    GameData& g = static_cast<GameData&>(*this);
 
     // While the editor drags the selected element with snapping on, its stored
     // position and angle run ahead of the snapped ones by the snap offsets.
     int32_t selectedUid = -1;
-    if (g.le_selected_element >= 0 && g.le_selected_element < g.propCount &&
-        g.elements[g.le_selected_element])
-        selectedUid = g.elements[g.le_selected_element]->uid;
-    const bool editing = (g.game_state == 9 || g.game_state == 10) && g.le_snap_on;
+    if (le_selected_element >= 0 && le_selected_element < propCount && elements[le_selected_element])
+        selectedUid = elements[le_selected_element]->uid;
+    const bool editing = (game_state == 9 || game_state == 10) && le_snap_on;
     auto dragged = [&](int32_t uid) { return editing && uid == selectedUid; };
-    const double snapX = 0.01 * g.le_selected_element_snap_position.x;
-    const double snapY = 0.01 * g.le_selected_element_snap_position.y;
-    const double snapAngle = g.le_selected_element_snap_angle;
+    const double snapX = 0.01 * le_selected_element_snap_position.x;
+    const double snapY = 0.01 * le_selected_element_snap_position.y;
+    const double snapAngle = le_selected_element_snap_angle;
 
     for (int32_t i = 0; i < checkpoint_count; ++i)
     {
@@ -158,9 +155,9 @@ void CheckpointTables::recalculateCheckpointsEndPoints(bool all)
         c.end_point_distance = float(kGateLength);
     }
 
-    for (int32_t e = 0; e < g.propCount; ++e)
+    for (int32_t e = 0; e < propCount; ++e)
     {
-        const myElement* element = g.elements[e];
+        const myElement* element = elements[e];
         if (!element || !(element->visible || all) || element->removed || !cutsGates(element->type) ||
             element->dynamic)
             continue;
@@ -244,33 +241,32 @@ int32_t CheckpointTables::getCheckpointFrameByPropUid(int32_t prop_id) const
     return 0;
 }
 
-void CheckpointTables::addCheckpointTimeToQueue(int32_t index, int32_t timeMs)
+void GameData::addCheckpointTimeToQueue(int32_t index, int32_t timeMs)
 {
-    int32_t* row = splitRow();
+    int32_t* row = splitRow(player_checkpoints);
     if (row && index >= 0 && index < kSplitTimeCount)
         row[index] = timeMs;
 }
 
-int32_t CheckpointTables::getCheckpointTimeFromQueue(int32_t index) const
+int32_t GameData::getCheckpointTimeFromQueue(int32_t index) const
 {
-    const int32_t* row = splitRow();
+    const int32_t* row = splitRow(player_checkpoints);
     if (!row || index < 0 || index >= kSplitTimeCount)
         return 0;
     return row[index];
 }
 
-void CheckpointTables::flushCheckpointTimesQueue()
+void GameData::flushCheckpointTimesQueue()
 {
-    GameData& g = static_cast<GameData&>(*this);
-    const int32_t* row = splitRow();
+    const int32_t* row = splitRow(player_checkpoints);
     if (!row)
         return;
-    const int32_t mode = g.player_checkpoints;
-    level_info record = g.getActualLevelInfo();
+    const int32_t mode = player_checkpoints;
+    level_info record = getActualLevelInfo();
     int32_t n = record.checkpoint_count[mode];
     if (n > kSplitTimeCount)
         n = kSplitTimeCount;
     for (int32_t i = 0; i < n; ++i)
         record.checkpoint_times[mode][i] = row[i];
-    g.setActualLevelInfo(record);
+    setActualLevelInfo(record);
 }

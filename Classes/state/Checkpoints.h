@@ -18,6 +18,8 @@ struct checkpoint
     int32_t type = 0;
 };
 
+// The checkpoint table and its split-time rows. What depends on the checkpoint
+// mode, the loaded level or the elements is GameData's (GameData.h).
 struct CheckpointTables
 {
     static constexpr int32_t kCheckpointCapacity = 200;
@@ -40,27 +42,15 @@ struct CheckpointTables
     void setCheckpoint(int32_t index, const checkpoint& record);
     // The first record with the id and its index; index -1 and record 0 when none has it.
     checkpoint getCheckpointByPropUid(int32_t prop_id, int32_t* index) const;
-    void clearCheckpoints();
-    // Unchecks every record and clears its split time in the current mode's row.
-    void uncheckCheckpoints();
     // Ascending by position x.
     void orderCheckpoints();
-    // Recomputes every gate: 100 units from the checkpoint, cut where it first
-    // meets an element outline. all: every element, not only the visible ones.
-    void recalculateCheckpointsEndPoints(bool all);
     // Once a frame: checked records advance their animation up to frame 14.
     void updateCheckpoints();
     bool isCheckpointCheckedByPropUid(int32_t prop_id) const;
     // 0 when no record has the id.
     int32_t getCheckpointFrameByPropUid(int32_t prop_id) const;
 
-    void addCheckpointTimeToQueue(int32_t index, int32_t timeMs);
-    int32_t getCheckpointTimeFromQueue(int32_t index) const;
-    // Commits the current mode's split times to the loaded level's progress record.
-    void flushCheckpointTimesQueue();
-
-  private:
-    // The current mode's row, or null in mode 2.
-    int32_t* splitRow();
-    const int32_t* splitRow() const;
+    // The split-time row of a checkpoint mode, or null for mode 2 (and any other).
+    int32_t* splitRow(int32_t mode);
+    const int32_t* splitRow(int32_t mode) const;
 };

@@ -88,16 +88,15 @@ void ElementTables::appendRemovedElement(int32_t uid)
     appendId(removed_elements, removed_elements_count, kRemovedElementCapacity, uid);
 }
 
-void ElementTables::clearElements()
+void GameData::clearElements()
 {
-    GameData& g = static_cast<GameData&>(*this);
     for (int32_t i = 0; i < propCount; ++i)
         delete std::exchange(elements[i], nullptr);
     propCount = 0;
     removed_elements_count = 0;
-    const int32_t n = std::min(g.le_objects_count, CatalogueTables::kLeObjectCapacity);
+    const int32_t n = std::min(le_objects_count, CatalogueTables::kLeObjectCapacity);
     for (int32_t i = 0; i < n; ++i)
-        g.le_objects[i].current_count = 0;
+        le_objects[i].current_count = 0;
 }
 
 myElement* ElementTables::getElement(int32_t index) const
@@ -112,12 +111,11 @@ myElement* ElementTables::getElementById(int32_t uid) const
     return i < 0 ? nullptr : elements[i];
 }
 
-int32_t ElementTables::addElement(myElement* element)
+int32_t GameData::addElement(myElement* element)
 {
     assert(element);
     if (propCount >= kElementCapacity)
         return 0;
-    GameData& g = static_cast<GameData&>(*this);
     int32_t largest = propCount;
     for (int32_t i = 0; i < propCount; ++i)
         largest = std::max(largest, elements[i]->uid);
@@ -125,7 +123,7 @@ int32_t ElementTables::addElement(myElement* element)
     elements[propCount++] = element;
     if (EngineContext* engine = EngineContext::instance())
         engine->buildShadowCasters = 1;
-    changeCatalogueCount(g, element->type, 1);
+    changeCatalogueCount(*this, element->type, 1);
     return element->uid;
 }
 
@@ -135,14 +133,13 @@ void ElementTables::setElement(int32_t index, myElement* element)
     elements[index] = element;
 }
 
-void ElementTables::removeElement(int32_t index)
+void GameData::removeElement(int32_t index)
 {
     if (index < 0 || index >= propCount)
         return;
-    GameData& g = static_cast<GameData&>(*this);
     EngineContext* engine = EngineContext::instance();
     myElement* removed = elements[index];
-    changeCatalogueCount(g, removed->type, -1);
+    changeCatalogueCount(*this, removed->type, -1);
 
     if (index < propCount - 1)
     {
@@ -169,7 +166,7 @@ void ElementTables::removeElement(int32_t index)
     delete removed;
 }
 
-void ElementTables::removeElementById(int32_t uid)
+void GameData::removeElementById(int32_t uid)
 {
     const int32_t i = indexOfUid(uid);
     if (i < 0)
@@ -217,9 +214,8 @@ void ElementTables::updateElementsRemoveTimer()
     }
 }
 
-void ElementTables::updateVisibleElements()
+void GameData::updateVisibleElements()
 {
-    GameData& g = static_cast<GameData&>(*this);
     EngineContext* engine = EngineContext::instance();
     OwnedArray<uint8_t>* shadowVisible = nullptr;
     if (engine && engine->shadowsOn)
@@ -229,37 +225,37 @@ void ElementTables::updateVisibleElements()
             resizeByteArray(*shadowVisible, static_cast<uint32_t>(propCount));
     }
 
-    const bool hasBike = g.mainBody != nullptr;
+    const bool hasBike = mainBody != nullptr;
     float rx = 0.0f;
     float ry = 0.0f;
-    if (g.game_state == 7)
+    if (game_state == 7)
     {
-        const replay_position_frame frame = g.getReplayFrame(g.game_frame_count);
+        const replay_position_frame frame = getReplayFrame(game_frame_count);
         rx = frame.bike_body_pos.y;
         ry = -frame.bike_body_pos.x;
     }
     else if (hasBike)
     {
-        if (g.isCrashed && g.driverCreated && g.ragdollBody)
+        if (isCrashed && driverCreated && ragdollBody)
         {
-            const b2Vec2 torso = g.ragdollBody->GetPosition();
+            const b2Vec2 torso = ragdollBody->GetPosition();
             rx = torso.x;
             ry = torso.y;
         }
         else
         {
-            rx = static_cast<float>(g.driver_pos.x);
-            ry = static_cast<float>(g.driver_pos.y);
+            rx = static_cast<float>(driver_pos.x);
+            ry = static_cast<float>(driver_pos.y);
         }
     }
     else
     {
-        rx = static_cast<float>(g.le_cam_pos.x);
-        ry = static_cast<float>(g.le_cam_pos.y);
+        rx = static_cast<float>(le_cam_pos.x);
+        ry = static_cast<float>(le_cam_pos.y);
     }
 
-    const bool editor = g.game_state == 9 || g.game_state == 10 || g.game_state == 11;
-    const bool racing = g.game_state == 5 || g.game_state == 6;
+    const bool editor = game_state == 9 || game_state == 10 || game_state == 11;
+    const bool racing = game_state == 5 || game_state == 6;
     for (int32_t i = 0; i < propCount; ++i)
     {
         myElement* e = elements[i];
@@ -290,18 +286,18 @@ void ElementTables::updateVisibleElements()
         float a = 0.0f;
         if (editor)
         {
-            b = g.le_cam_type == 2 ? 20.0f : 10.0f;
-            a = g.le_cam_type == 2 ? 25.0f : 15.0f;
+            b = le_cam_type == 2 ? 20.0f : 10.0f;
+            a = le_cam_type == 2 ? 25.0f : 15.0f;
         }
         else if (hasBike)
         {
             b = ey < ry ? 22.0f : 4.0f;
-            a = ex < rx ? 18.0f : (g.iPad ? 6.0f : 4.0f);
+            a = ex < rx ? 18.0f : (iPad ? 6.0f : 4.0f);
         }
         else
         {
-            b = g.iPad ? 30.0f : 16.0f;
-            a = g.iPad ? 15.0f : 10.0f;
+            b = iPad ? 30.0f : 16.0f;
+            a = iPad ? 15.0f : 10.0f;
         }
 
         const float r = e->bs_radius * 0.01f;
@@ -325,24 +321,22 @@ void ElementTables::addRemovedCoindIdToQueue(int32_t uid)
     appendId(removed_coins_queue, removed_coins_queue_count, kRemovedCoinCapacity, uid);
 }
 
-void ElementTables::flushRemovedCoinsQueue()
+void GameData::flushRemovedCoinsQueue()
 {
-    GameData& g = static_cast<GameData&>(*this);
     for (int32_t i = 0; i < removed_coins_queue_count; ++i)
         addRemovedCoindId(removed_coins_queue[i]);
     removed_coins_queue_count = 0;
-    g.race_coins_queued_count = 0;
-    g.race_pumpkins_queued_count = 0;
+    race_coins_queued_count = 0;
+    race_pumpkins_queued_count = 0;
 }
 
-void ElementTables::removeCollectedCoins()
+void GameData::removeCollectedCoins()
 {
-    GameData& g = static_cast<GameData&>(*this);
     for (int32_t i = 0; i < removed_coins_count; ++i)
         markElementRemovedById(removed_coins[i]);
     removed_coins_queue_count = 0;
-    g.race_coins_queued_count = 0;
-    g.race_pumpkins_queued_count = 0;
+    race_coins_queued_count = 0;
+    race_pumpkins_queued_count = 0;
 }
 
 // ---- sway offsets -----------------------------------------------------------

@@ -62,6 +62,8 @@ struct myElement
 
 // The element table of the loaded level with its out-of-play bookkeeping.
 // Slots hold null or an element the table owns; the first propCount are in use.
+// Adding, removing and clearing elements also keep the catalogue's counts and
+// the engine block's shadow casters, so those are GameData's (GameData.h).
 struct ElementTables
 {
     static constexpr int32_t kElementCapacity = 4000;
@@ -87,30 +89,21 @@ struct ElementTables
     ElementTables& operator=(const ElementTables&) = delete;
     ~ElementTables();
 
-    void clearElements();
     myElement* getElement(int32_t index) const;
     myElement* getElementById(int32_t uid) const;
-    // Takes ownership and returns the new uid. A full table refuses the
-    // element: it returns 0 and the caller keeps it.
-    int32_t addElement(myElement* element);
+    // The index of the element with the uid; -1 when none has it.
+    int32_t indexOfUid(int32_t uid) const;
     // Stores the element at index, taking it over without freeing what the
     // slot held before.
     void setElement(int32_t index, myElement* element);
-    void removeElement(int32_t index);
-    void removeElementById(int32_t uid);
     void markElementRemovedById(int32_t uid);
     bool setElementRemovedTimerById(int32_t uid, float seconds);
     void updateElementsRemoveTimer();
-    void updateVisibleElements();
+    // Records the uid as out of play; a full table refuses it.
+    void appendRemovedElement(int32_t uid);
     void addRemovedCoindId(int32_t uid);
     void addRemovedCoindIdToQueue(int32_t uid);
-    void flushRemovedCoinsQueue();
-    void removeCollectedCoins();
     // Indices wrap onto the 500 entries, so every element index has a phase.
     float getSwayOffset(int32_t index) const;
     void setSwayOffset(int32_t index, float value);
-
-  private:
-    int32_t indexOfUid(int32_t uid) const;
-    void appendRemovedElement(int32_t uid);
 };

@@ -5,7 +5,10 @@
 // settings that the preferences file stores live here.
 //
 // The record tables and their counts live in the table families it inherits;
-// the named properties below are plain members. The instance is created zeroed
+// each family holds and touches only its own tables. An operation that also
+// reads or writes another family or a named property is declared here, on
+// GameData, grouped by subject, and defined in its subject's file. The named
+// properties below are plain members. The instance is created zeroed
 // on first use, on the heap (about 11 MB, most of it the level records and the
 // replay frames), and never destroyed; start-up then calls setStartValues().
 // Never put a GameData or a family with big tables on the stack.
@@ -44,13 +47,14 @@ class SignedStore;
 class GameData : public ElementTables,
                  public ParticleTables,
                  public HudTables,
+                 public ContactTables,
                  public CheckpointTables,
                  public ProgressTables,
                  public ReplayTables,
                  public UserLevelTables,
                  public LeaderboardTables,
                  public CatalogueTables,
-                 public ScreenServices
+                 public TimeTextsAndTouch
 {
   public:
     // The instance, created zeroed on the first call. Every call holds a
@@ -78,6 +82,85 @@ class GameData : public ElementTables,
     // The defaults of the settings kept in the preferences file, for when the
     // file gives none.
     void setStoredSettingDefaults();
+
+    // ---- Elements (Elements.cpp): the catalogue counts and the engine
+    // block's shadow casters follow the element table.
+    void clearElements();
+    // Takes ownership and returns the new uid. A full table refuses the
+    // element: it returns 0 and the caller keeps it.
+    int32_t addElement(myElement* element);
+    void removeElement(int32_t index);
+    void removeElementById(int32_t uid);
+    // Around the rider, the replay's bike or the editor camera, by game_state.
+    void updateVisibleElements();
+    // Both also clear the race's queued coin and pumpkin counts.
+    void flushRemovedCoinsQueue();
+    void removeCollectedCoins();
+
+    // ---- Checkpoints (Checkpoints.cpp): split times follow
+    // player_checkpoints; gates are cut by the element outlines.
+    void clearCheckpoints();
+    // Unchecks every record and clears its split time in the current mode's row.
+    void uncheckCheckpoints();
+    // Recomputes every gate: 100 units from the checkpoint, cut where it first
+    // meets an element outline. all: every element, not only the visible ones.
+    void recalculateCheckpointsEndPoints(bool all);
+    void addCheckpointTimeToQueue(int32_t index, int32_t timeMs);
+    int32_t getCheckpointTimeFromQueue(int32_t index) const;
+    // Commits the current mode's split times to the loaded level's progress record.
+    void flushCheckpointTimesQueue();
+
+    // ---- Level progress (LevelProgress.cpp): the loaded level, the
+    // checkpoint mode and the star counters.
+    // As getLevelInfo for actual_luid, but a missing record is appended.
+    level_info getActualLevelInfo();
+    void setActualLevelInfo(level_info info);
+    // Inserts a finish time into actual_luid's best times of the current
+    // checkpoint mode, after the times equal to it; the fifth falls off.
+    void addBestTime(int32_t time);
+    // Recounts stars_unlocked and the four per-difficulty counts over the
+    // unlocked built-in levels.
+    void countStarsUnlocked(int32_t mode);
+    // Stars of the current mode over the first n levels of a difficulty's
+    // menu order (base 0, 100, 200 or 300): true with percent 100 when all
+    // are earned, else false with the truncated percentage.
+    bool difficultyStarProgress(int32_t base, int32_t n, int32_t& percent) const;
+    // The next level to offer after luid in difficulty's menu order (from the
+    // start when luid is not in it), then in the next difficulties up to
+    // Hard. playable is false for a locked level that a banked star can buy.
+    bool findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid, int32_t& nextDifficulty,
+                       bool& playable, bool acceptCompleted) const;
+
+    // ---- Replay (Replay.cpp, ReplayFiles.cpp): poses come from the rig,
+    // the ghost is kept when save_ghost_replay is set.
+    void resetReplay();
+    void addReplayFrame(int32_t t);
+    // Replay files in the documents folder: the recording tables of a run,
+    // read back as the ghost alone or as the whole run.
+    void saveReplay(int32_t levelId);
+    int32_t loadReplay(int32_t levelId, bool ghostOnly);
+
+    // ---- HUD and particles (HudMessages.cpp, Particles.cpp).
+    // Bubbles past their time slide off by a share of screen_max_x.
+    void updateBubbles();
+    // Also takes every speech bubble down.
+    void clearParticles();
+
+    // ---- Leaderboard (Leaderboard.cpp).
+    // Clears every record (identifiers kept) and, when the player is signed
+    // in, the player's achievements on the leaderboard service.
+    void resetAchievements();
+
+    // ---- Screens (ScreenServices.cpp): fades, alerts, touches.
+    // Starts the fade whose end runs the FadeFunction f, with a fresh loading
+    // picture and random number.
+    void fadeIn(int32_t f);
+    // Starts the fade back to the picture.
+    void fadeOut();
+    // A platform alert with one "OK" button; answering it clears ui_alert_action.
+    void showAlertDialogue(const std::string& title, const std::string& message);
+    // Whether any current touch lies inside the rectangle (top-left corner, y upward).
+    bool isRectTouched2(double x, double y, double w, double h);
 
     // Wiring and clocks.
     OpenGLRenderer* _self;

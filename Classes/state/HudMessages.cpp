@@ -110,10 +110,9 @@ bubble HudTables::getBubble(int32_t index) const
     return bubbles[index];
 }
 
-void HudTables::updateBubbles()
+void GameData::updateBubbles()
 {
-    const GameData& g = static_cast<const GameData&>(*this);
-    const double width = g.screen_max_x;
+    const double width = screen_max_x;
     for (bubble& b : bubbles)
     {
         if (!b.active)
@@ -138,7 +137,7 @@ void HudTables::resetBubbles()
 
 // ---- contacts of a physics step ---------------------------------------------
 
-void HudTables::addContact(int32_t uid)
+void ContactTables::addContact(int32_t uid)
 {
     if (econtact_count >= kContactLimit)
         return;
@@ -150,14 +149,14 @@ void HudTables::addContact(int32_t uid)
     contacts[econtact_count++].uid = uid;
 }
 
-econtact HudTables::getContact(int32_t index) const
+econtact ContactTables::getContact(int32_t index) const
 {
     if (index < 0 || index >= econtact_count)
         return econtact();
     return contacts[index];
 }
 
-void HudTables::clearContacts()
+void ContactTables::clearContacts()
 {
     econtact_count = 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// HUD message queue, speech bubbles and the contact list of a physics step.
+// HUD message queue and speech bubbles; the contact list of a physics step.
 
 #include "state/Elements.h"
 
@@ -25,20 +25,17 @@ struct econtact
     int32_t uid = 0;
 };
 
+// Moving the bubbles follows the screen width, so updateBubbles is GameData's.
 struct HudTables
 {
     static constexpr int32_t kHudMessageCapacity = 10;
     static constexpr int32_t kHudMessageFrames = 30;
     static constexpr int32_t kBubbleCount = 100;
-    static constexpr int32_t kContactCapacity = 100;
-    static constexpr int32_t kContactLimit = 99; // one slot is never used
 
     std::string hud_messages[kHudMessageCapacity]; // index 0 the oldest
     int32_t hud_messages_count = 0;
     int32_t hud_message_timer = 0;
     bubble bubbles[kBubbleCount];
-    econtact contacts[kContactCapacity];
-    int32_t econtact_count = 0;
 
     void initHudMessages();
     void addHudMessage(const std::string& text);
@@ -52,8 +49,17 @@ struct HudTables
                    uint8_t c_r, uint8_t c_g, uint8_t c_b, int32_t time_to_live);
     // Index 0 to 99; anything else gives an inactive, empty record.
     bubble getBubble(int32_t index) const;
-    void updateBubbles();
     void resetBubbles();
+};
+
+// The element uids the contact listener reported in the current step.
+struct ContactTables
+{
+    static constexpr int32_t kContactCapacity = 100;
+    static constexpr int32_t kContactLimit = 99; // one slot is never used
+
+    econtact contacts[kContactCapacity];
+    int32_t econtact_count = 0;
 
     void addContact(int32_t uid);
     // Index below econtact_count; anything else gives uid 0.

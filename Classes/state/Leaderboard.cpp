@@ -71,11 +71,10 @@ void LeaderboardTables::clearAchievementRecords()
     }
 }
 
-void LeaderboardTables::resetAchievements()
+void GameData::resetAchievements()
 {
-    GameData& g = static_cast<GameData&>(*this);
     clearAchievementRecords();
-    if (g.gc_available && g.gc_authenticated)
+    if (gc_available && gc_authenticated)
     {
         if (sys::LeaderboardService* service = sys::leaderboardService())
             service->resetAchievements();

@@ -69,9 +69,7 @@ struct LeaderboardTables
     // Raises the percent of the records with this identifier (never lowers
     // it); a raise is to be sent again, and 100 or more unlocks.
     void updateAchievement(std::string_view identifier, float percent);
-    // Clears every record (identifiers kept) and, when the player is signed
-    // in, the player's achievements on the leaderboard service.
-    void resetAchievements();
-    // The local half of resetAchievements: the records only.
+    // The records of GameData::resetAchievements, which also clears the
+    // service's copy: every record cleared, identifiers kept.
     void clearAchievementRecords();
 };

@@ -85,7 +85,7 @@ int32_t ProgressTables::findLast(int32_t luid) const
     return -1;
 }
 
-int32_t ProgressTables::append(int32_t luid)
+int32_t ProgressTables::appendLevel(int32_t luid)
 {
     if (levels_count >= kLevelCapacity)
         return -1;
@@ -96,13 +96,13 @@ int32_t ProgressTables::append(int32_t luid)
 int32_t ProgressTables::findFirstOrAppend(int32_t luid)
 {
     const int32_t i = findFirst(luid);
-    return i >= 0 ? i : append(luid);
+    return i >= 0 ? i : appendLevel(luid);
 }
 
 int32_t ProgressTables::findLastOrAppend(int32_t luid)
 {
     const int32_t i = findLast(luid);
-    return i >= 0 ? i : append(luid);
+    return i >= 0 ? i : appendLevel(luid);
 }
 
 level_info ProgressTables::getLevelInfo(int32_t luid) const
@@ -118,16 +118,15 @@ void ProgressTables::setLevelInfo(int32_t luid, level_info info)
         levels[i] = info;
 }
 
-level_info ProgressTables::getActualLevelInfo()
+level_info GameData::getActualLevelInfo()
 {
-    const int32_t luid = static_cast<GameData&>(*this).actual_luid;
-    const int32_t i = findLastOrAppend(luid);
-    return i >= 0 ? levels[i] : freshLevelInfo(luid);
+    const int32_t i = findLastOrAppend(actual_luid);
+    return i >= 0 ? levels[i] : freshLevelInfo(actual_luid);
 }
 
-void ProgressTables::setActualLevelInfo(level_info info)
+void GameData::setActualLevelInfo(level_info info)
 {
-    setLevelInfo(static_cast<GameData&>(*this).actual_luid, info);
+    setLevelInfo(actual_luid, info);
 }
 
 void ProgressTables::unlockLevel(int32_t luid)
@@ -150,13 +149,12 @@ void ProgressTables::addLevelGoal(int32_t mode, int32_t luid, int32_t goal, int3
     levels[i].goal_value[mode][goal] = value;
 }
 
-void ProgressTables::addBestTime(int32_t time)
+void GameData::addBestTime(int32_t time)
 {
-    GameData& g = static_cast<GameData&>(*this);
-    const int32_t mode = g.player_checkpoints;
-    if (g.actual_luid < 0 || !isMode(mode))
+    const int32_t mode = player_checkpoints;
+    if (actual_luid < 0 || !isMode(mode))
         return;
-    const int32_t i = findLastOrAppend(g.actual_luid);
+    const int32_t i = findLastOrAppend(actual_luid);
     if (i < 0)
         return;
     int32_t* times = levels[i].best_time[mode];
@@ -191,12 +189,11 @@ int32_t ProgressTables::getUnlockedStarsCount(int32_t mode) const
     return stars;
 }
 
-void ProgressTables::countStarsUnlocked(int32_t mode)
+void GameData::countStarsUnlocked(int32_t mode)
 {
-    GameData& g = static_cast<GameData&>(*this);
-    int32_t* perDifficulty[kDifficultyCount] = {&g.stars_unlocked_easy, &g.stars_unlocked_medium,
-                                                &g.stars_unlocked_hard, &g.stars_unlocked_extreme};
-    g.stars_unlocked = 0;
+    int32_t* perDifficulty[kDifficultyCount] = {&stars_unlocked_easy, &stars_unlocked_medium,
+                                                &stars_unlocked_hard, &stars_unlocked_extreme};
+    stars_unlocked = 0;
     for (int32_t* counter : perDifficulty)
         *counter = 0;
     for (int32_t d = 0; d < kDifficultyCount; ++d)
@@ -207,7 +204,7 @@ void ProgressTables::countStarsUnlocked(int32_t mode)
             if (i < 0 || !levels[i].unlocked)
                 continue;
             const int32_t met = goalsMet(levels[i], mode);
-            g.stars_unlocked += met;
+            stars_unlocked += met;
             *perDifficulty[d] += met;
         }
     }
@@ -281,9 +278,9 @@ void ProgressTables::resetGoldenKostrels()
         k = goldenkostrel{};
 }
 
-bool ProgressTables::difficultyStarProgress(int32_t base, int32_t n, int32_t& percent) const
+bool GameData::difficultyStarProgress(int32_t base, int32_t n, int32_t& percent) const
 {
-    const int32_t mode = static_cast<const GameData&>(*this).player_checkpoints;
+    const int32_t mode = player_checkpoints;
     const bool known = base == 0 || base == 100 || base == 200 || base == 300;
     int64_t sum = 0;
     if (known)
@@ -307,8 +304,8 @@ bool ProgressTables::difficultyStarProgress(int32_t base, int32_t n, int32_t& pe
     return false;
 }
 
-bool ProgressTables::findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid,
-                                   int32_t& nextDifficulty, bool& playable, bool acceptCompleted) const
+bool GameData::findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid, int32_t& nextDifficulty,
+                             bool& playable, bool acceptCompleted) const
 {
     nextLuid = 0;
     nextDifficulty = 0;
@@ -316,7 +313,6 @@ bool ProgressTables::findNextLevel(int32_t luid, int32_t difficulty, int32_t& ne
     if (difficulty < 0 || difficulty >= kDifficultyCount)
         return false;
 
-    const GameData& g = static_cast<const GameData&>(*this);
     const int32_t base = difficulty * 100;
     const int32_t count = builtinLevelCounts[difficulty];
     const int32_t* order = levelOrderTables[difficulty];
@@ -330,7 +326,7 @@ bool ProgressTables::findNextLevel(int32_t luid, int32_t difficulty, int32_t& ne
     {
         const int32_t candidate = base + order[i];
         const level_info info = getLevelInfo(candidate);
-        const bool wanted = acceptCompleted || goalsMet(info, g.player_checkpoints) < kGoalCount;
+        const bool wanted = acceptCompleted || goalsMet(info, player_checkpoints) < kGoalCount;
         bool take = false;
         if (isHiddenLevel(candidate))
         {
@@ -345,7 +341,7 @@ bool ProgressTables::findNextLevel(int32_t luid, int32_t difficulty, int32_t& ne
         }
         else
         {
-            take = g.stars_bank >= 1;
+            take = stars_bank >= 1;
             playable = false;
         }
         if (take)

@@ -46,6 +46,8 @@ inline constexpr int32_t kGoalNoCrash = 5; // no restart from a checkpoint
 inline constexpr int32_t kGoalFinish = 6;
 inline constexpr int32_t kGoalAllPumpkins = 8;
 
+// What reads the loaded level, the checkpoint mode or the star counters
+// (actual_luid, player_checkpoints, stars_*) is GameData's (GameData.h).
 struct ProgressTables
 {
     static constexpr int32_t kLevelCapacity = 10000;
@@ -67,25 +69,16 @@ struct ProgressTables
     level_info getLevelInfo(int32_t luid) const;
     // Overwrites the last record of the level; nothing when it has none.
     void setLevelInfo(int32_t luid, level_info info);
-    // As getLevelInfo for actual_luid, but a missing record is appended.
-    level_info getActualLevelInfo();
-    void setActualLevelInfo(level_info info);
 
     // Unlocks the first record of the level, appending one when there is none.
     void unlockLevel(int32_t luid);
     // Sets a goal of a mode on the first record of the level (appending one).
     void addLevelGoal(int32_t mode, int32_t luid, int32_t goal, int32_t type, float value);
-    // Inserts a finish time into actual_luid's best times of the current
-    // checkpoint mode, after the times equal to it; the fifth falls off.
-    void addBestTime(int32_t time);
     // Deletes every recorded level's replay file and clears all progress.
     void resetLevelInfos();
 
     // Met goals of a mode over every record, locked or not.
     int32_t getUnlockedStarsCount(int32_t mode) const;
-    // Recounts stars_unlocked and the four per-difficulty counts over the
-    // unlocked built-in levels.
-    void countStarsUnlocked(int32_t mode);
     // Enters the goals of every built-in level in all three modes; mode 1
     // allows a fifth more time and asks only for the finish where the others
     // ask for no crash.
@@ -99,24 +92,15 @@ struct ProgressTables
     int32_t getUnlockedGoldenKostrelCount() const;
     void resetGoldenKostrels();
 
-    // Stars of the current mode over the first n levels of a difficulty's
-    // menu order (base 0, 100, 200 or 300): true with percent 100 when all
-    // are earned, else false with the truncated percentage.
-    bool difficultyStarProgress(int32_t base, int32_t n, int32_t& percent) const;
-    // The next level to offer after luid in difficulty's menu order (from the
-    // start when luid is not in it), then in the next difficulties up to
-    // Hard. playable is false for a locked level that a banked star can buy.
-    bool findNextLevel(int32_t luid, int32_t difficulty, int32_t& nextLuid, int32_t& nextDifficulty,
-                       bool& playable, bool acceptCompleted) const;
-
-  private:
+    // Index of the first or last record of the level; -1 when it has none.
     int32_t findFirst(int32_t luid) const;
     int32_t findLast(int32_t luid) const;
-    // The first record of the level, appended fresh when missing; -1 when
-    // the table is full.
+    // The same, appending a fresh record when missing; -1 when the table is full.
     int32_t findFirstOrAppend(int32_t luid);
     int32_t findLastOrAppend(int32_t luid);
-    int32_t append(int32_t luid);
+
+  private:
+    int32_t appendLevel(int32_t luid);
 };
 
 // The built-in levels.

@@ -131,12 +131,11 @@ void ParticleTables::updateParticles()
     particle_count = static_cast<int32_t>(particles.size());
 }
 
-void ParticleTables::clearParticles()
+void GameData::clearParticles()
 {
-    GameData& g = static_cast<GameData&>(*this);
     particles.clear();
     particle_count = 0;
-    g.resetBubbles();
+    resetBubbles();
 }
 
 const Particle* ParticleTables::particleAt(int32_t index) const

@@ -29,6 +29,7 @@ struct Particle
     void setDirection(Vec3f v) { direction = v; }
 };
 
+// GameData::clearParticles also takes the speech bubbles down.
 struct ParticleTables
 {
     // Ordinary and debris particles beyond these counts shed their oldest.
@@ -43,8 +44,6 @@ struct ParticleTables
     void addParticle(Vec3f position, Vec3f direction, float life, float speed, float growth_speed, float size,
                      int32_t texture_id, int32_t type);
     void updateParticles();
-    // Also takes every speech bubble down.
-    void clearParticles();
 
     // Out-of-range indices give (0, 0, 10000), 0 or the empty text.
     Vec3f getParticlePosition(int32_t index) const;

@@ -127,10 +127,9 @@ void recordRider(const GameData& g, float bikeAngle, replay_position_frame& f)
 
 } // namespace
 
-void ReplayTables::resetReplay()
+void GameData::resetReplay()
 {
-    GameData& g = static_cast<GameData&>(*this);
-    if (g.save_ghost_replay)
+    if (save_ghost_replay)
     {
         const int32_t n = usable(replay_position_frames_count, kPositionCapacity);
         std::copy_n(replay_position, n, replay_ghost_position);
@@ -144,31 +143,30 @@ void ReplayTables::resetReplay()
     replay_particle_frames_count = 0;
 }
 
-void ReplayTables::addReplayFrame(int32_t t)
+void GameData::addReplayFrame(int32_t t)
 {
-    GameData& g = static_cast<GameData&>(*this);
     if (replay_position_frames_count < 0 || replay_position_frames_count >= kPositionCapacity)
         return;
 
     // A crashed rider's poses are not written; the slot keeps what it held.
     replay_position_frame& f = replay_position[replay_position_frames_count];
     f.frame_time = t;
-    if (g.mainBody)
+    if (mainBody)
     {
-        recordBody(g.mainBody, f.bike_body_pos, f.bike_body_angle);
-        if (g.frontWheelBody)
-            recordBody(g.frontWheelBody, f.bike_fwheel_pos, f.bike_fwheel_angle);
-        if (g.backWheelBody)
-            recordBody(g.backWheelBody, f.bike_bwheel_pos, f.bike_bwheel_angle);
-        if (!g.isCrashed)
-            recordRider(g, physics::bodyAngle(g.mainBody), f);
+        recordBody(mainBody, f.bike_body_pos, f.bike_body_angle);
+        if (frontWheelBody)
+            recordBody(frontWheelBody, f.bike_fwheel_pos, f.bike_fwheel_angle);
+        if (backWheelBody)
+            recordBody(backWheelBody, f.bike_bwheel_pos, f.bike_bwheel_angle);
+        if (!isCrashed)
+            recordRider(*this, physics::bodyAngle(mainBody), f);
     }
     ++replay_position_frames_count;
 
-    const int32_t props = usable(g.propCount, ElementTables::kElementCapacity);
+    const int32_t props = usable(propCount, ElementTables::kElementCapacity);
     for (int32_t i = 0; i < props; ++i)
     {
-        const myElement* e = g.elements[i];
+        const myElement* e = elements[i];
         if (!e || e->removed || !e->dynamic || !e->bBody)
             continue;
         const b2Vec2 p = e->bBody->GetPosition();

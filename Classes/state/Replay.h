@@ -190,9 +190,9 @@ struct ReplayTables
     int32_t replay_particle_frames_count = 0;
     bool replay_on = false; // carried, read by nothing
 
-    // Recording. t is the race frame number (game_frame_count).
-    void resetReplay();
-    void addReplayFrame(int32_t t);
+    // Recording. t is the race frame number (game_frame_count). Starting a
+    // recording and taking the poses, and the replay files, read the rig and
+    // the race, so those are GameData's (GameData.h).
     void addControlsReplayFrame(int32_t t, bool acc, bool brake, bool left, bool right, bool reset);
     void addSfxReplayFrame(int32_t t, int32_t sfxId, float volume, bool loop);
     void addPickupReplayFrame(int32_t t, int32_t uid);
@@ -225,9 +225,4 @@ struct ReplayTables
     replay_pickup_frame getPickupReplayFrame(int32_t t, int32_t n) const;
     replay_controls_frame getControlsReplayFrame(int32_t t, int32_t n) const;
     replay_particle_frame getParticleReplayFrame(int32_t t, int32_t n) const;
-
-    // Replay files in the documents folder (ReplayFiles.cpp): the recording
-    // tables of a run, read back as the ghost alone or as the whole run.
-    void saveReplay(int32_t levelId);
-    int32_t loadReplay(int32_t levelId, bool ghostOnly);
 };

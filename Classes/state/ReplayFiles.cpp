@@ -237,9 +237,8 @@ std::string replayFilePath(int32_t levelId)
     return std::string(engine->documentsPath.c_str()) + replayFileName(levelId);
 }
 
-void ReplayTables::saveReplay(int32_t levelId)
+void GameData::saveReplay(int32_t levelId)
 {
-    GameData& g = static_cast<GameData&>(*this);
     const std::string path = replayFilePath(levelId);
     if (path.empty())
         return;
@@ -253,9 +252,9 @@ void ReplayTables::saveReplay(int32_t levelId)
 
     BinaryWriter w;
     beginSaveFile(w);
-    w.writeU32(static_cast<uint32_t>(g.actual_luid));
+    w.writeU32(static_cast<uint32_t>(actual_luid));
     w.writeU32(static_cast<uint32_t>(replay_position_frames_count));
-    w.writeU32(finishTimeToStore(g.race_finished_time));
+    w.writeU32(finishTimeToStore(race_finished_time));
     w.writeU32(static_cast<uint32_t>(replay_sfx_frames_count));
     w.writeU32(static_cast<uint32_t>(replay_dynamic_frames_count));
     w.writeU32(static_cast<uint32_t>(replay_pickup_frames_count));
@@ -273,9 +272,8 @@ void ReplayTables::saveReplay(int32_t levelId)
     w.saveToFile(path.c_str());
 }
 
-int32_t ReplayTables::loadReplay(int32_t levelId, bool ghostOnly)
+int32_t GameData::loadReplay(int32_t levelId, bool ghostOnly)
 {
-    GameData& g = static_cast<GameData&>(*this);
     const std::string path = replayFilePath(levelId);
     if (path.empty())
         return kReplayCannotOpen;
@@ -294,7 +292,7 @@ int32_t ReplayTables::loadReplay(int32_t levelId, bool ghostOnly)
         return kReplayBadFile;
     }
 
-    if (static_cast<int32_t>(r.readU32()) != g.actual_luid)
+    if (static_cast<int32_t>(r.readU32()) != actual_luid)
         return kReplayOtherLevel;
     const uint32_t poseCount = r.readU32();
     const uint32_t finishTime = r.readU32();
@@ -350,7 +348,7 @@ int32_t ReplayTables::loadReplay(int32_t levelId, bool ghostOnly)
     replay_ghost_position_frames_count = kept;
     if (!ghostOnly)
         replay_position_frames_count = kept;
-    g.ghost_replay_time = finishTimeToLoad(finishTime);
+    ghost_replay_time = finishTimeToLoad(finishTime);
 
     replay_position_frame dropped{};
     for (uint32_t k = 0; k < poseCount; ++k)

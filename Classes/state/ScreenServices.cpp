@@ -65,18 +65,18 @@ std::string durationPart(float v)
 
 } // namespace
 
-std::string ScreenServices::intToTime(float ms)
+std::string TimeTextsAndTouch::intToTime(float ms)
 {
     const std::string text = minutesText(ms, "00:");
     return ms < 0.0f ? "-" + text : text;
 }
 
-std::string ScreenServices::intToTimeOneZero(float ms)
+std::string TimeTextsAndTouch::intToTimeOneZero(float ms)
 {
     return minutesText(ms, "0:");
 }
 
-std::string ScreenServices::intToTimeDiff(float ms)
+std::string TimeTextsAndTouch::intToTimeDiff(float ms)
 {
     const MinutesSeconds t = splitTime(ms);
     std::string text;
@@ -94,7 +94,7 @@ std::string ScreenServices::intToTimeDiff(float ms)
     return text;
 }
 
-std::string ScreenServices::secsToTime(float seconds)
+std::string TimeTextsAndTouch::secsToTime(float seconds)
 {
     const float h = std::floor(seconds / 3600.0f);
     const float r = seconds - h * 3600.0f;
@@ -103,7 +103,7 @@ std::string ScreenServices::secsToTime(float seconds)
     return durationPart(h) + durationPart(m) + (sec <= 9 ? "0" : "") + printed("%d", sec);
 }
 
-std::string ScreenServices::ordinalNumberFormat(int32_t n)
+std::string TimeTextsAndTouch::ordinalNumberFormat(int32_t n)
 {
     const char* suffix = "th";
     if ((n / 10) % 10 != 1)
@@ -126,33 +126,31 @@ std::string ScreenServices::ordinalNumberFormat(int32_t n)
     return printed("%d", n) + suffix;
 }
 
-void ScreenServices::fadeIn(int32_t f)
+void GameData::fadeIn(int32_t f)
 {
-    GameData& g = static_cast<GameData&>(*this);
-    g.fade_in = true;
-    g.fade_out = false;
-    g.fade_timer = 0;
-    g.fade_function = f;
-    g.loading_pic = int32_t(rand_FloatRange(0.0f, 5.0f));
-    g.random_number = rand_FloatRange(0.0f, 0.99f);
+    fade_in = true;
+    fade_out = false;
+    fade_timer = 0;
+    fade_function = f;
+    loading_pic = int32_t(rand_FloatRange(0.0f, 5.0f));
+    random_number = rand_FloatRange(0.0f, 0.99f);
 }
 
-void ScreenServices::fadeOut()
+void GameData::fadeOut()
 {
-    GameData& g = static_cast<GameData&>(*this);
-    g.fade_in = false;
-    g.fade_out = true;
-    g.fade_timer = 0;
-    g.fade_function = 0;
+    fade_in = false;
+    fade_out = true;
+    fade_timer = 0;
+    fade_function = 0;
 }
 
-void ScreenServices::showAlertDialogue(const std::string& title, const std::string& message)
+void GameData::showAlertDialogue(const std::string& title, const std::string& message)
 {
     sys::AlertCenter::instance().show(
         {title, message, {"OK"}, [](int32_t) { GameData::instance().ui_alert_action = -1; }});
 }
 
-float ScreenServices::normalizeAngleRad(float a)
+float TimeTextsAndTouch::normalizeAngleRad(float a)
 {
     const float turn = float(2.0 * M_PI);
     if (a < 0.0f || a > turn)
@@ -160,7 +158,7 @@ float ScreenServices::normalizeAngleRad(float a)
     return a;
 }
 
-float ScreenServices::normalizeAngleDeg(float a)
+float TimeTextsAndTouch::normalizeAngleDeg(float a)
 {
     if (a < 0.0f || a > 360.0f)
     {
@@ -172,9 +170,8 @@ float ScreenServices::normalizeAngleDeg(float a)
     return a;
 }
 
-bool ScreenServices::isRectTouched2(double x, double y, double w, double h)
+bool GameData::isRectTouched2(double x, double y, double w, double h)
 {
-    GameData& g = static_cast<GameData&>(*this);
     if (!touch_reader)
         return false;
     const int32_t count = touch_reader->getTouchCount();
@@ -182,7 +179,7 @@ bool ScreenServices::isRectTouched2(double x, double y, double w, double h)
     {
         int32_t tx = 0, ty = 0, id = 0;
         touch_reader->getTouchWithId(uint32_t(i), &tx, &ty, &id);
-        if (isPointInRectFlipped(g.flip_screen, tx, double(g.touch_max_y) - ty, x, y, w, h))
+        if (isPointInRectFlipped(flip_screen, tx, double(touch_max_y) - ty, x, y, w, h))
             return true;
     }
     return false;

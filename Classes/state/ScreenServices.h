@@ -1,5 +1,7 @@
 #pragma once
 // Time texts, fades, alerts and the geometry between touches, screen and world.
+// The fades, the alert and the touch test set or read GameData's own
+// properties, so they are declared on GameData (GameData.h) and defined here.
 
 #include <cstdint>
 #include <string>
@@ -16,7 +18,8 @@ struct TouchReader
     virtual void getTouchWithId(uint32_t index, int32_t* x, int32_t* y, int32_t* touchId) const = 0;
 };
 
-struct ScreenServices
+// The time and angle texts, and the touch view that the touch test reads.
+struct TimeTextsAndTouch
 {
     // Race times: 83456 ms gives "01:23.456", a negative time "-00:05.000".
     static std::string intToTime(float ms);
@@ -29,21 +32,10 @@ struct ScreenServices
     // 1st, 2nd, 3rd, 4th, 11th, 21st.
     static std::string ordinalNumberFormat(int32_t n);
 
-    // Starts the fade whose end runs the FadeFunction f, with a fresh loading
-    // picture and random number.
-    void fadeIn(int32_t f);
-    // Starts the fade back to the picture.
-    void fadeOut();
-    // A platform alert with one "OK" button; answering it clears ui_alert_action.
-    void showAlertDialogue(const std::string& title, const std::string& message);
-
     // Into [0, 2 pi]; 2 pi itself stays.
     static float normalizeAngleRad(float a);
     // Into [0, 360); 360 itself stays.
     static float normalizeAngleDeg(float a);
-
-    // Whether any current touch lies inside the rectangle (top-left corner, y upward).
-    bool isRectTouched2(double x, double y, double w, double h);
 
     // The touch view; none until the platform shell sets it (then no touch is read).
     TouchReader* touch_reader = nullptr;

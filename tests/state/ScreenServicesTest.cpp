@@ -33,7 +33,7 @@ class ScreenServicesTest : public testing::Test
 
 TEST(TimeTextTest, RaceTimesDifferencesDurationsAndOrdinals)
 {
-    using S = ScreenServices;
+    using S = TimeTextsAndTouch;
     struct Case
     {
         std::string got;
@@ -99,14 +99,14 @@ TEST(AngleTest, NormalisedIntoOneTurn)
         float want;
     };
     const Case cases[] = {
-        {ScreenServices::normalizeAngleDeg(-30), 330},
-        {ScreenServices::normalizeAngleDeg(725), 5},
-        {ScreenServices::normalizeAngleDeg(360), 360},
-        {ScreenServices::normalizeAngleDeg(0), 0},
-        {ScreenServices::normalizeAngleDeg(-720), 0},
-        {ScreenServices::normalizeAngleRad(turn), turn},
-        {ScreenServices::normalizeAngleRad(-float(M_PI) / 2), 3 * float(M_PI) / 2},
-        {ScreenServices::normalizeAngleRad(7), 7 - turn},
+        {TimeTextsAndTouch::normalizeAngleDeg(-30), 330},
+        {TimeTextsAndTouch::normalizeAngleDeg(725), 5},
+        {TimeTextsAndTouch::normalizeAngleDeg(360), 360},
+        {TimeTextsAndTouch::normalizeAngleDeg(0), 0},
+        {TimeTextsAndTouch::normalizeAngleDeg(-720), 0},
+        {TimeTextsAndTouch::normalizeAngleRad(turn), turn},
+        {TimeTextsAndTouch::normalizeAngleRad(-float(M_PI) / 2), 3 * float(M_PI) / 2},
+        {TimeTextsAndTouch::normalizeAngleRad(7), 7 - turn},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_NEAR(cases[i].got, cases[i].want, 1e-4f) << "case " << i;
