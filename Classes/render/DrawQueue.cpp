@@ -1,0 +1,55 @@
+#include "render/DrawQueue.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace
+{
+
+// Grows an array by one place and returns it; the place keeps what it held.
+template <typename T> T& grow(xt::Array<T>& a)
+{
+    a.reserve(a.count + 1);
+    return a.data[a.count++];
+}
+
+// Maps a float onto unsigned integers of the same order.
+uint32_t depthKey(float z)
+{
+    if (z == 0.0f)
+        z = 0.0f; // -0 sorts with +0
+    const uint32_t bits = std::bit_cast<uint32_t>(z);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+} // namespace
+
+DrawRecord& DrawQueue::append()
+{
+    grow(order) = uint32_t(records.count);
+    DrawRecord& r = grow(records);
+    r = DrawRecord{};
+    return r;
+}
+
+void DrawQueue::sortByDepth()
+{
+    if (order.count < 2)
+        return;
+    sortKeys.reserve(order.count);
+    sortKeys.count = order.count;
+    // The position breaks ties, which keeps equal depths in submission order
+    // without a stable sort's scratch allocation.
+    for (int32_t i = 0; i < order.count; ++i)
+    {
+        const uint32_t index = order.data[i];
+        sortKeys.data[i] = uint64_t(depthKey(records.data[index].modelMatrix[14])) << 32 | uint64_t(i);
+    }
+    std::sort(sortKeys.data, sortKeys.data + sortKeys.count);
+    // order is rebuilt from the keys: copy the indices through the positions.
+    for (int32_t i = 0; i < order.count; ++i)
+        sortKeys.data[i] =
+            (sortKeys.data[i] & 0xFFFFFFFF00000000ull) | order.data[uint32_t(sortKeys.data[i])];
+    for (int32_t i = 0; i < order.count; ++i)
+        order.data[i] = uint32_t(sortKeys.data[i]);
+}
