@@ -25,4 +25,28 @@ struct SpriteImage
 void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasName,
                 const std::vector<SpriteImage>& sprites);
 
+// Where writeAtlas puts each sprite: the rectangle of its own pixels (the
+// padding of repeated edge pixels lies around it), in the order given.
+struct AtlasRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+struct AtlasLayout
+{
+    int width = 0; // page size, powers of two
+    int height = 0;
+    std::vector<AtlasRect> rects;
+};
+constexpr int kAtlasMaxPage = 2048;
+constexpr int kAtlasPadding = 2;         // pixels around every sprite
+constexpr float kAtlasTexelInset = 0.5f; // the ".atlas" texel offset
+
+// Throws std::runtime_error naming the atlas and the sprite when a sprite is
+// malformed (empty or blank name, no pixels, wrong byte count) or the sprites
+// do not fit.
+AtlasLayout packAtlas(const std::string& atlasName, const std::vector<SpriteImage>& sprites);
+
 } // namespace bundle

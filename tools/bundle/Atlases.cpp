@@ -1,11 +1,460 @@
+// The sprite atlases under "20/": interface, elements, cards, tutorial and
+// editor sprites at the point sizes the screens lay out, the model textures
+// (palettes of flat cells) of riders, bikes, mascots, themes and the menu
+// scene, and the Low atlases that hold the entries of the pairs they replace
+// at half size.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/bundle/AtlasPacker.h"
 #include "tools/bundle/Bundle.h"
+#include "tools/bundle/SpriteArt.h"
 
 namespace bundle
 {
-
-void writeAtlases(const BundlePaths&)
+namespace
 {
-    // Nothing of this kind is generated yet.
+
+enum class Art
+{
+    Fill,     // one flat colour
+    Backdrop, // a stretched background gradient
+    Panel,    // a nine-slice panel without text
+    Button,   // a panel with its caption; "-Pressed" ones darker
+    Badge,    // a round icon with a short caption
+    Picture,  // a framed picture with a caption (cards, tutorial, loading)
+    Bar,      // a thin bar (sliders, meters)
+    Material, // a tiling prop material
+    Sign,     // a wooden board with its number
+    Particle, // a soft blob fading out
+    Halo,     // a ring
+    Sky,      // a full-screen sky gradient
+    Palette,  // flat colour cells for models
+};
+
+struct Sprite
+{
+    std::string name; // as the game names it, extension included
+    int width;
+    int height;
+    Art art;
+};
+
+std::string entryName(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The caption a sprite shows: its name without the usual prefixes.
+std::string caption(const std::string& entry)
+{
+    std::string text = entry;
+    for (const char* prefix : {"Level-Editor-Item-", "Level-Editor-", "Menu-Item-", "Store-Selector-",
+                               "button_", "Button-", "Settings-", "Minimap-", "Card-", "Tutorial-"})
+        if (text.rfind(prefix, 0) == 0)
+        {
+            text = text.substr(std::string(prefix).size());
+            break;
+        }
+    const size_t pressed = text.find("-Pressed");
+    if (pressed != std::string::npos)
+        text.erase(pressed);
+    const size_t pressedLower = text.find("_pressed");
+    if (pressedLower != std::string::npos)
+        text.erase(pressedLower);
+    for (char& c : text)
+        if (c == '-' || c == '_')
+            c = ' ';
+    return text;
+}
+
+SpriteImage draw(const Sprite& spec)
+{
+    const std::string entry = entryName(spec.name);
+    const bool pressed = entry.find("ressed") != std::string::npos;
+    const Rgba base = nameColour(caption(entry));
+    const Rgba white{255, 255, 255, 255};
+    SpriteImage s = solidSprite(entry, spec.width, spec.height, Rgba{0, 0, 0, 0});
+    const int w = spec.width, h = spec.height;
+    switch (spec.art)
+    {
+    case Art::Fill:
+        s = solidSprite(entry, w, h,
+                        entry == "black"   ? Rgba{0, 0, 0, 255}
+                        : entry == "red01" ? Rgba{220, 30, 30, 255}
+                                           : white);
+        break;
+    case Art::Backdrop:
+        if (entry.find("vignette") != std::string::npos || entry.find("Gradient") != std::string::npos)
+            verticalGradient(s, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 200});
+        else
+            verticalGradient(s, darker(base, -30), darker(base, 40));
+        break;
+    case Art::Panel:
+        panel(s, darker(base, 20), darker(base, 60), std::min(w, h) / 5);
+        break;
+    case Art::Button:
+        panel(s, pressed ? darker(base, 35) : base, darker(base, 60), std::min(w, h) / 4);
+        label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 5, w - w / 5,
+              h - 2 * (h / 5));
+        break;
+    case Art::Badge:
+        s = solidSprite(entry, w, h, Rgba{0, 0, 0, 0});
+        ring(s, pressed ? darker(base, 35) : base, float(std::min(w, h)) / 4.0f,
+             float(std::min(w, h)) / 2.0f);
+        ring(s, darker(base, 60), float(std::min(w, h)) / 2.0f - 2.0f, 3.0f);
+        label(s, caption(entry), white, w / 5, h / 3, w - 2 * (w / 5), h / 3);
+        break;
+    case Art::Picture:
+        verticalGradient(s, darker(base, -25), darker(base, 35));
+        fillRect(s, 0, 0, w, std::max(2, h / 40), darker(base, 60));
+        fillRect(s, 0, h - std::max(2, h / 40), w, std::max(2, h / 40), darker(base, 60));
+        label(s, caption(entry), white, w / 10, h / 3, w - w / 5, h / 4);
+        break;
+    case Art::Bar:
+        panel(s, base, darker(base, 50), h / 2);
+        break;
+    case Art::Material:
+        s = solidSprite(entry, w, h, base);
+        if (entry.find("Wood") != std::string::npos)
+            stripes(s, 16, 70);
+        else
+            noise(s, std::uint32_t(entry.size()), 60);
+        fillRect(s, 0, 0, w, 2, darker(base, 40));
+        break;
+    case Art::Sign:
+        s = solidSprite(entry, w, h, Rgba{150, 100, 55, 255});
+        stripes(s, 24, 40);
+        panel(s, Rgba{250, 240, 210, 255}, Rgba{90, 60, 30, 255}, w / 8);
+        label(s, entry.substr(entry.size() - 2), Rgba{60, 40, 20, 255}, w / 5, h / 4, w - 2 * (w / 5), h / 2);
+        break;
+    case Art::Particle:
+        softBlob(s, entry.find("smoke") != std::string::npos || entry.find("dust") != std::string::npos
+                        ? Rgba{200, 200, 200, 255}
+                        : darker(base, -40));
+        break;
+    case Art::Halo:
+        ring(s, Rgba{120, 220, 255, 230}, float(w) / 2.0f - 6.0f, 6.0f);
+        break;
+    case Art::Sky:
+        verticalGradient(s, darker(base, 30), darker(base, -60));
+        break;
+    case Art::Palette:
+        s = paletteSprite(entry);
+        break;
+    }
+    return s;
+}
+
+std::vector<SpriteImage> drawAll(const std::vector<Sprite>& specs)
+{
+    std::vector<SpriteImage> out;
+    for (const Sprite& spec : specs)
+        out.push_back(draw(spec));
+    return out;
+}
+
+// Every entry of the given sets at half the size, for the Low atlases.
+std::vector<SpriteImage> halved(std::initializer_list<const std::vector<Sprite>*> sets)
+{
+    std::vector<SpriteImage> out;
+    for (const std::vector<Sprite>* set : sets)
+        for (const Sprite& spec : *set)
+            out.push_back(halfSize(draw(spec)));
+    return out;
+}
+
+const std::vector<Sprite> kUi = {
+    {"black.png", 8, 8, Art::Fill},
+    {"red01.png", 8, 8, Art::Fill},
+    {"white01.png", 8, 8, Art::Fill},
+    {"Leaderboards-Background.tga", 128, 128, Art::Backdrop},
+    {"Level-Editor-Pause-Background.png", 128, 128, Art::Panel},
+    {"LevelSelect-Background-01.png", 256, 192, Art::Backdrop},
+    {"vignette01bottom.png", 256, 192, Art::Backdrop},
+    {"Tutorial-Gradient-01.tga", 256, 192, Art::Backdrop},
+    {"Tutorial-Gradient-02.tga", 256, 192, Art::Backdrop},
+    {"Store-Selector-BackgroundBlue.tga", 64, 64, Art::Panel},
+    {"Store-Selector-BackgroundBrown.tga", 64, 64, Art::Panel},
+    {"Store-Selector-Description.tga", 64, 64, Art::Panel},
+    {"Store-Selector-Title.tga", 64, 64, Art::Panel},
+};
+
+const std::vector<Sprite> kUi2 = {
+    {"Button-Blue-Thick.png", 192, 64, Art::Bar},
+    {"Button-Blue-Thick-Pressed.png", 192, 64, Art::Bar},
+    {"Button-Blue-Thin.png", 192, 48, Art::Bar},
+    {"Button-Blue-Thin-Pressed.png", 192, 48, Art::Bar},
+    {"Menu-Item-Back.tga", 120, 80, Art::Button},
+    {"Menu-Item-Back-Pressed.tga", 120, 80, Art::Button},
+    {"Menu-Item-Options.tga", 96, 96, Art::Badge},
+    {"Menu-Item-Options-Pressed.tga", 96, 96, Art::Badge},
+    {"Menu-Item-MoreGames.png", 96, 96, Art::Badge},
+    {"Menu-Item-MoreGames-Pressed.png", 96, 96, Art::Badge},
+    {"Menu-Item-Achievements.png", 96, 96, Art::Badge},
+    {"Menu-Item-Achievements-Pressed.png", 96, 96, Art::Badge},
+    {"Menu-Item-Leaderboards.png", 96, 96, Art::Badge},
+    {"Menu-Item-Leaderboards-Pressed.png", 96, 96, Art::Badge},
+    {"kostrel-more-games.png", 200, 150, Art::Picture},
+    {"More-Games-02.png", 200, 150, Art::Picture},
+    {"More-Games-03.png", 200, 150, Art::Picture},
+    {"More-Games-04.png", 200, 150, Art::Picture},
+    {"More-Games-05.png", 200, 150, Art::Picture},
+    {"Menu-Item-Easy.tga", 180, 72, Art::Button},
+    {"Menu-Item-Easy-Blue.tga", 180, 72, Art::Button},
+    {"Menu-Item-Easy-Pressed.tga", 180, 72, Art::Button},
+    {"Menu-Item-Medium.tga", 180, 72, Art::Button},
+    {"Menu-Item-Medium-Pressed.tga", 180, 72, Art::Button},
+    {"Menu-Item-Hard.tga", 180, 72, Art::Button},
+    {"Menu-Item-Hard-Pressed.tga", 180, 72, Art::Button},
+    {"Menu-Item-Extreme.tga", 180, 72, Art::Button},
+    {"Menu-Item-Extreme-Pressed.tga", 180, 72, Art::Button},
+    {"Menu-Item-Editor.tga", 180, 72, Art::Button},
+    {"Menu-Item-Editor-Pressed.tga", 180, 72, Art::Button},
+    {"Menu-Item-Bottom-Bar.tga", 920, 24, Art::Bar},
+    {"Menu-Item-NotificationBubble.tga", 40, 40, Art::Badge},
+    {"Menu-Item-Icon-Empty.tga", 44, 44, Art::Badge},
+    {"Menu-Item-Icon-Checkpoints-01-Extra.tga", 44, 44, Art::Badge},
+    {"Menu-Item-Icon-Checkpoints-02-Some.tga", 44, 44, Art::Badge},
+    {"Menu-Item-Icon-Checkpoints-03-None.tga", 44, 44, Art::Badge},
+    {"Menu-Item-Icon-Golden-Kostrel.tga", 44, 44, Art::Badge},
+    {"Settings-Slider.tga", 400, 24, Art::Bar},
+    {"Settings-Slider-Button.tga", 40, 48, Art::Panel},
+    {"Menu-Item-Checkpoints-01-Extra.tga", 360, 72, Art::Button},
+    {"Menu-Item-Checkpoints-02-Some.tga", 360, 72, Art::Button},
+    {"Menu-Item-Checkpoints-03-None.tga", 360, 72, Art::Button},
+    {"Store-Selector-Tag-Orange.tga", 128, 40, Art::Button},
+    {"Store-Selector-Frame.tga", 240, 300, Art::Panel},
+    {"Store-Selector-Character-YoungOrvald.tga", 320, 400, Art::Picture},
+    {"Store-Selector-Character-Zandrel.tga", 320, 400, Art::Picture},
+    {"Store-Selector-Character-Raruvur.tga", 320, 400, Art::Picture},
+    {"Store-Selector-Character-ZuZuvu.tga", 320, 400, Art::Picture},
+    {"Store-Selector-Character-Raved.tga", 320, 400, Art::Picture},
+    {"Store-Selector-Character-Vuvedavi.tga", 320, 400, Art::Picture},
+};
+
+const std::vector<Sprite> kUi3 = {
+    {"Menu-Item-NextLevel.tga", 160, 100, Art::Button},
+    {"Menu-Item-NextLevel-Pressed.tga", 160, 100, Art::Button},
+    {"Menu-Item-UnlockNext.tga", 160, 100, Art::Button},
+    {"Menu-Item-UnlockNext-Pressed.tga", 160, 100, Art::Button},
+    {"Menu-Item-PlayAgain.tga", 160, 100, Art::Button},
+    {"Menu-Item-PlayAgain-Pressed.tga", 160, 100, Art::Button},
+    {"Menu-Item-LevelList.tga", 160, 100, Art::Button},
+    {"Menu-Item-LevelList-Pressed.tga", 160, 100, Art::Button},
+    {"Menu-Item-Resume.tga", 160, 100, Art::Button},
+    {"Menu-Item-Resume-Pressed.tga", 160, 100, Art::Button},
+    {"Menu-Item-EditLevel.tga", 160, 100, Art::Button},
+    {"Menu-Item-EditLevel-Pressed.tga", 160, 100, Art::Button},
+    {"Menu-Item-Download.tga", 200, 72, Art::Button},
+    {"Menu-Item-Download-Pressed.tga", 200, 72, Art::Button},
+    {"Button-Twitter.tga", 200, 72, Art::Button},
+    {"Button-Twitter-Pressed.tga", 200, 72, Art::Button},
+    {"Loading-01.tga", 360, 180, Art::Picture},
+    {"Loading-02.tga", 360, 180, Art::Picture},
+    {"Loading-03.tga", 360, 180, Art::Picture},
+    {"Loading-04.tga", 360, 180, Art::Picture},
+    {"Loading-05.tga", 360, 180, Art::Picture},
+    {"button_accelerate.tga", 140, 140, Art::Badge},
+    {"button_accelerate_pressed.tga", 140, 140, Art::Badge},
+    {"button_brake.tga", 140, 140, Art::Badge},
+    {"button_brake_pressed.tga", 140, 140, Art::Badge},
+    {"button_lean_left.tga", 140, 140, Art::Badge},
+    {"button_lean_left_pressed.tga", 140, 140, Art::Badge},
+    {"button_lean_right.tga", 140, 140, Art::Badge},
+    {"button_lean_right_pressed.tga", 140, 140, Art::Badge},
+    {"button_meter.tga", 500, 24, Art::Bar},
+    {"button_pause.tga", 96, 96, Art::Badge},
+    {"button_pause_pressed.tga", 96, 96, Art::Badge},
+    {"button_resume.tga", 96, 96, Art::Badge},
+    {"button_restart.tga", 96, 96, Art::Badge},
+    {"button_retry.tga", 96, 96, Art::Badge},
+    {"button_retry_pressed.tga", 96, 96, Art::Badge},
+    {"button_camera.tga", 96, 96, Art::Badge},
+    {"button_camera_pressed.tga", 96, 96, Art::Badge},
+    {"Level-Editor-Item-EditLevel.tga", 96, 96, Art::Badge},
+    {"Level-Editor-Item-EditLevel-Pressed.tga", 96, 96, Art::Badge},
+    {"Plate-NewRecord.tga", 300, 120, Art::Button},
+    {"Plate-Crashed.tga", 400, 140, Art::Button},
+    {"Settings-Twitter.tga", 64, 64, Art::Badge},
+    {"Settings-Blogspot.tga", 64, 64, Art::Badge},
+    {"Settings-Facebook.tga", 64, 64, Art::Badge},
+    {"le_icon_edit.png", 64, 64, Art::Badge},
+    {"le_icon_delete2.png", 64, 64, Art::Badge},
+    {"watch-replay-button-example.png", 220, 110, Art::Button},
+    {"watch-replays-button-example.png", 220, 110, Art::Button},
+};
+
+std::vector<Sprite> signs()
+{
+    std::vector<Sprite> out;
+    for (int i = 1; i <= 25; ++i)
+        out.push_back({(i < 10 ? "Sign-0" : "Sign-") + std::to_string(i) + ".tga", 128, 128, Art::Sign});
+    out.push_back({"Elements-Palette.png", 256, 256, Art::Palette});
+    return out;
+}
+
+const std::vector<Sprite> kElements = {
+    {"Material-Wood-01.png", 128, 128, Art::Material},
+    {"Material-Rock-01.png", 128, 128, Art::Material},
+    {"Material-Rock-02.png", 128, 128, Art::Material},
+    {"Material-Ice-01.png", 128, 128, Art::Material},
+    {"Material-Dynamic-01.png", 128, 128, Art::Material},
+    {"smoke02.png", 64, 64, Art::Particle},
+    {"dust01.png", 64, 64, Art::Particle},
+    {"explosion03.png", 64, 64, Art::Particle},
+    {"Green-Light.tga", 64, 64, Art::Particle},
+    {"Effect-GlowYellow.tga", 64, 64, Art::Particle},
+    {"le_barrel_01_destroyed.png", 128, 128, Art::Material},
+    {"le_bomb_01_destroyed.png", 128, 128, Art::Material},
+    {"le_checkpoint_beam.tga", 32, 128, Art::Backdrop},
+    {"Minimap-Character-Zandrel.tga", 64, 64, Art::Badge},
+    {"Minimap-Character-Raruvur.tga", 64, 64, Art::Badge},
+    {"Minimap-Character-ZuZuvu.tga", 64, 64, Art::Badge},
+    {"Minimap-Character-Raved.tga", 64, 64, Art::Badge},
+    {"Minimap-Character-Vuvedavi.tga", 64, 64, Art::Badge},
+    {"Minimap-Character-YoungOrvald.tga", 64, 64, Art::Badge},
+    {"Minimap-Checkpoint-Red.tga", 32, 48, Art::Panel},
+    {"Minimap-Checkpoint-Yellow.tga", 32, 48, Art::Panel},
+};
+
+const std::vector<Sprite> kCards = {
+    {"Card-00-Tutorial.tga", 276, 400, Art::Picture},
+    {"Card-01-Easy.tga", 276, 400, Art::Picture},
+    {"Card-Locked-01-Easy.tga", 276, 400, Art::Picture},
+    {"Card-02-Medium.tga", 276, 400, Art::Picture},
+    {"Card-Locked-02-Medium.tga", 276, 400, Art::Picture},
+    {"Card-03-Hard.tga", 276, 400, Art::Picture},
+    {"Card-Locked-03-Hard.tga", 276, 400, Art::Picture},
+    {"Card-04-Extreme.tga", 276, 400, Art::Picture},
+    {"Card-Locked-04-Extreme.tga", 276, 400, Art::Picture},
+    {"Card-05-User.tga", 276, 400, Art::Picture},
+    {"Card-07-Joker-Orvald.tga", 276, 400, Art::Picture},
+    {"Card-08-Joker-Kostrel.tga", 276, 400, Art::Picture},
+    {"Card-10-More.png", 276, 400, Art::Picture},
+    {"Card-06-UserMenu.tga", 300, 434, Art::Picture},
+};
+
+const std::vector<Sprite> kCards2 = {
+    {"Card-Shadow.png", 128, 128, Art::Particle},
+    {"Card-Tag-Downloaded.png", 120, 48, Art::Button},
+    {"Card-Tag-MyLevel.png", 120, 48, Art::Button},
+    {"Card-Tag-NewLevel.png", 120, 48, Art::Button},
+    {"Card-Tag-FeaturedUserLevel.tga", 120, 48, Art::Button},
+    {"Card-Tag-ContestWinner.tga", 120, 48, Art::Button},
+    {"Button-Create.tga", 220, 90, Art::Button},
+    {"Button-Create-Pressed.tga", 220, 90, Art::Button},
+    {"Button-Download.tga", 220, 90, Art::Button},
+    {"Button-Download-Pressed.tga", 220, 90, Art::Button},
+};
+
+const std::vector<Sprite> kTutorial = {
+    {"Tutorial-Screen-01.tga", 360, 270, Art::Picture},
+    {"Tutorial-Screen-02.tga", 360, 270, Art::Picture},
+};
+
+const std::vector<Sprite> kEditor = {
+    {"le_halo3.png", 128, 128, Art::Halo},
+    {"le_halo3_norotate.png", 128, 128, Art::Halo},
+    {"Level-Editor-Item-TestLevel.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-TestLevel-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Camera.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Camera-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Delete.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Delete-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Locations.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Locations-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Texture.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Texture-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-SnapOff.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-SnapOff-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-SnapOn.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-SnapOn-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Light.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-Light-Pressed.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-LightDirection.tga", 90, 90, Art::Badge},
+    {"Level-Editor-Item-LightHeight.tga", 40, 200, Art::Bar},
+    {"Level-Editor-Item-LightHeight-Handle.tga", 40, 40, Art::Panel},
+    {"Level-Editor-LevelName-InputArea.png", 480, 64, Art::Panel},
+    {"Level-Editor-No1.png", 80, 80, Art::Badge},
+    {"Level-Editor-No2.png", 80, 80, Art::Badge},
+    {"Level-Editor-OK-Sign.png", 96, 96, Art::Badge},
+    {"Level-Editor-Theme-GreenHills.tga", 140, 100, Art::Picture},
+    {"Level-Editor-Theme-ColdMountains.tga", 140, 100, Art::Picture},
+    {"Level-Editor-Theme-Desert.tga", 140, 100, Art::Picture},
+    {"Level-Editor-Theme-BlueNight.tga", 140, 100, Art::Picture},
+    {"Level-Editor-Theme-HardRocks.tga", 140, 100, Art::Picture},
+    {"Level-Editor-Theme-Moon.tga", 140, 100, Art::Picture},
+    {"Level-Editor-Difficulty-Easy.tga", 160, 60, Art::Button},
+    {"Level-Editor-Difficulty-Medium.tga", 160, 60, Art::Button},
+    {"Level-Editor-Difficulty-Hard.tga", 160, 60, Art::Button},
+    {"Level-Editor-Difficulty-Extreme.tga", 160, 60, Art::Button},
+    {"Tutorial-Screen-03.tga", 340, 260, Art::Picture},
+    {"Tutorial-Screen-04.tga", 340, 260, Art::Picture},
+};
+
+const std::vector<Sprite> kMenuScene = {
+    {"Menu-Scene-Palette.png", 256, 256, Art::Palette},
+    {"Menu-Captions.png", 512, 128, Art::Button},
+};
+
+struct ModelAtlas
+{
+    const char* atlas;
+    std::vector<Sprite> sprites;
+};
+
+const std::vector<ModelAtlas> kModelAtlases = {
+    {"20/Kostrel", {{"Kostrel-Skin.png", 256, 256, Art::Palette}}},
+    {"20/YoungKostrel", {{"YoungKostrel-Skin.png", 256, 256, Art::Palette}}},
+    {"20/Skull", {{"Skull-Skin.png", 256, 256, Art::Palette}}},
+    {"20/BikeWheelAtlas", {{"Bike-Wheel.png", 256, 256, Art::Palette}}},
+    {"20/YoungOrvaldAndBikeAtlas", {{"Rider-YoungOrvald.png", 256, 256, Art::Palette}}},
+    {"20/ZandrelAndBikeAtlas", {{"Rider-Zandrel.png", 256, 256, Art::Palette}}},
+    {"20/RaruvurAndBikeAtlas", {{"Rider-Raruvur.png", 256, 256, Art::Palette}}},
+    {"20/RavedAndBikeAtlas", {{"Rider-Raved.png", 256, 256, Art::Palette}}},
+    {"20/VuvedaviAndBikeAtlas", {{"Rider-Vuvedavi.png", 256, 256, Art::Palette}}},
+    {"20/ZuZuvuAndBikeAtlas", {{"Rider-ZuZuvu.png", 256, 256, Art::Palette}}},
+    {"20/MainMenuCharactersAndBikesAtlas", {{"Menu-Characters-Palette.png", 256, 256, Art::Palette}}},
+    {"20/ThemeGreenHillsAtlas",
+     {{"Theme-GreenHills-Sky.png", 512, 512, Art::Sky},
+      {"Theme-GreenHills-Palette.png", 256, 256, Art::Palette}}},
+    {"20/ThemeColdMountainsAtlas",
+     {{"ColdMountains-Sky.png", 512, 512, Art::Sky},
+      {"Theme-ColdMountains-Palette.png", 256, 256, Art::Palette}}},
+    {"20/ThemeDesertAtlas",
+     {{"Desert-Sky.png", 512, 512, Art::Sky}, {"Theme-Desert-Palette.png", 256, 256, Art::Palette}}},
+    {"20/ThemeBlueNightAtlas",
+     {{"BlueNight-Sky.png", 512, 512, Art::Sky}, {"Theme-BlueNight-Palette.png", 256, 256, Art::Palette}}},
+    {"20/ThemeHardRocksAtlas",
+     {{"HardRocks-Sky.png", 512, 512, Art::Sky}, {"Theme-HardRocks-Palette.png", 256, 256, Art::Palette}}},
+    {"20/ThemeMoonAtlas",
+     {{"Moon-Sky.png", 512, 512, Art::Sky}, {"Theme-Moon-Palette.png", 256, 256, Art::Palette}}},
+};
+
+} // namespace
+
+void writeAtlases(const BundlePaths& paths)
+{
+    const std::vector<Sprite> kSigns = signs();
+    writeAtlas(paths.out, "20/ButtonsAndUIAtlas", drawAll(kUi));
+    writeAtlas(paths.out, "20/ButtonsAndUIAtlas2", drawAll(kUi2));
+    writeAtlas(paths.out, "20/ButtonsAndUIAtlas3", drawAll(kUi3));
+    writeAtlas(paths.out, "20/ButtonsAndUIAtlas3Low", halved({&kUi2, &kUi3}));
+    writeAtlas(paths.out, "20/ElementsAndSpritesAtlas", drawAll(kElements));
+    writeAtlas(paths.out, "20/ElementsAndSpritesAtlas2", drawAll(kSigns));
+    writeAtlas(paths.out, "20/ElementsAndSpritesAtlasLow", halved({&kElements, &kSigns}));
+    writeAtlas(paths.out, "20/CardsAtlas", drawAll(kCards));
+    writeAtlas(paths.out, "20/CardsAtlas2", drawAll(kCards2));
+    writeAtlas(paths.out, "20/CardsAtlasLow", halved({&kCards, &kCards2}));
+    writeAtlas(paths.out, "20/TutorialAtlas", drawAll(kTutorial));
+    writeAtlas(paths.out, "20/LevelEditorAtlas", drawAll(kEditor));
+    writeAtlas(paths.out, "20/MainMenuSceneAtlas", drawAll(kMenuScene));
+    writeAtlas(paths.out, "20/MainMenuSceneAtlasLow", halved({&kMenuScene}));
+    for (const ModelAtlas& m : kModelAtlases)
+        writeAtlas(paths.out, m.atlas, drawAll(m.sprites));
 }
 
 } // namespace bundle

@@ -1,0 +1,155 @@
+#include "tools/bundle/AtlasPacker.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <set>
+#include <stdexcept>
+
+namespace bundle
+{
+namespace
+{
+
+void checkSprite(const std::string& atlasName, const SpriteImage& s)
+{
+    const bool badName = s.name.empty() || s.name.size() > 511 ||
+                         s.name.find_first_of(" \t\r\n") != std::string::npos ||
+                         s.name.find('.') != std::string::npos;
+    const bool badPixels = s.width < 1 || s.height < 1 || s.rgba.size() != size_t(s.width) * s.height * 4;
+    if (badName || badPixels)
+        throw std::runtime_error(
+            "atlas " + atlasName + ": sprite '" + s.name + "' " +
+            (badName ? "needs a name without blanks or extension" : "has no pixels or the wrong byte count"));
+}
+
+// Shelves from the top, tallest sprites first; false when they do not fit.
+bool packShelves(const std::vector<SpriteImage>& sprites, const std::vector<size_t>& order, int pageW,
+                 int pageH, std::vector<AtlasRect>& rects)
+{
+    int x = 0, y = 0, shelf = 0;
+    for (size_t i : order)
+    {
+        const int cw = sprites[i].width + 2 * kAtlasPadding;
+        const int ch = sprites[i].height + 2 * kAtlasPadding;
+        if (x + cw > pageW)
+        {
+            y += shelf;
+            x = shelf = 0;
+        }
+        if (cw > pageW || y + ch > pageH)
+            return false;
+        rects[i] = {x + kAtlasPadding, y + kAtlasPadding, sprites[i].width, sprites[i].height};
+        x += cw;
+        shelf = std::max(shelf, ch);
+    }
+    return true;
+}
+
+// Copies a sprite into the page and repeats its edge pixels into the padding,
+// so filtering at the rectangle's border never picks up a neighbour.
+void blit(const SpriteImage& s, const AtlasRect& r, int pageW, int pageH, std::vector<std::uint8_t>& page)
+{
+    for (int py = r.y - kAtlasPadding; py < r.y + r.height + kAtlasPadding; ++py)
+    {
+        if (py < 0 || py >= pageH)
+            continue;
+        const int sy = std::clamp(py - r.y, 0, s.height - 1);
+        for (int px = r.x - kAtlasPadding; px < r.x + r.width + kAtlasPadding; ++px)
+        {
+            if (px < 0 || px >= pageW)
+                continue;
+            const int sx = std::clamp(px - r.x, 0, s.width - 1);
+            std::copy_n(&s.rgba[(size_t(sy) * s.width + sx) * 4], 4, &page[(size_t(py) * pageW + px) * 4]);
+        }
+    }
+}
+
+} // namespace
+
+AtlasLayout packAtlas(const std::string& atlasName, const std::vector<SpriteImage>& sprites)
+{
+    std::set<std::string> names;
+    for (const SpriteImage& s : sprites)
+    {
+        checkSprite(atlasName, s);
+        if (!names.insert(s.name).second)
+            throw std::runtime_error("atlas " + atlasName + ": sprite '" + s.name + "' is named twice");
+    }
+    std::vector<size_t> order(sprites.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b)
+                     {
+                         if (sprites[a].height != sprites[b].height)
+                             return sprites[a].height > sprites[b].height;
+                         return sprites[a].width > sprites[b].width;
+                     });
+
+    // Page sizes from the smallest area up; of equal areas the wider first.
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 16; w <= kAtlasMaxPage; w *= 2)
+        for (int h = 16; h <= kAtlasMaxPage; h *= 2)
+            sizes.emplace_back(w, h);
+    std::stable_sort(sizes.begin(), sizes.end(),
+                     [](const auto& a, const auto& b)
+                     {
+                         const long areaA = long(a.first) * a.second, areaB = long(b.first) * b.second;
+                         return areaA != areaB ? areaA < areaB : a.first > b.first;
+                     });
+
+    long needed = 0;
+    for (const SpriteImage& s : sprites)
+        needed += long(s.width + 2 * kAtlasPadding) * (s.height + 2 * kAtlasPadding);
+    AtlasLayout layout;
+    layout.rects.resize(sprites.size());
+    for (const auto& [w, h] : sizes)
+    {
+        if (long(w) * h < needed)
+            continue;
+        if (packShelves(sprites, order, w, h, layout.rects))
+        {
+            layout.width = w;
+            layout.height = h;
+            return layout;
+        }
+    }
+    throw std::runtime_error("atlas " + atlasName + ": the sprites do not fit a 2048 x 2048 page");
+}
+
+void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasName,
+                const std::vector<SpriteImage>& sprites)
+{
+    const AtlasLayout layout = packAtlas(atlasName, sprites);
+    std::vector<std::uint8_t> page(size_t(layout.width) * layout.height * 4, 0);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        blit(sprites[i], layout.rects[i], layout.width, layout.height, page);
+
+    const std::filesystem::path base = bundle / atlasName;
+    std::filesystem::create_directories(base.parent_path());
+    const std::string png = base.string() + ".png";
+    if (!stbi_write_png(png.c_str(), layout.width, layout.height, 4, page.data(), layout.width * 4))
+        throw std::runtime_error("atlas " + atlasName + ": cannot write " + png);
+
+    const std::string text = base.string() + ".atlas";
+    std::ofstream out(text, std::ios::binary | std::ios::trunc);
+    char line[1100];
+    std::snprintf(line, sizeof line, "atlas name=%s w=%d h=%d texeloffset=%f\n", base.filename().c_str(),
+                  layout.width, layout.height, double(kAtlasTexelInset));
+    out << line;
+    for (size_t i = 0; i < sprites.size(); ++i)
+    {
+        const AtlasRect& r = layout.rects[i];
+        std::snprintf(line, sizeof line, "  name=%s x=%d y=%d w=%d h=%d\n", sprites[i].name.c_str(), r.x, r.y,
+                      r.width, r.height);
+        out << line;
+    }
+    out.close();
+    if (!out)
+        throw std::runtime_error("atlas " + atlasName + ": cannot write " + text);
+}
+
+} // namespace bundle
