@@ -53,6 +53,24 @@ TextureEntry* ResourceManager::defaultEntry()
     return &entry;
 }
 
+RefPtr<Effect> ResourceManager::loadEffect(const char* name)
+{
+    std::unique_ptr<InStream> in(fileSystem->openRead(format("%s%s.xtfx", root.c_str(), name).c_str()));
+    RefPtr<Effect> effect = loadEffectFromStream(*in);
+    in->close();
+    if (RefPtr<Effect>* known = effects.find(name))
+        *known = effect;
+    else
+        effects.insert(name, effect);
+    const String recordName = format("%s.xtfx", name);
+    const ResourceRecord record{ResourceEffect, TextureParams{}, nullptr, effect.get()};
+    if (ResourceRecord* known = resources.find(recordName))
+        *known = record;
+    else
+        resources.insert(recordName, record);
+    return effect;
+}
+
 Texture2D* ResourceManager::loadPage(const String& basePath, const TextureParams& params)
 {
     std::unique_ptr<Texture2D> texture(createTexture2D());
@@ -87,7 +105,7 @@ void ResourceManager::registerTexture(const char* name, const TextureParams& par
     ResourceRecord* record = resources.find(name);
     if (!record)
     {
-        resources.insert(name, ResourceRecord{ResourceTexture, params, texture});
+        resources.insert(name, ResourceRecord{ResourceTexture, params, texture, nullptr});
         return;
     }
     if (record->kind == ResourceTexture && record->texture != texture)
@@ -95,7 +113,7 @@ void ResourceManager::registerTexture(const char* name, const TextureParams& par
         detachEntriesOf(record->texture);
         delete record->texture;
     }
-    *record = ResourceRecord{ResourceTexture, params, texture};
+    *record = ResourceRecord{ResourceTexture, params, texture, nullptr};
 }
 
 TextureEntry* ResourceManager::findTexture(const char* name)

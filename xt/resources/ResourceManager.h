@@ -1,6 +1,7 @@
 #pragma once
 // The engine's registry of what has been loaded from the resource folder:
-// textures, texture atlases and their named sub-textures (TextureEntry).
+// effects, textures, texture atlases and their named sub-textures
+// (TextureEntry).
 // Main thread only, with the GL context current.
 //
 // A page texture belongs to its record and is deleted by removeResource;
@@ -12,7 +13,9 @@
 
 #include "xt/base/FileSystem.h"
 #include "xt/base/HashMap.h"
+#include "xt/base/RefPtr.h"
 #include "xt/base/String.h"
+#include "xt/fx/Effect.h"
 #include "xt/gles2/Texture.h"
 #include "xt/resources/AtlasReader.h"
 #include "xt/resources/TextureLoader.h"
@@ -32,6 +35,7 @@ struct ResourceRecord
     uint32_t kind = ResourceTexture;
     TextureParams params;
     Texture2D* texture = nullptr; // owned, for ResourceTexture
+    Effect* effect = nullptr;     // kept alive by the effects map, for ResourceEffect
 };
 
 class ResourceManager
@@ -42,6 +46,11 @@ class ResourceManager
     ~ResourceManager();
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
+
+    // Parses and compiles root + name + ".xtfx" and keeps it under name
+    // (loading a name again replaces it). Throws IOException when the file
+    // cannot be opened, ParseError or CompileError when it is wrong.
+    RefPtr<Effect> loadEffect(const char* name);
 
     // Loads root + "/" + name (the loader adds the extension) and registers
     // it under name. Not found by findTexture, which finds atlas entries only.
@@ -80,6 +89,7 @@ class ResourceManager
     FileSystem* fileSystem;
     String root;
     TextureLoader loader;
+    HashMap<RefPtr<Effect>> effects{64};
     TextureEntryMap textures{128};
     HashMap<ResourceRecord> resources{32};
 

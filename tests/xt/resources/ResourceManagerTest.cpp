@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "support/BuiltBundle.h"
 #include "xt/base/Exception.h"
 #include "xt/base/FileSystem.h"
 #include "xt/gles2/DeviceFixture.h"
@@ -172,6 +173,30 @@ TEST_F(ResourceManagerTest, EnsureTextureLoadedLoadsOnlyWhatNoAtlasHolds)
 
     printed([&] { EXPECT_THROW(manager->ensureTextureLoaded("Nowhere.png"), xt::IOException); });
     EXPECT_EQ(manager->resources.find("Nowhere"), nullptr);
+}
+
+TEST_F(ResourceManagerTest, EffectsAreKeptUnderTheirName)
+{
+    xt::ResourceManager bundle(&xt::IOSFileSystem::instance(), support::builtBundle().c_str());
+    xt::RefPtr<xt::Effect> opaque = bundle.loadEffect("Effects/Opaque");
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(bundle.effects.find("Effects/Opaque")->get(), opaque.get());
+    const xt::ResourceRecord* record = bundle.resources.find("Effects/Opaque.xtfx");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->kind, xt::ResourceEffect);
+    EXPECT_EQ(record->effect, opaque.get());
+
+    // Loaded again, the name holds the new effect alone.
+    xt::RefPtr<xt::Effect> again = bundle.loadEffect("Effects/Opaque");
+    EXPECT_EQ(bundle.effects.count, 1);
+    EXPECT_EQ(bundle.resources.count, 1);
+    EXPECT_EQ(opaque.refCount(), 1);
+    EXPECT_EQ(bundle.resources.find("Effects/Opaque.xtfx")->effect, again.get());
+
+    // Forgetting the record leaves the effect loaded.
+    bundle.removeResource("Effects/Opaque.xtfx");
+    EXPECT_EQ(again.refCount(), 2);
+    EXPECT_THROW(bundle.loadEffect("Effects/Missing"), xt::IOException);
 }
 
 } // namespace
