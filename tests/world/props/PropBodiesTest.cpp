@@ -164,8 +164,8 @@ TEST_F(PropBodiesTest, KindRulesPickTypeTagAndSensor)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        GameData::resetForTests();
-        game().myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
+        TearDown();
+        SetUp();
         myElement* e = prop(c.type);
         e->can_change_texture = c.canChangeTexture;
         e->texture_id = c.texture;
@@ -181,8 +181,6 @@ TEST_F(PropBodiesTest, KindRulesPickTypeTagAndSensor)
         EXPECT_EQ(f->GetFilterData().groupIndex, c.sensor ? -1 : 0);
         EXPECT_FLOAT_EQ(f->GetFriction(), c.friction);
         EXPECT_FLOAT_EQ(f->GetDensity(), c.density);
-        delete game().myWorld;
-        game().myWorld = nullptr;
     }
 }
 
