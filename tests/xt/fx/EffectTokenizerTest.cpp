@@ -67,6 +67,11 @@ TEST(EffectTokenizerTest, TokenTable)
         {"2.5e3", "<float>:2.5=2.500000 <identifier>:e3 <end-of-stream>"},
         {".5", ". <integer>:5=5 <end-of-stream>"},
         {"1.2.3", "<float>:1.2=1.200000 . <integer>:3=3 <end-of-stream>"},
+        // Beyond a float's range: the nearest float, infinity or zero.
+        {"10000000000000000000000000000000000000000.0",
+         "<float>:10000000000000000000000000000000000000000.0=inf <end-of-stream>"},
+        {"-0.000000000000000000000000000000000000000000000000000000000001",
+         "<float>:-0.000000000000000000000000000000000000000000000000000000000001=-0.000000 <end-of-stream>"},
         // Strings: content only, no escapes; unclosed ones end with the text.
         {"\"a b\"c", "<string>:a b <identifier>:c <end-of-stream>"},
         {"\"\" x", "<string>: <identifier>:x <end-of-stream>"},
