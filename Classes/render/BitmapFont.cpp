@@ -66,6 +66,7 @@ BitmapFont::BitmapFont(xt::QuadBatcher* batcher_, const TextureEntry* page_, con
     {
         xt::logPrintf("WARNING: font %s has no glyphs: %s\n", path.c_str(), e.message.c_str());
     }
+    buildShortcuts();
 }
 
 BitmapFont::BitmapFont(xt::QuadBatcher* batcher_, const TextureEntry* page_, xt::InStream& in)
@@ -74,6 +75,7 @@ BitmapFont::BitmapFont(xt::QuadBatcher* batcher_, const TextureEntry* page_, xt:
     invPageWidth = 1.0f / float(page->width);
     invPageHeight = 1.0f / float(page->height);
     readOrWarn(in);
+    buildShortcuts();
 }
 
 void BitmapFont::readOrWarn(xt::InStream& in)
@@ -140,21 +142,39 @@ bool BitmapFont::read(xt::InStream& in)
         if (std::sscanf(line, "kerning first=%10d second=%10d amount=%10d", &first, &second, &amount) != 3)
             continue;
         kernings.insert(pairKey(uint32_t(first), uint32_t(second)), amount);
+        if (uint32_t(first) < kByteCodePoints)
+            byteKernFirst[first] = true;
+        else
+            highKernFirst = true;
     }
     return true;
 }
 
-const Glyph* BitmapFont::glyphOrFallback(uint32_t c) const
+const Glyph* BitmapFont::lookUpGlyph(uint32_t c) const
 {
     if (const Glyph* g = glyphs.find(c))
         return g;
     return glyphs.find(kFallbackCodePoint);
 }
 
+const Glyph* BitmapFont::glyphOrFallback(uint32_t c) const
+{
+    return c < kByteCodePoints ? byteGlyphs[c] : lookUpGlyph(c);
+}
+
 int32_t BitmapFont::kerning(uint32_t first, uint32_t second) const
 {
+    if (first < kByteCodePoints ? !byteKernFirst[first] : !highKernFirst)
+        return 0;
     const int32_t* amount = kernings.find(pairKey(first, second));
     return amount ? *amount : 0;
+}
+
+void BitmapFont::buildShortcuts()
+{
+    // The maps do not change after reading, so their entries stay put.
+    for (uint32_t c = 0; c < kByteCodePoints; ++c)
+        byteGlyphs[c] = lookUpGlyph(c);
 }
 
 int32_t BitmapFont::cutLength(const char* text, int32_t length)
@@ -175,8 +195,7 @@ float BitmapFont::measureString(const TextStyle& style, const char* text, int32_
     for (int32_t pos = 0; pos < length;)
     {
         const uint32_t c = nextCodePoint(text, length, pos);
-        if (kernings.count > 0)
-            width += s * float(kerning(previous, c));
+        width += s * float(kerning(previous, c));
         if (const Glyph* g = glyphOrFallback(c))
             width += s * (float(g->xadvance) + style.extraAdvance);
         previous = c;
@@ -189,17 +208,16 @@ void BitmapFont::drawString(float x, float y, const TextStyle& style, const char
     length = cutLength(text, length);
     if (length == 0 || glyphs.count == 0)
         return;
-    const float width = measureString(style, text, length);
     const float s = style.size * invLineHeight;
 
     float pen = x;
     switch (style.align & AlignHorizontalMask)
     {
     case AlignCenter:
-        pen = x - width / 2.0f;
+        pen = x - measureString(style, text, length) / 2.0f;
         break;
     case AlignRight:
-        pen = x - width;
+        pen = x - measureString(style, text, length);
         break;
     default:
         break;
@@ -223,8 +241,7 @@ void BitmapFont::drawString(float x, float y, const TextStyle& style, const char
     for (int32_t pos = 0; pos < length;)
     {
         const uint32_t c = nextCodePoint(text, length, pos);
-        if (kernings.count > 0)
-            pen += s * float(kerning(previous, c));
+        pen += s * float(kerning(previous, c));
         previous = c;
         const Glyph* g = glyphOrFallback(c);
         if (!g)

@@ -119,6 +119,10 @@ class BitmapFont
     // skipped.
     bool read(xt::InStream& in);
     void readOrWarn(xt::InStream& in);
+    const Glyph* lookUpGlyph(uint32_t c) const;
+    // The glyphs of the code points below 256, which nearly all text is,
+    // found once after reading.
+    void buildShortcuts();
     static int32_t cutLength(const char* text, int32_t length);
 
     xt::QuadBatcher* batcher;
@@ -130,6 +134,11 @@ class BitmapFont
     float invLineHeight = 0.0f;
     float invPageWidth = 0.0f;
     float invPageHeight = 0.0f;
+
+    static constexpr uint32_t kByteCodePoints = 256;
+    const Glyph* byteGlyphs[kByteCodePoints] = {};
+    bool byteKernFirst[kByteCodePoints] = {}; // a pair begins with this code point
+    bool highKernFirst = false;               // a pair begins with one above 255
 
     // One string's quads, handed to the batcher in one call.
     xt::QuadVertex vertices[4 * kMaxTextLength];

@@ -2,37 +2,9 @@
 // lays out a text with whatever it read.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "render/BitmapFont.h"
-#include "xt/base/Stream.h"
-
-namespace
-{
-
-class BytesInStream : public xt::InStream
-{
-  public:
-    BytesInStream(const uint8_t* data, size_t size) : m_data(data), m_size(int64_t(size)) {}
-    xt::String name() const override { return "fuzz.fnt"; }
-    bool isValid() const override { return true; }
-    int64_t size() const override { return m_size; }
-    void close() override {}
-    int32_t readAt(uint8_t* dst, int64_t offset, int32_t n) override
-    {
-        if (offset < 0 || offset >= m_size || n < 1)
-            return 0;
-        const int32_t count = int32_t(n < m_size - offset ? n : m_size - offset);
-        std::memcpy(dst, m_data + offset, size_t(count));
-        return count;
-    }
-
-  private:
-    const uint8_t* m_data;
-    int64_t m_size;
-};
-
-} // namespace
+#include "xt/resources/MemoryStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e.height = 256;
         return e;
     }();
-    BytesInStream in(data, size);
+    xt::MemoryInStream in(data, int64_t(size), "fuzz.fnt");
     BitmapFont font(&batcher, &page, in);
 
     TextStyle style;

@@ -12,7 +12,8 @@ namespace
 {
 
 // lineHeight 64 on a 256 x 128 page: A, V, a space, the white square and é,
-// a second line for V that replaces the first, and the pair AV at -3.
+// a second line for V that replaces the first, and the pairs AV at -3 and
+// white square A at -4.
 const char* const kFont =
     "info face=\"Test\" size=64\n"
     "common lineHeight=64 base=52 scaleW=999 scaleH=999 pages=1 packed=0\n"
@@ -24,8 +25,9 @@ const char* const kFont =
     "char id=9633 x=100 y=0 width=40 height=48 xoffset=4 yoffset=8 xadvance=48 page=0 chnl=15\n"
     "char id=233 x=150 y=0 width=28 height=50 xoffset=2 yoffset=2 xadvance=34 page=0 chnl=15\n"
     "char id=86 x=50 y=20 width=34 height=40 xoffset=0 yoffset=6 xadvance=34 page=0 chnl=15\n"
-    "kernings count=1\n"
-    "kerning first=65 second=86 amount=-3\n";
+    "kernings count=2\n"
+    "kerning first=65 second=86 amount=-3\n"
+    "kerning first=9633 second=65 amount=-4\n";
 
 class BitmapFontTest : public testing::Test
 {
@@ -90,6 +92,10 @@ TEST_F(BitmapFontTest, KerningMovesTheSecondGlyphInMeasuringAndDrawing)
     // The later line for V won: advance 34. The pair costs 0.5 x 3.
     EXPECT_FLOAT_EQ(f->measureString(style, "AV"), 0.5f * (36 + 34) - 1.5f);
     EXPECT_FLOAT_EQ(f->measureString(style, "VA"), 0.5f * (36 + 34));
+    // A pair that begins above 255.
+    EXPECT_FLOAT_EQ(f->measureString(style, "\xE2\x96\xA1"
+                                            "A"),
+                    0.5f * (48 + 36) - 2.0f);
     f->drawString(0.0f, 0.0f, style, "AV");
     ASSERT_EQ(batcher.vertexCount, 8);
     EXPECT_FLOAT_EQ(vertices()[4].x, 18.0f - 1.5f + 0.0f);
