@@ -70,11 +70,32 @@ std::string caption(const std::string& entry)
     return text;
 }
 
+// Colours a name asks for by a word in it; the rest get one of their own.
+Rgba baseColour(const std::string& entry)
+{
+    const struct
+    {
+        const char* word;
+        Rgba colour;
+    } kWords[] = {
+        {"Wood", {150, 100, 55, 255}},   {"Rock-01", {130, 130, 125, 255}}, {"Rock-02", {110, 95, 80, 255}},
+        {"Ice", {170, 215, 240, 255}},   {"Dynamic", {220, 140, 40, 255}},  {"destroyed", {60, 55, 50, 255}},
+        {"Red", {210, 40, 40, 255}},     {"Yellow", {235, 200, 40, 255}},   {"Blue", {50, 110, 210, 255}},
+        {"Brown", {130, 85, 50, 255}},   {"Green", {60, 190, 80, 255}},     {"Locked", {110, 110, 120, 255}},
+        {"Easy", {70, 170, 80, 255}},    {"Medium", {60, 120, 200, 255}},   {"Hard", {200, 110, 40, 255}},
+        {"Extreme", {190, 40, 60, 255}},
+    };
+    for (const auto& w : kWords)
+        if (entry.find(w.word) != std::string::npos)
+            return w.colour;
+    return nameColour(caption(entry));
+}
+
 SpriteImage draw(const Sprite& spec)
 {
     const std::string entry = entryName(spec.name);
     const bool pressed = entry.find("ressed") != std::string::npos;
-    const Rgba base = nameColour(caption(entry));
+    const Rgba base = baseColour(entry);
     const Rgba white{255, 255, 255, 255};
     SpriteImage s = solidSprite(entry, spec.width, spec.height, Rgba{0, 0, 0, 0});
     const int w = spec.width, h = spec.height;

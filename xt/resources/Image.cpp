@@ -68,7 +68,8 @@ void Image::resize(uint32_t w, uint32_t h)
     {
         pixels.clear();
         pixels.reserve(int32_t(count));
-        std::memset(pixels.data, 0xFF, size_t(pixels.capacity) * 4);
+        if (pixels.data)
+            std::memset(pixels.data, 0xFF, size_t(pixels.capacity) * 4);
     }
     pixels.count = int32_t(count);
     width = w;

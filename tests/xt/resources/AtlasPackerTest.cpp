@@ -1,0 +1,99 @@
+// The bundle tool's atlas writer, read back by the engine's atlas reader.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "TestFiles.h"
+#include "tools/bundle/AtlasPacker.h"
+#include "xt/base/FileSystem.h"
+
+namespace
+{
+
+bundle::SpriteImage sprite(const std::string& name, int w, int h, uint8_t shade)
+{
+    bundle::SpriteImage s{name, w, h, std::vector<uint8_t>(size_t(w) * h * 4, shade)};
+    s.rgba[0] = 0; // the top-left pixel differs, to see which edge is repeated
+    return s;
+}
+
+struct FakePage : xt::Texture
+{
+};
+
+TEST(AtlasPackerTest, WrittenEntriesReadBackWithTheirPixelsAndPadding)
+{
+    restest::TempFolder folder;
+    const std::vector<bundle::SpriteImage> sprites = {sprite("Wide", 40, 10, 0x40),
+                                                      sprite("Tall", 6, 30, 0x80), sprite("Dot", 1, 1, 0xC0)};
+    bundle::writeAtlas(folder.path, "20/Packed", sprites);
+
+    int pageW = 0, pageH = 0, channels = 0;
+    stbi_uc* page = stbi_load((folder.path / "20/Packed.png").c_str(), &pageW, &pageH, &channels, 4);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pageW & (pageW - 1), 0);
+    EXPECT_EQ(pageH & (pageH - 1), 0);
+
+    FakePage fake;
+    restest::OwnedEntries entries;
+    std::unique_ptr<xt::InStream> in(
+        xt::IOSFileSystem::instance().openRead((folder.path / "20/Packed.atlas").c_str()));
+    xt::readAtlas(*in, &fake, entries.map);
+    ASSERT_EQ(entries.map.count, 3);
+    for (const bundle::SpriteImage& s : sprites)
+    {
+        SCOPED_TRACE(s.name);
+        const TextureEntry* e = *entries.map.find(s.name.c_str());
+        EXPECT_EQ(e->width, s.width);
+        EXPECT_EQ(e->height, s.height);
+        // The inset maps u = 0 and u = 1 to the centres of the edge pixels.
+        const float x = e->offsetU * float(pageW) - 0.5f, y = e->offsetV * float(pageH) - 0.5f;
+        EXPECT_FLOAT_EQ(e->scaleU * float(pageW), float(s.width) - 1.0f);
+        auto at = [&](int px, int py) { return page[(size_t(py) * size_t(pageW) + size_t(px)) * 4]; };
+        const int left = int(x), top = int(y);
+        EXPECT_EQ(at(left, top), 0);
+        EXPECT_EQ(at(left + s.width - 1, top + s.height - 1), s.rgba[4 * (s.width * s.height - 1)]);
+        // Two pixels of padding repeat the edge on every side.
+        EXPECT_EQ(at(left - 2, top - 2), 0);
+        EXPECT_EQ(at(left + s.width + 1, top + s.height + 1), s.rgba[4 * (s.width * s.height - 1)]);
+    }
+    stbi_image_free(page);
+}
+
+TEST(AtlasPackerTest, MalformedOrOversizedSpritesAreRefused)
+{
+    bundle::SpriteImage shortPixels = sprite("Short", 4, 4, 0);
+    shortPixels.rgba.resize(63);
+    const struct
+    {
+        const char* what;
+        std::vector<bundle::SpriteImage> sprites;
+    } cases[] = {
+        {"named twice", {sprite("Same", 4, 4, 0), sprite("Same", 8, 8, 0)}},
+        {"blank in the name", {sprite("Two words", 4, 4, 0)}},
+        {"extension", {sprite("Button.png", 4, 4, 0)}},
+        {"no name", {sprite("", 4, 4, 0)}},
+        {"byte count", {shortPixels}},
+        {"wider than a page", {sprite("Huge", 2046, 4, 0)}},
+        {"too many for a page",
+         {sprite("Big1", 1020, 1020, 0), sprite("Big2", 1020, 1020, 0), sprite("Big3", 1020, 1020, 0),
+          sprite("Big4", 1020, 1020, 0), sprite("Big5", 1020, 1020, 0)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        try
+        {
+            bundle::packAtlas("20/Bad", c.sprites);
+            ADD_FAILURE() << "packed";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_NE(std::string(e.what()).find("20/Bad"), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
