@@ -174,6 +174,18 @@ void releaseShadowTarget(RenderContextData& d)
     d.shadowMap = TextureEntry{};
 }
 
+// Everything the block owns; the handle stays usable, as before init.
+void releaseOwned(RenderContextData& d)
+{
+    releaseFonts(d);
+    delete d.quadGeometry;
+    d.quadGeometry = nullptr;
+    delete d.nullTextureObject;
+    d.nullTextureObject = nullptr;
+    d.nullTexture = TextureEntry{nullptr, xt::String(), -1, -1, 1.0f, 1.0f, 0.0f, 0.0f};
+    releaseShadowTarget(d);
+}
+
 } // namespace
 
 RenderContext::RenderContext() : d(new RenderContextData)
@@ -184,15 +196,13 @@ RenderContext::RenderContext() : d(new RenderContextData)
 
 RenderContext::~RenderContext()
 {
-    releaseFonts(*d);
-    delete d->quadGeometry;
-    delete d->nullTextureObject;
-    releaseShadowTarget(*d);
+    releaseOwned(*d);
     delete d;
 }
 
 int32_t RenderContext::init(xt::ResourceManager& resources, const char* resourcePath)
 {
+    releaseOwned(*d); // a second init starts afresh
     d->resources = &resources;
     loadEffects(*d, resourcePath);
     d->defaultRasterizer = xt::RenderDevice::createRasterizerState(xt::RasterizerStateDesc{});
@@ -217,12 +227,7 @@ int32_t RenderContext::init(xt::ResourceManager& resources, const char* resource
     if (result != RenderInitOk)
     {
         xt::logPrintf("ERROR: render layer init failed (%d)\n", int(result));
-        releaseFonts(*d);
-        delete d->quadGeometry;
-        d->quadGeometry = nullptr;
-        delete d->nullTextureObject;
-        d->nullTextureObject = nullptr;
-        releaseShadowTarget(*d);
+        releaseOwned(*d);
         return result;
     }
     d->currentEffect = &d->effects[EffectDepthlessOpaque];

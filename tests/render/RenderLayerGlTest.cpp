@@ -177,7 +177,7 @@ TEST_F(RenderLayerTest, ADepthlessMultiplyDarkensWhatIsBehindIt)
     expectPixel(60, 30, {204, 204, 204, 255});
 }
 
-TEST_F(RenderLayerTest, ShadowedTextShowsABlackCopyAtTheOffset)
+TEST_F(RenderLayerTest, ShadowedTextShowsABlackCopyOfItsAlphaAtTheOffset)
 {
     const Glyph* bar = rc->data().fonts[0].font->glyphOrFallback('I');
     ASSERT_NE(bar, nullptr);
@@ -186,17 +186,18 @@ TEST_F(RenderLayerTest, ShadowedTextShowsABlackCopyAtTheOffset)
     rc->setEffect(EffectDepthlessAlphaBlendColorize);
     rc->setFont(0);
     rc->setTextScale(64.0f); // one pixel per design pixel
-    rc->setTextColor(1, 1, 1, 1);
+    rc->setTextColor(1, 1, 1, 0.5f);
     const float dx = float(bar->width) + 6.0f, dy = -4.0f;
     rc->setTextShadowOffset(dx, dy);
     const float x = 20.0f, y = 80.0f;
     rc->drawTextShadowed("%c", x, y, 'I');
     rc->end2D();
-    // The middle of the bar: white text, and black where only the copy lies.
+    // The middle of the bar: half-transparent white over the grey, and half
+    // black where only the copy lies.
     const int cx = int(x + float(bar->xoffset) + float(bar->width) / 2.0f);
     const int cy = int(y - float(bar->yoffset) - float(bar->height) / 2.0f);
-    expectPixel(cx, cy, {255, 255, 255, 255}, 12);
-    expectPixel(cx + int(dx), cy + int(dy), {0, 0, 0, 255}, 12);
+    expectPixel(cx, cy, {160, 160, 160, 255}, 8);
+    expectPixel(cx + int(dx), cy + int(dy), {32, 32, 32, 255}, 8);
     expectPixel(cx + int(dx) + bar->width + 8, cy, {64, 64, 64, 255});
 }
 
