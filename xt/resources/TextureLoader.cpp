@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "xt/base/Exception.h"
+#include "xt/base/Log.h"
 #include "xt/gles2/RenderDevice.h"
 #include "xt/resources/Image.h"
 #include "xt/resources/TextureReaderPVR.h"
@@ -27,10 +28,19 @@ struct OpenFile
     }
 };
 
+// The image's own failure does not say which file it was: the log does.
 std::unique_ptr<Image> decode(FileSystem& fs, const String& path)
 {
     OpenFile file(fs, path);
-    return Image::load(*file.stream);
+    try
+    {
+        return Image::load(*file.stream);
+    }
+    catch (const IOException&)
+    {
+        logPrintf("ERROR: %s does not decode as an image\n", path.c_str());
+        throw;
+    }
 }
 
 // Formats an RGBA picture can be converted to before upload.

@@ -16,8 +16,11 @@ class TextureLoader
     explicit TextureLoader(FileSystem* fileSystem) : m_fileSystem(fileSystem) {}
 
     // Throws IOException "texture <B> not found!" when no file of any kind
-    // exists, and an IOException naming the file for one that cannot be
-    // read, decoded or uploaded as it is. The texture is untouched then.
+    // exists, the image's "unable to load image: " (the file is logged) for
+    // a picture that does not decode, and an IOException naming the file for
+    // a PVR file the level table cannot take, an alpha image of another size
+    // or a format the pixels cannot be converted to. The texture is
+    // untouched then.
     void load(Texture2D* texture, const char* basePath, const TextureParams& params);
 
   private:
