@@ -1,7 +1,7 @@
 // Sound effects: decoding cues into memory and playing them on the 16 channels.
 #include <cstring>
-#include <limits>
 
+#include "audio/SoundDecoder.h"
 #include "audio/SoundSystem.h"
 #include "audio/SoundSystemState.h"
 #include "xt/base/Log.h"
@@ -10,74 +10,6 @@ namespace
 {
 
 using BufferDataStaticProc = ALvoid (*)(const ALint, ALenum, const ALvoid*, ALsizei, ALsizei);
-
-struct DecodedSound
-{
-    std::vector<int16_t> samples; // interleaved
-    int channels = 0;
-    int rate = 0;
-};
-
-// Reads the whole file as 16-bit PCM in its own channel count and rate. The
-// length in the header is not trusted: reading stops at the end of the data
-// or where the size would pass 32 bits.
-bool decodeSound(const char* path, DecodedSound& out)
-{
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (!file)
-    {
-        xt::logPrintf("MyGetOpenALAudioData: ExtAudioFileOpenURL FAILED, Error = %d\n", sf_error(nullptr));
-        return false;
-    }
-    if (info.channels > 2)
-    {
-        xt::logPrintf("MyGetOpenALAudioData - Unsupported Format, channel count is greater than stereo\n");
-        sf_close(file);
-        return false;
-    }
-    if (info.channels < 1 || info.samplerate < 1)
-    {
-        xt::logPrintf("MyGetOpenALAudioData: ExtAudioFileGetProperty(kExtAudioFileProperty_FileDataFormat) "
-                      "FAILED, Error = %d\n",
-                      SF_ERR_UNRECOGNISED_FORMAT);
-        sf_close(file);
-        return false;
-    }
-    const size_t maxSamples = std::numeric_limits<uint32_t>::max() / sizeof(int16_t);
-    const sf_count_t chunkFrames = 16384;
-    for (;;)
-    {
-        size_t have = out.samples.size();
-        size_t want = size_t(chunkFrames) * size_t(info.channels);
-        if (have + want > maxSamples)
-        {
-            xt::logPrintf(
-                "MyGetOpenALAudioData: ExtAudioFileGetProperty(kExtAudioFileProperty_FileLengthFrames) "
-                "FAILED, Error = %d\n",
-                SF_ERR_MALFORMED_FILE);
-            sf_close(file);
-            return false;
-        }
-        out.samples.resize(have + want);
-        sf_count_t got = sf_readf_short(file, out.samples.data() + have, chunkFrames);
-        if (got < 0)
-            got = 0;
-        out.samples.resize(have + size_t(got) * size_t(info.channels));
-        if (got < chunkFrames)
-            break;
-    }
-    int error = sf_error(file);
-    sf_close(file);
-    if (error != SF_ERR_NO_ERROR)
-    {
-        xt::logPrintf("MyGetOpenALAudioData: ExtAudioFileRead FAILED, Error = %d\n", error);
-        return false;
-    }
-    out.channels = info.channels;
-    out.rate = info.samplerate;
-    return true;
-}
 
 } // namespace
 
@@ -94,7 +26,7 @@ uint32_t SoundSystem::loadSound(const char* path)
 
     alGetError();
     DecodedSound sound;
-    if (!path || !decodeSound(path, sound))
+    if (!path || !decodeSoundFile(path, sound))
     {
         xt::logPrintf("Unable to load sound: '%s'\n", path ? path : "");
         return 0;
