@@ -31,11 +31,8 @@ bool SoundSystemState::requireDevice(const char* operation)
 {
     if (context)
         return true;
-    if (!silenceNoted)
-    {
-        silenceNoted = true;
+    if (!silenceNoted.exchange(true))
         xt::logPrintf("SoundSystem::%s: No sound device, sound stays silent\n", operation);
-    }
     return false;
 }
 

@@ -46,8 +46,8 @@ struct SoundSystemState
 {
     static constexpr int kQueueBufferCount = 3;
 
-    // Music. Everything from here to the sources is guarded by musicMutex,
-    // which the streamer thread holds while it refills the stream.
+    // Music. Everything from here to the tap is guarded by musicMutex, which
+    // the streamer thread holds while it refills the stream.
     mutable std::mutex musicMutex;
     std::condition_variable wake;
     std::thread streamer;
@@ -76,6 +76,7 @@ struct SoundSystemState
     uint64_t wakeups = 0;
     SoundSystem::MusicTap tap;
 
+    // Effects and the device: main thread only.
     bool otherAudioPlaying = false;
     ALCcontext* context = nullptr;
     ALCdevice* device = nullptr;
