@@ -111,9 +111,14 @@ void stepWorld(b2World* world, float dt, int velocityIterations, int positionIte
 
 // ---- polygon shapes ------------------------------------------------------
 
+// Shapes reach at most this far (metres) from their body's origin. Far beyond
+// the world's few kilometres, and small enough that no mass or inertia
+// overflows a float (Box2D asserts on the NaN that follows).
+inline constexpr float kMaxShapeExtent = 1.0e5f;
+
 // True when Box2D can build a polygon from these points without tripping an
-// assertion, also as a fixture of a dynamic body: 3..8 finite points, at
-// least 3 left after welding, a convex hull of at least 3 points, a positive,
+// assertion, also as a fixture of a dynamic body: 3..8 finite points within
+// kMaxShapeExtent, at least 3 left after welding, a convex hull of at least 3 points, a positive,
 // finite area, and an inertia of its own that float rounding does not lose
 // (a piece hundreds of times smaller than its distance from the body origin
 // is refused).
@@ -124,8 +129,9 @@ bool isValidPolygon(const b2Vec2* points, int count);
 bool setPolygon(b2PolygonShape& shape, const b2Vec2* points, int count);
 
 // Boxes of half extents (hx, hy), optionally with a centre and an angle, with
-// our skin. Return false and leave the shape untouched for non-finite or
-// degenerate extents, or a box too small for its distance from the origin.
+// our skin. Return false and leave the shape untouched for non-finite,
+// degenerate or oversized extents, or a box too small for its distance from
+// the origin.
 bool setBox(b2PolygonShape& shape, float hx, float hy);
 bool setBox(b2PolygonShape& shape, float hx, float hy, const b2Vec2& centre, float angle);
 

@@ -14,6 +14,11 @@ bool finite(const b2Vec2& v)
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+bool withinExtent(const b2Vec2& v)
+{
+    return std::fabs(v.x) <= kMaxShapeExtent && std::fabs(v.y) <= kMaxShapeExtent;
+}
+
 // The area exactly as b2PolygonShape computes it for the centroid and the
 // mass; both assert that it exceeds b2_epsilon.
 float polygonArea(const b2Vec2* vs, int count)
@@ -76,7 +81,7 @@ bool isValidPolygon(const b2Vec2* points, int count)
     }
     for (int i = 0; i < count; ++i)
     {
-        if (!finite(points[i]))
+        if (!finite(points[i]) || !withinExtent(points[i]))
         {
             return false;
         }
@@ -199,7 +204,7 @@ bool setBox(b2PolygonShape& shape, float hx, float hy)
 bool setBox(b2PolygonShape& shape, float hx, float hy, const b2Vec2& centre, float angle)
 {
     if (!std::isfinite(hx) || !std::isfinite(hy) || !finite(centre) || !std::isfinite(angle) ||
-        !(hx > 0.0f) || !(hy > 0.0f))
+        !(hx > 0.0f) || !(hy > 0.0f) || !withinExtent(centre) || hx > kMaxShapeExtent || hy > kMaxShapeExtent)
     {
         return false;
     }

@@ -22,6 +22,10 @@ inline constexpr float kAngularSlop = 0.03490659f; // 2 degrees
 inline constexpr float kLinearSlop = 0.0018f;
 inline constexpr float kEpsilon = 1.1920929e-7f;
 inline constexpr int kMaxPolygonVertices = 8;
+// Ear clipping takes time cubic in the outline's length; prop outlines have
+// tens of points, and a longer one (a broken model) is refused rather than
+// stalling a level load.
+inline constexpr int32_t kMaxOutlineVertices = 512;
 // Two outline points this close on both axes are the same point.
 inline constexpr float kPinchDistance = 0.001f;
 
@@ -111,6 +115,7 @@ struct DecomposeResult
 {
     int32_t fixtures = 0;  // fixtures added to the body
     int32_t collapsed = 0; // valid pieces Box2D's welding would have destroyed
+    bool tooLong = false;  // more than kMaxOutlineVertices points: nothing added
 };
 
 // Adds one polygon fixture per usable piece of the outline (body-local

@@ -451,6 +451,11 @@ DecomposeResult DecomposeToFixtures(const b2Polygon& polygon, b2Body* body, cons
 {
     DecomposeResult result;
     assert(body != nullptr);
+    if (polygon.nVertices > kMaxOutlineVertices)
+    {
+        result.tooLong = true;
+        return result;
+    }
     if (polygon.nVertices < 3 || !polygon.allFinite())
     {
         return result;

@@ -77,10 +77,10 @@ void addBoundaryBox(b2Body* body, float hx, float hy, const b2Vec2& centre)
 }
 
 // One circle of the given radius centred on the body; nothing for a radius
-// that is not a positive finite number.
+// that is not positive or too large for its mass to stay finite.
 bool addCircle(b2Body* body, b2FixtureDef def, float radius)
 {
-    if (!std::isfinite(radius) || !(radius > 0.0f))
+    if (!(radius > 0.0f) || !(radius <= physics::kMaxShapeExtent))
     {
         return false;
     }
@@ -102,6 +102,12 @@ void addOutline(const myElement& e, b2Body* body, const b2FixtureDef& def)
     const int32_t n = propOutline(e, points.data(), segments);
     const convex::DecomposeResult result =
         convex::DecomposeToFixtures(convex::b2Polygon(points.data(), n), body, def);
+    if (result.tooLong)
+    {
+        xt::logPrintf("[ERROR] addPropEdges: the outline of element %d (%s) has %d points, more than %d; it "
+                      "collides with nothing.\n",
+                      e.uid, e.name.c_str(), n, convex::kMaxOutlineVertices);
+    }
     if (result.collapsed > 0)
     {
         xt::logPrintf("[INFO] addPropEdges: %d collision pieces of element %d (%s) are too small to "

@@ -202,6 +202,9 @@ TEST_F(DecompositionTest, OutlinesThatCannotBeShapesAddNothing)
         {{0, 0}, {inf, 0}, {1, 1}, {0, 1}},
         {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
         {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}},
+        // Pieces whose float mass and inertia overflow on a dynamic body.
+        {{0, 1.4e10f}, {1.4e10f, 1.4e10f}, {0, 0}, {0, 1.6e25f}, {1.5e13f, 0}},
+        {{-1e7f, -1e7f}, {1e7f, -1e7f}, {1e7f, 1e7f}, {-1e7f, 1e7f}},
     };
     for (const Outline& outline : cases)
     {
@@ -209,6 +212,12 @@ TEST_F(DecompositionTest, OutlinesThatCannotBeShapesAddNothing)
         EXPECT_EQ(decompose(outline, body).fixtures, 0);
         EXPECT_EQ(body->GetFixtureList(), nullptr);
     }
+
+    // An outline too long to clip in reasonable time is refused whole.
+    const Outline huge = regularPolygon(convex::kMaxOutlineVertices + 1, 10.0f);
+    const convex::DecomposeResult refused = decompose(huge, newBody());
+    EXPECT_TRUE(refused.tooLong);
+    EXPECT_EQ(refused.fixtures, 0);
 }
 
 TEST_F(DecompositionTest, ShapeCheckReportsItsReason)

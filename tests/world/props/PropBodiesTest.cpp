@@ -265,6 +265,10 @@ TEST_F(PropBodiesTest, BadOutlinesAndPlacesNeverReachBox2d)
     nanOutline->setEdge(1, nan);
     myElement* noRadius = add(prop(28));
     noRadius->bs_radius = nan;
+    myElement* hugeBomb = add(prop(28));
+    hugeBomb->bs_radius = 1e30f;
+    myElement* hugeOutline = add(prop(20, 0.0f, 0.0f, 1e12f)); // mass beyond a float
+    myElement* farAway = add(prop(20, 1e37f, -1e37f));
 
     props::addPropEdges(game(), true);
     EXPECT_EQ(lost->bBody, nullptr);
@@ -274,6 +278,9 @@ TEST_F(PropBodiesTest, BadOutlinesAndPlacesNeverReachBox2d)
     EXPECT_EQ(fixtureCount(twoSegments->bBody), 0);
     EXPECT_EQ(fixtureCount(nanOutline->bBody), 0);
     EXPECT_EQ(fixtureCount(noRadius->bBody), 0);
+    EXPECT_EQ(fixtureCount(hugeBomb->bBody), 0);
+    EXPECT_EQ(fixtureCount(hugeOutline->bBody), 0);
+    EXPECT_NE(farAway->bBody, nullptr);
     // The world still steps with what was built.
     physics::stepWorld(game().myWorld, 1.0f / 30.0f, 8, 3);
 }
