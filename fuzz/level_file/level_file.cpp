@@ -1,0 +1,76 @@
+// Any bytes as a level file: parsed as a property list and, when that works,
+// read into the game state, which must stay within its tables.
+
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "sys/PropertyListXml.h"
+#include "world/LevelFile.h"
+#include "world/LevelPackage.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace
+{
+
+// A few catalogue entries of each rule the reader applies: plain, signs,
+// checkpoints, placement limits, counted pickups and the mascot.
+void registerCatalogue(GameData& g)
+{
+    const struct
+    {
+        int32_t type, tag, max;
+    } rows[] = {{40, 2, 0},  {41, 2, 0}, {16, 8, 0},  {11, 6, 25}, {58, 6, 25},
+                {32, 10, 1}, {15, 7, 0}, {56, 13, 0}, {59, 16, 0}, {30, 10, 10}};
+    for (const auto& r : rows)
+    {
+        le_object& o = g.le_objects[g.le_objects_count++];
+        o.uid = r.type;
+        o.user_data = r.tag;
+        o.max_count = r.max;
+        o.element.name = "le_fuzz";
+        o.element.initEdge(4);
+        o.element.edge_count = 1;
+    }
+    g.le_start = new myElement;
+    g.le_start->name = "le_start";
+    g.le_finish = new myElement;
+    g.le_finish->name = "le_finish";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static GameData& g = []() -> GameData&
+    {
+        GameData& game = GameData::instance();
+        registerCatalogue(game);
+        EngineContext::create();
+        return game;
+    }();
+    EngineContext& engine = *EngineContext::instance();
+    if (size > kMaxLevelFileBytes)
+        return 0;
+    const auto level = sys::parsePropertyList(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!level)
+        return 0;
+    // Vary the rules that depend on the game's state with the input itself.
+    g.le_can_edit = size & 1;
+    g.player_checkpoints = int32_t(size % 3);
+    g.clearElements();
+    const int32_t r = loadLevelDictionary(g, engine, *level);
+    assert(r == kLevelFileLoaded || r == kLevelFileUnreadable || r == kLevelFileTooNew);
+    assert(g.propCount <= ElementTables::kElementCapacity);
+    assert(g.checkpoint_count <= CheckpointTables::kCheckpointCapacity);
+    assert(r == kLevelFileLoaded || g.propCount == 0);
+    // What was read writes again and reads back.
+    if (r == kLevelFileLoaded)
+    {
+        const auto again = sys::parsePropertyList(sys::formatPropertyList(makeLevelDictionary(g, engine)));
+        assert(again && again->isDictionary());
+    }
+    return 0;
+}
