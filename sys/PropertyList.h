@@ -46,6 +46,7 @@ class PlistValue
     static PlistValue date(double secondsSince1970) { return PlistValue(PlistDate{secondsSince1970}); }
     static PlistValue array() { return PlistValue(Array{}); }
     static PlistValue dictionary() { return PlistValue(Dictionary{}); }
+    static PlistValue dictionary(Dictionary entries) { return PlistValue(std::move(entries)); }
 
     Kind kind() const { return static_cast<Kind>(m_value.index()); }
     bool isNone() const { return kind() == Kind::None; }

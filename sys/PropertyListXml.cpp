@@ -133,7 +133,8 @@ std::optional<PlistValue> parseValue(const pugi::xml_node& n, int depth)
     }
     if (name == "dict")
     {
-        PlistValue out = PlistValue::dictionary();
+        // Keys mostly come sorted, so each lands at the end in constant time.
+        PlistValue::Dictionary entries;
         pugi::xml_node c = n.first_child();
         for (;; c = c.next_sibling())
         {
@@ -152,9 +153,9 @@ std::optional<PlistValue> parseValue(const pugi::xml_node& n, int depth)
             auto v = parseValue(c, depth + 1);
             if (!v)
                 return std::nullopt;
-            out.set(key, std::move(*v));
+            entries.insert_or_assign(entries.end(), key, std::move(*v));
         }
-        return out;
+        return PlistValue::dictionary(std::move(entries));
     }
     return std::nullopt;
 }

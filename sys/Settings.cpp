@@ -1,6 +1,6 @@
 #include "sys/Settings.h"
 
-#include "sys/SignedStore.h"
+#include "sys/DataFolders.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -51,7 +51,10 @@ std::string setting(std::string_view key, std::string_view fallback)
 {
     if (const char* env = std::getenv(environmentName(key).c_str()); env && env[0] != '\0')
         return env;
-    if (auto v = readSetting(SignedStore::settingsFolder() + "zandrel.conf", key); v && !v->empty())
+    const std::string folder = dataFolders().settings;
+    if (folder.empty())
+        return std::string(fallback);
+    if (auto v = readSetting(folder + "zandrel.conf", key); v && !v->empty())
         return *v;
     return std::string(fallback);
 }

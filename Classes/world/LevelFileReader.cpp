@@ -100,9 +100,11 @@ class LevelValues
 
     bool bad() const { return m_bad; }
 
-    int32_t integer(std::string_view key)
+    int32_t integer(std::string_view key) { return integer(m_dict.find(key)); }
+    float real(std::string_view key) { return real(m_dict.find(key)); }
+
+    int32_t integer(const sys::PlistValue* v)
     {
-        const sys::PlistValue* v = m_dict.find(key);
         if (!v)
             return 0;
         if (v->kind() == sys::PlistValue::Kind::Integer)
@@ -118,9 +120,8 @@ class LevelValues
         return m_bad ? 0 : int32_t(d);
     }
 
-    float real(std::string_view key)
+    float real(const sys::PlistValue* v)
     {
-        const sys::PlistValue* v = m_dict.find(key);
         if (!v)
             return 0.0f;
         const float f = float(number(*v));
@@ -158,28 +159,61 @@ bool allRealsFinite(const sys::PlistValue& dict)
     return true;
 }
 
-// The group numbers i of the "%d_type" keys below count, ascending. Walking
-// the keys that are there, not 0 … count - 1, keeps a huge count from
-// driving the loop; a group without a type reads type 0, which is skipped
-// anyway.
-std::vector<int32_t> elementGroups(const sys::PlistValue& dict, int32_t count)
+// The six keys of one element group "%d_type", "%d_x", ...; null where absent.
+struct ElementGroup
 {
-    std::vector<int32_t> groups;
+    int32_t index = 0;
+    const sys::PlistValue* type = nullptr;
+    const sys::PlistValue* x = nullptr;
+    const sys::PlistValue* y = nullptr;
+    const sys::PlistValue* a = nullptr;
+    const sys::PlistValue* t = nullptr;
+    const sys::PlistValue* m = nullptr;
+};
+
+// The group number of a key "<i>_<field>" as "%d" writes it, or -1.
+int32_t groupIndex(std::string_view key, std::string_view& field)
+{
+    const size_t sep = key.find('_');
+    if (sep == 0 || sep == std::string_view::npos || (sep > 1 && key.front() == '0'))
+        return -1;
+    int32_t i = -1;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + sep, i);
+    if (ec != std::errc() || end != key.data() + sep || i < 0)
+        return -1;
+    field = key.substr(sep + 1);
+    return i;
+}
+
+// The groups below count that have a type, ascending. One walk over the keys
+// that are there (a group's keys stand together in key order), so neither a
+// huge count nor the number of lookups drives the reading; a group without a
+// type would read type 0, which is skipped anyway.
+std::vector<ElementGroup> elementGroups(const sys::PlistValue& dict, int32_t count)
+{
+    std::vector<ElementGroup> groups;
     for (const auto& [key, v] : *dict.dictionaryEntries())
     {
-        const std::string_view k = key;
-        constexpr std::string_view suffix = "_type";
-        if (k.size() <= suffix.size() || !k.ends_with(suffix))
+        std::string_view field;
+        const int32_t i = groupIndex(key, field);
+        if (i < 0 || i >= count)
             continue;
-        const std::string_view digits = k.substr(0, k.size() - suffix.size());
-        if (digits.size() > 1 && digits.front() == '0')
-            continue; // "%d" never writes a leading zero
-        int32_t i = -1;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
-        if (ec == std::errc() && end == digits.data() + digits.size() && i >= 0 && i < count)
-            groups.push_back(i);
+        if (groups.empty() || groups.back().index != i)
+            groups.push_back({i});
+        ElementGroup& group = groups.back();
+        const sys::PlistValue** slot = field == "type" ? &group.type
+                                       : field == "x"  ? &group.x
+                                       : field == "y"  ? &group.y
+                                       : field == "a"  ? &group.a
+                                       : field == "t"  ? &group.t
+                                       : field == "m"  ? &group.m
+                                                       : nullptr;
+        if (slot)
+            *slot = &v;
     }
-    std::sort(groups.begin(), groups.end());
+    std::erase_if(groups, [](const ElementGroup& e) { return !e.type; });
+    std::sort(groups.begin(), groups.end(),
+              [](const ElementGroup& l, const ElementGroup& r) { return l.index < r.index; });
     return groups;
 }
 
@@ -265,15 +299,9 @@ std::unique_ptr<myElement> syntheticMarker(const myElement* tpl, int32_t type, f
 bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue& dict, PendingLevel& pending)
 {
     const int32_t count = values.integer("elements_count");
-    char key[32];
-    auto k = [&key](int32_t i, const char* field) -> std::string_view
+    for (const ElementGroup& group : elementGroups(dict, count))
     {
-        const int n = std::snprintf(key, sizeof key, "%d_%s", i, field);
-        return std::string_view(key, size_t(n));
-    };
-    for (const int32_t i : elementGroups(dict, count))
-    {
-        const int32_t t = values.integer(k(i, "type"));
+        const int32_t t = values.integer(group.type);
         if (values.bad())
             return false;
         if (t == kPumpkin)
@@ -290,12 +318,12 @@ bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue&
         pending.sawStart |= t == kStartMarker;
         pending.sawFinish |= t == kFinishMarker;
 
-        const float x = values.real(k(i, "x"));
-        const float y = values.real(k(i, "y"));
-        const float a = values.real(k(i, "a"));
+        const float x = values.real(group.x);
+        const float y = values.real(group.y);
+        const float a = values.real(group.a);
         const int32_t texture =
-            std::clamp(values.integer(k(i, "t")), 0, t == kSign ? kLastSignFace : kLastMaterial);
-        const bool mirrored = values.integer(k(i, "m")) != 0;
+            std::clamp(values.integer(group.t), 0, t == kSign ? kLastSignFace : kLastMaterial);
+        const bool mirrored = values.integer(group.m) != 0;
         if (values.bad())
             return false;
         if (t == kStartMarker)
