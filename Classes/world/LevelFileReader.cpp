@@ -6,6 +6,7 @@
 #include "state/Random.h"
 #include "sys/PropertyListXml.h"
 #include "world/LevelPackage.h"
+#include "world/PropCatalogue.h"
 #include "xt/base/Log.h"
 
 #include <algorithm>
@@ -36,15 +37,6 @@ constexpr int32_t kLastTheme = 5;
 bool keepsCheckpointsInModeTwo(int32_t luid)
 {
     return luid == 132 || luid == 303 || luid == 305;
-}
-
-const le_object* catalogueEntry(const GameData& g, int32_t type)
-{
-    const int32_t n = std::min(g.le_objects_count, CatalogueTables::kLeObjectCapacity);
-    for (int32_t i = 0; i < n; ++i)
-        if (g.le_objects[i].uid == type)
-            return &g.le_objects[i];
-    return nullptr;
 }
 
 // A leading number of a text, as a numeric string reads: "12.5 m" is 12.5,
@@ -308,11 +300,9 @@ bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue&
             ++pending.pumpkins;
         if (t == kCoin)
             ++pending.coins;
-        const le_object* entry = catalogueEntry(g, t);
         const myElement* tpl = t == kStartMarker    ? g.le_start
                                : t == kFinishMarker ? g.le_finish
-                               : entry              ? &entry->element
-                                                    : nullptr;
+                                                    : getLeObjectElementByUid(g, t);
         if (!tpl)
             continue;
         pending.sawStart |= t == kStartMarker;
@@ -340,8 +330,8 @@ bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue&
         if (!add)
             continue;
 
-        const int32_t tag = entry ? entry->user_data : 2;
-        pending.elements.push_back(placeElement(*tpl, t, x, y, a, texture, mirrored, tag));
+        pending.elements.push_back(
+            placeElement(*tpl, t, x, y, a, texture, mirrored, getLeObjectUDataByUid(g, t)));
         if (t == kCheckpoint || t == kRaruvurCheckpoint)
         {
             pending.gates.push_back({point{0.01 * x, 0.01 * y}, a, pending.elements.size() - 1, t});
@@ -361,8 +351,8 @@ bool withinPlacementLimits(const GameData& g, const PendingLevel& pending)
     for (int32_t i = 0; i < n; ++i)
     {
         const le_object& o = g.le_objects[i];
-        if (o.max_count <= 0 || catalogueEntry(g, o.uid) != &o)
-            continue;
+        if (o.max_count <= 0 || getLeObjectElementByUid(g, o.uid) != &o.element)
+            continue; // no limit, or a later entry of a type, which lookups never find
         const auto placed = std::count_if(pending.elements.begin(), pending.elements.end(),
                                           [&](const auto& e) { return e->type == o.uid; });
         if (placed > o.max_count)

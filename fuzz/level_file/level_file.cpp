@@ -6,33 +6,33 @@
 #include "sys/PropertyListXml.h"
 #include "world/LevelFile.h"
 #include "world/LevelPackage.h"
+#include "world/PropCatalogue.h"
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace
 {
 
-// A few catalogue entries of each rule the reader applies: plain, signs,
-// checkpoints, placement limits, counted pickups and the mascot.
+// The game's catalogue with a one-segment template for every row.
 void registerCatalogue(GameData& g)
 {
-    const struct
+    for (const PropCatalogueRow& row : propCatalogueRows())
     {
-        int32_t type, tag, max;
-    } rows[] = {{40, 2, 0},  {41, 2, 0}, {16, 8, 0},  {11, 6, 25}, {58, 6, 25},
-                {32, 10, 1}, {15, 7, 0}, {56, 13, 0}, {59, 16, 0}, {30, 10, 10}};
-    for (const auto& r : rows)
-    {
-        le_object& o = g.le_objects[g.le_objects_count++];
-        o.uid = r.type;
-        o.user_data = r.tag;
-        o.max_count = r.max;
-        o.element.name = "le_fuzz";
-        o.element.initEdge(4);
-        o.element.edge_count = 1;
+        PropModelLoaders loaders;
+        loaders.loadPodToElement = [](const std::string&)
+        {
+            myElement e;
+            e.name = "le_fuzz";
+            e.initEdge(4);
+            e.edge_count = 1;
+            return e;
+        };
+        addLeObject(g, loaders, row.type, row.visible, row.model, row.name, row.tag, row.canChangeTexture,
+                    row.maxCount);
     }
     g.le_start = new myElement;
     g.le_start->name = "le_start";

@@ -70,7 +70,7 @@ TEST_F(LevelTest, EveryKindSurvivesASaveAndALoad)
         bool mirrored;
     };
     std::vector<Placed> placed = {{7, 100, 200, 0, 0, false}, {8, 4100, 250, 0, 0, false}};
-    for (const levels::CatalogueRow& row : levels::kCatalogue)
+    for (const PropCatalogueRow& row : propCatalogueRows())
     {
         const int32_t t = row.type;
         placed.push_back({t, 10.5f * t, -3.25f * t, 7.5f * (t % 9), t == 16 ? 24 : t % 5, t % 2 == 1});
@@ -113,7 +113,10 @@ TEST_F(LevelTest, EveryKindSurvivesASaveAndALoad)
         EXPECT_EQ(e.translation.x, p.x);
         EXPECT_EQ(e.translation.y, p.y);
         // Depth, bounds and outline come from the current template.
-        EXPECT_EQ(e.translation.z, -1000.0f - float(p.type));
+        const myElement* tpl = p.type == 7   ? g->le_start
+                               : p.type == 8 ? g->le_finish
+                                             : getLeObjectElementByUid(*g, p.type);
+        EXPECT_EQ(e.translation.z, tpl->translation.z);
         EXPECT_EQ(e.bs_radius, float(p.type));
         EXPECT_EQ(e.angle, p.angle);
         EXPECT_EQ(e.texture_id, p.texture);
@@ -127,9 +130,9 @@ TEST_F(LevelTest, EveryKindSurvivesASaveAndALoad)
         EXPECT_EQ(e.getEdge(2), -0.4f);
         EXPECT_EQ(e.getEdge(3), -0.3f);
         const bool texturedDynamic = p.texture == 4 && p.type >= 40 && p.type <= 51;
-        EXPECT_EQ(e.dynamic, levels::isDynamicType(p.type) || texturedDynamic);
+        EXPECT_EQ(e.dynamic, isDynamicTemplateType(p.type) || texturedDynamic);
         int32_t tag = 2;
-        for (const levels::CatalogueRow& row : levels::kCatalogue)
+        for (const PropCatalogueRow& row : propCatalogueRows())
             if (row.type == p.type)
                 tag = row.tag;
         EXPECT_EQ(e.user_data, tag);
