@@ -1,7 +1,12 @@
 #include "state/ShadowCaster.h"
 
+#include "state/ScreenServices.h"
+#include "xt/base/Log.h"
+#include "xt/base/Mat4.h"
 #include "xt/gles2/Geometry.h"
+#include "xt/resources/PodGeometry.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +28,8 @@ void copyRecordFields(ShadowCaster& dst, const ShadowCaster& src)
     copyOwnedArray(dst.triangles, src.triangles);
     copyIntPairArray(dst.edges, src.edges);
     copyByteArray(dst.facing, src.facing);
+    // The description points into the arrays; the next extrusion rewrites it.
+    dst.volumeMesh = SPODMesh();
     dst.loaded = src.loaded;
 }
 
@@ -71,6 +78,7 @@ ShadowCaster& ShadowCaster::operator=(ShadowCaster&& other) noexcept
     triangles = std::move(other.triangles);
     edges = std::move(other.edges);
     facing = std::move(other.facing);
+    volumeMesh = SPODMesh();
     built = other.built;
     loaded = other.loaded;
     geometry = std::exchange(other.geometry, nullptr);
@@ -108,8 +116,237 @@ void ShadowCaster::reset()
     triangles.free();
     edges.free();
     facing.free();
+    volumeMesh = SPODMesh();
     built = false;
     loaded = false;
+}
+
+void ShadowCaster::setName(const char* text)
+{
+    const size_t length = text ? std::strlen(text) : 0;
+    std::memset(name, 0, sizeof name);
+    if (length >= 1 && length <= kMaxNameLength)
+    {
+        std::memcpy(name, text, length);
+        nameLength = uint32_t(length);
+    }
+    else
+        nameLength = 0;
+}
+
+namespace
+{
+
+template <typename T> void setCount(OwnedArray<T>& a, uint32_t n)
+{
+    reserveOwnedArray(a, n);
+    a.count = n;
+}
+
+Vec3f sub(Vec3f a, Vec3f b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+bool near(Vec3f a, Vec3f b)
+{
+    return std::fabs(a.x - b.x) <= ShadowCaster::kWeldDistance &&
+           std::fabs(a.y - b.y) <= ShadowCaster::kWeldDistance &&
+           std::fabs(a.z - b.z) <= ShadowCaster::kWeldDistance;
+}
+
+} // namespace
+
+void ShadowCaster::loadFromPod(const PodScene& pod, const char* nodeName)
+{
+    setName(nodeName);
+    const SPODNode* node = nullptr;
+    if (nameLength > 0)
+        for (uint32_t i = 0; i < pod.numMeshNodes && i < pod.nodes.size(); ++i)
+            if (pod.nodes[i].name == name)
+            {
+                node = &pod.nodes[i];
+                break;
+            }
+    volumeMesh = SPODMesh();
+    if (!node || node->nIdx < 0 || size_t(node->nIdx) >= pod.meshes.size())
+        return;
+    const SPODMesh& mesh = pod.meshes[size_t(node->nIdx)];
+    const uint32_t v = mesh.nNumVertex;
+    const uint32_t f = mesh.nNumFaces;
+    if (v > kMaxVertices || f > kMaxVolumeTriangles)
+    {
+        xt::logPrintf("ERROR: ShadowCaster %s: %u vertices and %u faces are past what 16-bit indices hold\n",
+                      name, v, f);
+        char kept[kMaxNameLength + 1];
+        std::memcpy(kept, name, sizeof kept);
+        reset();
+        setName(kept);
+        return;
+    }
+
+    setCount(triangles, f);
+    setCount(positions, v);
+    setCount(faceNormals, f);
+    setCount(edges, 3 * f);
+    setCount(volumeIndices, 12 * f);
+    setCount(volumeVertices, 1 + 6 * f);
+    setCount(facing, f);
+
+    for (uint32_t t = 0; t < f; ++t)
+        for (uint32_t c = 0; c < 3; ++c)
+        {
+            const uint8_t* p = mesh.sFaces.pData + size_t(mesh.sFaces.nStride) * (3 * t + c);
+            triangles.data[t].index[c] = uint32_t(podComponent(mesh.sFaces.eType, p, 0));
+        }
+    const uint32_t components = mesh.sVertex.n < 3 ? mesh.sVertex.n : 3;
+    for (uint32_t i = 0; i < v; ++i)
+    {
+        const uint8_t* p = podVertexElement(mesh, mesh.sVertex, i);
+        float xyz[3] = {0, 0, 0};
+        for (uint32_t c = 0; c < components; ++c)
+            xyz[c] = podComponent(mesh.sVertex.eType, p, c);
+        positions.data[i] = {xyz[0], xyz[1], xyz[2]};
+    }
+    for (uint32_t t = 0; t < f; ++t)
+    {
+        const uint32_t* idx = triangles.data[t].index;
+        const Vec3f e1 = sub(positions.data[idx[1]], positions.data[idx[0]]);
+        const Vec3f e2 = sub(positions.data[idx[2]], positions.data[idx[0]]);
+        float n[3] = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        normalizeVector3(n);
+        faceNormals.data[t] = {n[0], n[1], n[2]};
+    }
+    loaded = true;
+    buildEdgeAdjacency();
+    addOpenEdgeFaces();
+    if (faceNormals.count > kMaxFaces)
+    {
+        xt::logPrintf(
+            "ERROR: ShadowCaster %s: %u faces with the open edges are past what 16-bit faces hold\n", name,
+            faceNormals.count);
+        char kept[kMaxNameLength + 1];
+        std::memcpy(kept, name, sizeof kept);
+        reset();
+        setName(kept);
+        return;
+    }
+    volumeMesh = SPODMesh();
+}
+
+bool ShadowCaster::sharesEdge(const CasterEdge& edge, int32_t face) const
+{
+    if (face < 0 || uint32_t(face) >= triangles.count)
+        return false;
+    const Vec3f a = positions.data[edge.a];
+    const Vec3f b = positions.data[edge.b];
+    const uint32_t* idx = triangles.data[face].index;
+    for (int k = 0; k < 3; ++k)
+    {
+        const Vec3f p = positions.data[idx[k]];
+        const Vec3f q = positions.data[idx[(k + 1) % 3]];
+        if ((near(p, a) && near(q, b)) || (near(p, b) && near(q, a)))
+            return true;
+    }
+    return false;
+}
+
+void ShadowCaster::buildEdgeAdjacency()
+{
+    const uint32_t f = triangles.count;
+    for (uint32_t t = 0; t < f; ++t)
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            CasterEdge& e = edges.data[3 * t + k];
+            e.a = uint16_t(triangles.data[t].index[k]);
+            e.b = uint16_t(triangles.data[t].index[(k + 1) % 3]);
+            e.face = int16_t(t);
+            e.neighbour = -1;
+            for (uint32_t g = 0; g < f; ++g)
+                if (g != t && sharesEdge(e, int32_t(g)))
+                {
+                    e.neighbour = int16_t(g);
+                    break;
+                }
+        }
+}
+
+void ShadowCaster::addOpenEdgeFaces()
+{
+    const uint32_t f = triangles.count;
+    uint32_t open = 0;
+    for (uint32_t i = 0; i < edges.count; ++i)
+        open += edges.data[i].neighbour < 0 ? 1 : 0;
+    setCount(faceNormals, f + open);
+    setCount(facing, f + open);
+    uint32_t next = f;
+    for (uint32_t i = 0; i < edges.count; ++i)
+    {
+        CasterEdge& e = edges.data[i];
+        if (e.neighbour >= 0)
+            continue;
+        const Vec3f n = faceNormals.data[e.face];
+        faceNormals.data[next] = {-n.x, -n.y, -n.z};
+        // Past the 16-bit range the caster is refused right after this.
+        e.neighbour = int16_t(next <= kMaxFaces ? next : 0);
+        ++next;
+    }
+}
+
+bool ShadowCaster::buildVolume(const float* model, const float* lightDirection)
+{
+    xt::Matrix4 inverse;
+    std::memcpy(inverse.m, model, sizeof inverse.m);
+    if (!xt::invertMatrix(inverse))
+        return false;
+    float l[4] = {lightDirection[0], lightDirection[1], lightDirection[2], 0.0f};
+    mat4TransformVec4(inverse.m, l);
+    if (l[0] * l[0] + l[1] * l[1] + l[2] * l[2] > 1e-5f)
+        normalizeVector3(l);
+
+    reserveOwnedArray(volumeVertices, 1 + 2 * edges.count);
+    reserveOwnedArray(volumeIndices, 3 * edges.count);
+    volumeVertices.data[0] = {l[0] * farDistance, l[1] * farDistance, l[2] * farDistance};
+    volumeVertexCount = 1;
+    volumeTriangleCount = 0;
+    for (uint32_t i = 0; i < faceNormals.count; ++i)
+    {
+        const Vec3f n = faceNormals.data[i];
+        facing.data[i] = n.x * l[0] + n.y * l[1] + n.z * l[2] > 0.0f ? 1 : 0;
+    }
+    for (uint32_t i = 0; i < edges.count; ++i)
+    {
+        const CasterEdge& e = edges.data[i];
+        if (e.neighbour < 0 || facing.data[e.face] == facing.data[e.neighbour])
+            continue;
+        const bool away = facing.data[e.face] != 0;
+        const uint16_t first = uint16_t(volumeVertexCount);
+        volumeVertices.data[volumeVertexCount++] = positions.data[away ? e.b : e.a];
+        volumeVertices.data[volumeVertexCount++] = positions.data[away ? e.a : e.b];
+        uint16_t* tri = volumeIndices.data + 3 * volumeTriangleCount++;
+        tri[0] = first;
+        tri[1] = 0;
+        tri[2] = uint16_t(first + 1);
+    }
+
+    volumeMesh = SPODMesh();
+    volumeMesh.nNumVertex = volumeVertexCount;
+    volumeMesh.nNumFaces = volumeTriangleCount;
+    volumeMesh.sFaces = {EPODDataUnsignedShort, 1, 2, reinterpret_cast<uint8_t*>(volumeIndices.data)};
+    volumeMesh.sVertex = {EPODDataFloat, 3, 12, podOffsetPointer(0)};
+    volumeMesh.pInterleaved = reinterpret_cast<uint8_t*>(volumeVertices.data);
+    built = true;
+    return true;
+}
+
+void ShadowCaster::extrude(const float* model, const float* lightDirection)
+{
+    if (!buildVolume(model, lightDirection))
+        return;
+    if (!geometry)
+        geometry = xt::createGeometryFromMeshData(volumeMesh);
+    else
+        xt::updateGeometryFromMeshData(geometry, volumeMesh);
 }
 
 namespace

@@ -4,6 +4,7 @@
 // deep and never share the geometry, so each geometry has exactly one owner.
 
 #include "state/Elements.h"
+#include "xt/resources/PodScene.h"
 
 #include <cstdint>
 #include <utility>
@@ -100,10 +101,38 @@ inline void copyByteArray(OwnedArray<uint8_t>& dst, const OwnedArray<uint8_t>& s
     copyOwnedArray(dst, src);
 }
 
+// Growth: nothing when the capacity already holds n, else max(2 x capacity,
+// n) and at least 4, the old entries copied over and the new ones default
+// (zero vectors, edges (0, 0, -1, -1)). The count is the caller's.
+template <typename T> void reserveOwnedArray(OwnedArray<T>& a, uint32_t n)
+{
+    if (a.capacity >= n)
+        return;
+    uint32_t grown = a.capacity * 2 > n ? a.capacity * 2 : n;
+    if (grown < 4)
+        grown = 4;
+    T* block = new T[grown]();
+    for (uint32_t i = 0; i < a.count && i < a.capacity; ++i)
+        block[i] = a.data[i];
+    delete[] a.data;
+    a.data = block;
+    a.capacity = grown;
+}
+
+// One triangle mesh of a POD node that extrudes its silhouette, seen from a
+// light, into a stencil shadow volume: every silhouette edge joined to one
+// far point along the light direction, no caps.
 struct ShadowCaster
 {
     static constexpr uint32_t kMaxNameLength = 64;
     static constexpr float kFarDistance = 1e6f;
+    // What the 16-bit fields can address: vertex indices, real plus virtual
+    // faces in the edge records, and the worst-case volume (1 + 6 per
+    // triangle vertices).
+    static constexpr uint32_t kMaxVertices = 65535;
+    static constexpr uint32_t kMaxFaces = 32767;
+    static constexpr uint32_t kMaxVolumeTriangles = 10922;
+    static constexpr float kWeldDistance = 1e-5f;
 
     char name[kMaxNameLength + 1] = {};
     uint32_t nameLength = 0;
@@ -117,6 +146,7 @@ struct ShadowCaster
     OwnedArray<CasterTriangle> triangles;
     OwnedArray<CasterEdge> edges; // three per triangle
     OwnedArray<uint8_t> facing;   // per face: turned away from the light
+    SPODMesh volumeMesh;          // describes the volume arrays after an extrusion
     bool built = false;
     bool loaded = false;
     xt::StaticGeometry* geometry = nullptr; // owned
@@ -142,6 +172,27 @@ struct ShadowCaster
 
     // Back to the empty record of construction, freeing everything owned.
     void reset();
+
+    // Copies a name of 1 to 64 characters; any other leaves the name empty.
+    void setName(const char* text);
+    // Fills the record from the scene's mesh node named exactly nodeName.
+    // With no such node only the name changes. A mesh beyond the 16-bit
+    // limits is refused with a log line and leaves the record empty.
+    void loadFromPod(const PodScene& pod, const char* nodeName);
+    void buildEdgeAdjacency();
+    void addOpenEdgeFaces();
+    // Whether real triangle face has an edge matching (a, b) either way.
+    bool sharesEdge(const CasterEdge& edge, int32_t face) const;
+
+    // The volume for a light travelling along lightDirection (world space);
+    // model is the mesh's model-to-world matrix. False, and the previous
+    // volume kept, when the matrix cannot be inverted.
+    bool buildVolume(const float* model, const float* lightDirection);
+    // buildVolume, then the volume onto the GPU (created by the first
+    // extrusion with triangles, updated by later ones). Needs a GL context.
+    void extrude(const float* model, const float* lightDirection);
+    // Whether draw would queue anything.
+    bool drawable() const { return loaded && built && volumeTriangleCount > 0 && geometry; }
 };
 
 // A point of a prop outline (two floats), as the prop bodies collect them.

@@ -1,0 +1,101 @@
+#include "xt/resources/PodGeometry.h"
+#include "support/GlContext.h"
+#include "xt/gles2/Geometry.h"
+#include "xt/resources/PodWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+PodMeshData quad(bool colours)
+{
+    PodMeshData d;
+    d.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    d.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    d.uvs = {0, 0, 1, 0, 1, 1, 0, 1};
+    if (colours)
+        d.colours.assign(16, 255);
+    d.indices = {0, 1, 2, 0, 2, 3};
+    return d;
+}
+
+struct Slot
+{
+    int slot;
+    int components;
+    int type;
+    int offset;
+};
+
+void expectLayout(const xt::GeometryDesc& desc, int stride, std::initializer_list<Slot> slots)
+{
+    EXPECT_EQ(desc.vertexStride, stride);
+    EXPECT_EQ(desc.indexCount, 6);
+    EXPECT_EQ(desc.vertexCount, 4);
+    bool used[xt::kAttributeSlots] = {};
+    for (const Slot& s : slots)
+    {
+        const xt::VertexAttribute& a = desc.attributes[s.slot];
+        used[s.slot] = true;
+        EXPECT_TRUE(a.enabled) << "slot " << s.slot;
+        EXPECT_EQ(a.components, s.components) << "slot " << s.slot;
+        EXPECT_EQ(a.componentType, s.type) << "slot " << s.slot;
+        EXPECT_EQ(a.offset, s.offset) << "slot " << s.slot;
+        EXPECT_TRUE(a.normalized);
+    }
+    for (int i = 0; i < xt::kAttributeSlots; ++i)
+        if (!used[i])
+        {
+            EXPECT_FALSE(desc.attributes[i].enabled) << "slot " << i;
+        }
+}
+
+class PodGeometry : public support::GlTest
+{
+};
+
+TEST_F(PodGeometry, InterleavedMeshKeepsItsRecord)
+{
+    PodScene scene;
+    podAddMesh(scene, quad(true), true);
+    std::unique_ptr<xt::StaticGeometry> g(xt::createGeometryFromMeshData(scene.meshes[0]));
+    ASSERT_NE(g, nullptr);
+    expectLayout(g->desc(), 36,
+                 {{0, 3, xt::ComponentFloat, 0},
+                  {1, 3, xt::ComponentFloat, 12},
+                  {6, 2, xt::ComponentFloat, 24},
+                  {3, 4, xt::ComponentUnsignedByte, 32}});
+}
+
+TEST_F(PodGeometry, SeparateStreamsAreCopiedIntoOneRecordWithoutColours)
+{
+    PodScene scene;
+    podAddMesh(scene, quad(true), false);
+    std::unique_ptr<xt::StaticGeometry> g(xt::createGeometryFromMeshData(scene.meshes[0]));
+    ASSERT_NE(g, nullptr);
+    expectLayout(
+        g->desc(), 32,
+        {{0, 3, xt::ComponentFloat, 0}, {1, 3, xt::ComponentFloat, 12}, {6, 2, xt::ComponentFloat, 24}});
+}
+
+TEST_F(PodGeometry, EmptyMeshGivesNoneAndUpdatesNothing)
+{
+    PodScene scene;
+    podAddMesh(scene, PodMeshData(), true);
+    PodMeshData noFaces = quad(false);
+    noFaces.indices.clear();
+    podAddMesh(scene, noFaces, true);
+    EXPECT_EQ(xt::createGeometryFromMeshData(scene.meshes[0]), nullptr);
+    EXPECT_EQ(xt::createGeometryFromMeshData(scene.meshes[1]), nullptr);
+
+    podAddMesh(scene, quad(false), true);
+    std::unique_ptr<xt::StaticGeometry> g(xt::createGeometryFromMeshData(scene.meshes[2]));
+    ASSERT_NE(g, nullptr);
+    xt::updateGeometryFromMeshData(g.get(), scene.meshes[1]);
+    EXPECT_EQ(g->desc().indexCount, 6) << "an update without faces leaves the geometry as it was";
+}
+
+} // namespace
