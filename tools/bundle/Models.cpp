@@ -1,11 +1,14 @@
 #include "tools/bundle/Bundle.h"
+#include "tools/bundle/ModelSets.h"
 
 namespace bundle
 {
 
-void writeModels(const BundlePaths&)
+void writeModels(const BundlePaths& paths)
 {
-    // Nothing of this kind is generated yet.
+    writePropModels(paths);
+    writeCharacterModels(paths);
+    writeSceneModels(paths);
 }
 
 } // namespace bundle

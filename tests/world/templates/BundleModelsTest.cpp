@@ -1,0 +1,277 @@
+// The generated bundle's models: every file the game loads is there, reads,
+// names only textures of the atlases loaded before it, and every prop gives
+// a template with a closed simple outline and a shadow caster.
+
+#include "state/ShadowCaster.h"
+#include "support/BuiltBundle.h"
+#include "world/ElementTemplate.h"
+#include "xt/resources/PodScene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const std::set<std::string> kElementTextures = {"Material-Wood-01.png", "Elements-Palette.png",
+                                                "Sign-01.tga"};
+
+const char* const kProps[] = {"le_box_02",
+                              "le_box_01",
+                              "le_box_03",
+                              "le_box_04",
+                              "le_plank_01",
+                              "le_plank_02",
+                              "le_ramp_01",
+                              "le_ramp_04",
+                              "le_triangle_01",
+                              "le_corner_01",
+                              "le_ramp_03",
+                              "le_backwall_01",
+                              "le_box_11",
+                              "le_plank_10",
+                              "le_plank_11",
+                              "le_box_10",
+                              "le_box_12",
+                              "le_box_13",
+                              "le_ramp_10",
+                              "le_ramp_11",
+                              "le_ramp_12",
+                              "le_ramp_13",
+                              "le_ramp_02",
+                              "le_triangle_10",
+                              "le_corner_10",
+                              "le_tavern_n",
+                              "le_barrel_01",
+                              "le_bomb_01",
+                              "le_bomb_01_low",
+                              "le_pumpkin_01",
+                              "le_pumpkin_01_lowpoly",
+                              "le_bombkin_01",
+                              "le_bombkin_01_lowpoly",
+                              "le_sheep_01",
+                              "le_sheep_01_lowpoly",
+                              "le_moose",
+                              "le_checkpoint_animated_01",
+                              "le_checkpoint_animated_02",
+                              "le_coin_gold_lowpoly",
+                              "le_jetpack_01",
+                              "le_sign",
+                              "le_pillar_01",
+                              "le_backwall_10",
+                              "le_stool_01_n",
+                              "le_stool_01_lowpoly_n",
+                              "le_goldenkostrel",
+                              "le_giantpumpkin_01",
+                              "le_tube_01_n"};
+
+// Types whose every node is on the no-shadow list.
+const std::set<std::string> kCastNoShadow = {"le_coin_gold_lowpoly", "le_jetpack_01", "le_sign"};
+
+const char* const kNoShadowNames[] = {"lee_",
+                                      "le_gold_coin",
+                                      "le_start_01",
+                                      "le_jetpack",
+                                      "le_sign",
+                                      "le_checkpoint_active_light_01",
+                                      "le_checkpoint_active_light_02",
+                                      "le_checkpoint_active_handle_01",
+                                      "le_Tavern-Hat",
+                                      "le_Tavern-Stool-05",
+                                      "le_Tavern-Mug",
+                                      "le_Tavern-Raruvur",
+                                      "le_Tavern-Counter",
+                                      "Glow"};
+
+std::unique_ptr<PodScene> read(const std::string& relative)
+{
+    auto scene = std::make_unique<PodScene>();
+    EXPECT_TRUE(scene->readFromFile((support::builtBundle() + relative).c_str())) << relative;
+    return scene;
+}
+
+std::set<std::string> textures(const PodScene& s)
+{
+    std::set<std::string> out;
+    for (uint32_t i = 0; i < s.numMeshNodes; ++i)
+        if (s.nodes[i].nIdxMaterial >= 0)
+        {
+            const int32_t t = s.materials[size_t(s.nodes[i].nIdxMaterial)].nIdxTexDiffuse;
+            if (t >= 0)
+                out.insert(s.textures[size_t(t)].name);
+        }
+    return out;
+}
+
+bool hasNode(const PodScene& s, const std::string& name)
+{
+    for (uint32_t i = 0; i < s.numMeshNodes; ++i)
+        if (s.nodes[i].name == name)
+            return true;
+    return false;
+}
+
+bool crosses(const float* a, const float* b)
+{
+    auto side = [](const float* p, const float* q, float x, float y)
+    { return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]); };
+    const float d1 = side(a, a + 2, b[0], b[1]), d2 = side(a, a + 2, b[2], b[3]);
+    const float d3 = side(b, b + 2, a[0], a[1]), d4 = side(b, b + 2, a[2], a[3]);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+TEST(BundleModels, EveryPropGivesAClosedSimpleOutlineAndItsCaster)
+{
+    for (const char* prop : kProps)
+    {
+        SCOPED_TRACE(prop);
+        std::unique_ptr<PodScene> scene = read(std::string("Constant/") + prop + ".pod");
+        for (const std::string& t : textures(*scene))
+            EXPECT_TRUE(kElementTextures.count(t)) << t;
+        std::unique_ptr<myElement> e(elementFromPodScene(*scene, nullptr, true));
+        EXPECT_EQ(e->name.rfind("le_", 0), 0u) << e->name;
+        ASSERT_GE(e->edge_count, 3);
+        const float* s = e->edge.data();
+        const int n = e->edge_count;
+        double area = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const float* a = s + 4 * i;
+            const float* b = s + 4 * ((i + 1) % n);
+            EXPECT_EQ(a[2], b[0]) << "segment " << i << " ends where the next starts";
+            EXPECT_EQ(a[3], b[1]);
+            area += double(a[0]) * a[3] - double(a[2]) * a[1];
+            for (int j = i + 2; j < n; ++j)
+            {
+                if (i == 0 && j == n - 1)
+                    continue; // neighbours across the loop's start
+                EXPECT_FALSE(crosses(a, s + 4 * j)) << "segments " << i << " and " << j;
+            }
+        }
+        EXPECT_GT(std::fabs(area) / 2, 0.01) << "square metres";
+
+        ShadowCaster caster;
+        for (uint32_t i = scene->numMeshNodes; i-- > 0;)
+        {
+            bool excluded = false;
+            for (const char* part : kNoShadowNames)
+                excluded = excluded || scene->nodes[i].name.find(part) != std::string::npos;
+            if (!excluded)
+                caster.loadFromPod(*scene, scene->nodes[i].name.c_str());
+        }
+        if (kCastNoShadow.count(prop))
+        {
+            EXPECT_FALSE(caster.loaded);
+            continue;
+        }
+        ASSERT_TRUE(caster.loaded);
+        EXPECT_GT(caster.triangles.count, 0u);
+        EXPECT_EQ(caster.faceNormals.count, caster.triangles.count) << "the caster's mesh is closed";
+    }
+}
+
+TEST(BundleModels, SpecialNodesAndAnimation)
+{
+    for (const char* gate :
+         {"Constant/le_checkpoint_animated_01.pod", "Constant/le_checkpoint_animated_02.pod"})
+    {
+        std::unique_ptr<PodScene> s = read(gate);
+        EXPECT_GE(s->numFrames, 16u);
+        for (const char* node : {"le_checkpoint_active_light_01", "le_checkpoint_active_light_02",
+                                 "le_checkpoint_active_handle_01"})
+            EXPECT_TRUE(hasNode(*s, node)) << gate << " " << node;
+        s->setFrame(7);
+        uint32_t handle = 0;
+        while (s->nodes[handle].name != "le_checkpoint_active_handle_01")
+            ++handle;
+        EXPECT_NE(s->worldMatrix(handle).m[1], 0.0f) << "the gate turns during its frames";
+        s->setFrame(0);
+        EXPECT_EQ(s->worldMatrix(handle).m[1], 0.0f) << "frame 0 is the rest pose";
+    }
+    std::unique_ptr<PodScene> start = read("Constant/le_start.pod");
+    for (const SPODNode& n : start->nodes)
+    {
+        EXPECT_EQ(n.name.rfind("le_start_01", 0), 0u) << n.name;
+        EXPECT_EQ(n.name.rfind("lee_", 0), std::string::npos);
+    }
+    std::unique_ptr<myElement> finish(elementFromPodScene(*read("Constant/le_finish_02.pod"), nullptr, true));
+    EXPECT_EQ(finish->edge_count, 0) << "markers get no solid outline";
+    for (const char* debris : {"le_pumpkin_piece_01", "le_pumpkin_piece_02", "le_pumpkin_piece_03",
+                               "le_ice_piece_01", "le_ice_piece_02", "le_ice_piece_03"})
+        EXPECT_EQ(read(std::string("Constant/") + debris + ".pod")->numMeshNodes, 1u) << debris;
+}
+
+TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)
+{
+    struct Model
+    {
+        std::string file;
+        std::set<std::string> textures;
+        std::vector<std::string> nodes;
+    };
+    const char* riders[6][3] = {{"youngorvald", "american", "YoungOrvald"}, {"orvald", "red", "Zandrel"},
+                                {"raruvur", "yellow", "Raruvur"},           {"raved", "white", "Raved"},
+                                {"vuvedavi", "black", "Vuvedavi"},          {"zuzuvu", "cool", "ZuZuvu"}};
+    std::vector<Model> models = {
+        {"kostrel.pod", {"Kostrel-Skin.png"}, {"Kostrel"}},
+        {"YoungKostrel.pod", {"YoungKostrel-Skin.png"}, {"YoungKostrel"}},
+        {"Skull.pod", {"Skull-Skin.png"}, {"Skull"}},
+        {"le_coin_gold.pod", kElementTextures, {}},
+        {"le_goldenkostrel.pod", kElementTextures, {}},
+        {"star.pod", kElementTextures, {}},
+        {"star_empty.pod", kElementTextures, {}},
+        {"star_silverborder.pod", kElementTextures, {}},
+        {"star_silverborder_empty.pod", kElementTextures, {}},
+        {"main_menu_scene_normals.pod",
+         {"Menu-Scene-Palette.png", "Menu-Captions.png", "Menu-Characters-Palette.png", "Bike-Wheel.png"},
+         {"Flame-01", "Flame-02", "OrvaldSelected-ChoosePlayer", "ZuZuvuSelected-Driver"}}};
+    for (auto& r : riders)
+    {
+        const std::string texture = std::string("Rider-") + r[2] + ".png";
+        models.push_back({std::string("driver_") + r[0] + ".pod",
+                          {texture},
+                          {"driver_body", "driver_head_01", "driver_arm_right_s1", "driver_arm_right_s2",
+                           "driver_arm_left_s1", "driver_arm_left_s2", "driver_leg_right_s1",
+                           "driver_leg_right_s2", "driver_leg_left_s1", "driver_leg_left_s2"}});
+        models.push_back(
+            {std::string("bike_") + r[1] + ".pod",
+             {texture, "Bike-Wheel.png"},
+             {"bike_body", "bike_front_wheel", "bike_back_wheel", "bike_susp_front", "bike_susp_back"}});
+    }
+    const char* themes[6][2] = {{"greenhills", "GreenHills"}, {"coldmountains", "ColdMountains"},
+                                {"desert", "Desert"},         {"bluenight", "BlueNight"},
+                                {"hardrocks", "HardRocks"},   {"moon", "Moon"}};
+    for (auto& t : themes)
+    {
+        const std::set<std::string> palette = {std::string("Theme-") + t[1] + "-Palette.png"};
+        models.push_back({std::string("level_base_") + t[0] + ".pod",
+                          palette,
+                          {"edge", "BackgroundTile-4th", "BackgroundTile-3rd", "BackgroundTile-2nd",
+                           "BackgroundTile-1st", "TrackTile", "ForegroundTile-1st"}});
+        models.push_back({std::string("level_elements_") + t[0] + ".pod",
+                          palette,
+                          {"edge", "G1_grass", "G2_bushes", "G3_trees", "G4_rocks", "G5_clouds"}});
+    }
+    ASSERT_EQ(models.size(), 34u);
+    for (const Model& m : models)
+    {
+        SCOPED_TRACE(m.file);
+        std::unique_ptr<PodScene> s = read(m.file);
+        ASSERT_GT(s->numMeshNodes, 0u);
+        for (const std::string& t : textures(*s))
+            EXPECT_TRUE(m.textures.count(t)) << t;
+        for (const std::string& n : m.nodes)
+            EXPECT_TRUE(hasNode(*s, n)) << n;
+        int edges = 0;
+        for (uint32_t i = 0; i < s->numMeshNodes; ++i)
+            edges += s->nodes[i].name.find("edge") != std::string::npos;
+        EXPECT_EQ(edges, m.file.rfind("level_", 0) == 0 ? 1 : 0) << "one depth reference in theme models";
+    }
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// Theme scenes, theme decoration sets and the main-menu scene (bundle
+// root). Scene tiles span x 0 to 2048 so they repeat along the track; the
+// track's top is the floor at y = 0, z = 0.
+#include "tools/bundle/ModelSets.h"
+
+#include "tools/bundle/ModelFile.h"
+
+#include <cmath>
+
+namespace bundle
+{
+
+namespace
+{
+
+constexpr float kTileWidth = 2048.0f;
+constexpr float kPi = 3.14159265358979f;
+
+struct Theme
+{
+    const char* name; // file name part
+    const char* palette;
+    PaletteCell far, near, ground, accent;
+};
+
+const Theme kThemes[6] = {
+    {"greenhills", "Theme-GreenHills-Palette.png", CellBlue, CellGreen, CellDarkGreen, CellBrown},
+    {"coldmountains", "Theme-ColdMountains-Palette.png", CellSilver, CellWhite, CellGrey, CellDarkBlue},
+    {"desert", "Theme-Desert-Palette.png", CellOrange, CellYellow, CellBrown, CellDarkGreen},
+    {"bluenight", "Theme-BlueNight-Palette.png", CellDarkBlue, CellBlue, CellBlack, CellPurple},
+    {"hardrocks", "Theme-HardRocks-Palette.png", CellGrey, CellDarkBrown, CellBrown, CellBlack},
+    {"moon", "Theme-Moon-Palette.png", CellBlack, CellGrey, CellSilver, CellWhite},
+};
+
+// A silhouette from y = bottom up to hills of the given height, repeating
+// seamlessly every tile width (waves whole periods per tile).
+std::vector<Vec2> hills(float bottom, float height, int waves, float phase)
+{
+    std::vector<Vec2> p = {{kTileWidth, bottom}};
+    const int steps = 32;
+    for (int i = steps; i >= 0; --i)
+    {
+        const float x = kTileWidth * float(i) / float(steps);
+        const float t = 2 * kPi * float(waves) * x / kTileWidth + phase;
+        p.push_back({x, height * (0.6f + 0.4f * std::sin(t))});
+    }
+    p.push_back({0, bottom});
+    return p;
+}
+
+void writeThemeScene(const BundlePaths& paths, const Theme& t)
+{
+    ModelFile m;
+    MeshBuilder edge(paint(t.ground));
+    edge.flat({{0, -10}, {kTileWidth, -10}, {kTileWidth, 0}, {0, 0}}, 0);
+    m.node("edge", edge, t.palette);
+    MeshBuilder spacer(paint(t.ground));
+    spacer.box({0, -500, -700}, {4, 4, 4});
+    m.node("Scene-Spacer", spacer, t.palette);
+    const char* layers[4] = {"BackgroundTile-4th", "BackgroundTile-3rd", "BackgroundTile-2nd",
+                             "BackgroundTile-1st"};
+    for (int i = 0; i < 4; ++i)
+    {
+        MeshBuilder b(paint(i < 2 ? t.far : t.near));
+        b.flat(hills(-400, 500 - 110 * float(i), 2 + i, float(i)), -600 + 150 * float(i));
+        m.node(layers[i], b, t.palette);
+    }
+    MeshBuilder track(UvMap::cell(cellUv(t.ground)));
+    track.box({kTileWidth / 2, -40, 0}, {kTileWidth, 80, 400});
+    m.node("TrackTile", track, t.palette);
+    MeshBuilder front(paint(t.accent));
+    std::vector<Vec2> bushes = hills(-300, -40, 6, 0.5f);
+    front.flat(bushes, 250);
+    m.node("ForegroundTile-1st", front, t.palette);
+    m.write(paths.out, std::string("level_base_") + t.name + ".pod");
+}
+
+void writeThemeElements(const BundlePaths& paths, const Theme& t)
+{
+    ModelFile m;
+    MeshBuilder edge(paint(t.ground));
+    edge.flat({{0, -10}, {1024, -10}, {1024, 0}, {0, 0}}, 0);
+    m.node("edge", edge, t.palette);
+
+    MeshBuilder grass(paint(t.near));
+    for (int i = 0; i < 8; ++i)
+        grass.quad({64.0f + 128.0f * float(i), 12, 150}, 60, 24);
+    m.node("G1_grass", grass, t.palette);
+
+    MeshBuilder bushes(paint(t.near));
+    for (int i = 0; i < 3; ++i)
+        bushes.ball({150.0f + 300.0f * float(i), 30, -150}, {50, 30, 30}, 8, 4);
+    m.node("G2_bushes", bushes, t.palette);
+
+    MeshBuilder trees(paint(t.accent));
+    for (int i = 0; i < 2; ++i)
+    {
+        trees.setUv(paint(t.accent));
+        trees.box({250.0f + 500.0f * float(i), 80, -300}, {20, 160, 20});
+        trees.setUv(paint(t.near));
+        trees.ball({250.0f + 500.0f * float(i), 200, -300}, {70, 70, 70}, 8, 4);
+    }
+    m.node("G3_trees", trees, t.palette);
+
+    MeshBuilder rocks(paint(t.far));
+    rocks.prism({{0, 0}, {160, 0}, {120, 90}, {40, 110}}, -480, -420);
+    rocks.prism({{500, 0}, {620, 0}, {580, 60}}, -480, -420);
+    m.node("G4_rocks", rocks, t.palette);
+
+    MeshBuilder clouds(paint(CellWhite));
+    clouds.quad({300, 450, -550}, 240, 60);
+    clouds.quad({800, 520, -550}, 180, 50);
+    m.node("G5_clouds", clouds, t.palette);
+    m.write(paths.out, std::string("level_elements_") + t.name + ".pod");
+}
+
+void writeMenuScene(const BundlePaths& paths)
+{
+    const std::string scene = "Menu-Scene-Palette.png";
+    const std::string captions = "Menu-Captions.png";
+    const std::string people = "Menu-Characters-Palette.png";
+    ModelFile m;
+    auto box = [&](const char* name, Vec3 c, Vec3 s, PaletteCell cell, const std::string& texture)
+    {
+        MeshBuilder b(paint(cell));
+        b.box(c, s);
+        m.node(name, b, texture);
+    };
+    auto quad =
+        [&](const std::string& name, Vec3 c, float w, float h, PaletteCell cell, const std::string& texture)
+    {
+        MeshBuilder b(paint(cell));
+        b.quad(c, w, h);
+        m.node(name, b, texture);
+    };
+    box("Menu-Floor", {100, -10, -120}, {600, 20, 400}, CellBrown, scene);
+    box("Menu-BackWall", {100, 130, -320}, {600, 280, 20}, CellDarkBrown, scene);
+    box("Menu-Counter", {20, 25, -200}, {160, 50, 40}, CellDarkBrown, scene);
+    box("Menu-Fireplace", {230, 40, -300}, {90, 80, 20}, CellGrey, scene);
+    quad("Flame-01", {220, 30, -285}, 30, 40, CellOrange, scene);
+    quad("Flame-02", {240, 28, -284}, 26, 34, CellYellow, scene);
+    quad("Shadow01", {145, 1, -110}, 90, 30, CellBlack, scene);
+    quad("Godray01", {60, 140, -250}, 60, 240, CellYellow, scene);
+    quad("Godray02", {120, 150, -260}, 40, 220, CellYellow, scene);
+    box("OrvaldSelected-Bartender-Body", {20, 80, -230}, {30, 70, 20}, CellSkin, scene);
+    quad("OrvaldSelected-ChoosePlayer", {145, 150, -100}, 120, 30, CellWhite, captions);
+    for (const char* who : {"Raruvur", "Raved", "Vuvedavi"})
+        quad(std::string(who) + "Selected-ChoosePlayer", {145, 150, -99}, 120, 30, CellWhite, captions);
+    quad("RaruvurSelected-Speech", {190, 120, -98}, 70, 40, CellWhite, captions);
+    quad("VuvedaviSelected-Speech", {190, 120, -98}, 70, 40, CellWhite, captions);
+
+    const char* markers[6] = {"YoungOrvaldSelected", "OrvaldOrvaldSelected", "RaruvurSelected",
+                              "RavedSelected",       "VuvedaviSelected",     "ZuZuvuSelected"};
+    const PaletteCell suits[6] = {CellBlue, CellBrown, CellGreen, CellPurple, CellOrange, CellDarkBlue};
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string marker = markers[i];
+        MeshBuilder driver(paint(suits[i]));
+        driver.box({145, 55, -110}, {20, 46, 20});
+        driver.setUv(paint(CellSkin));
+        driver.box({145, 90, -110}, {20, 26, 20});
+        m.node(marker + "-Driver", driver, people);
+        MeshBuilder bike(paint(CellRed));
+        bike.box({145, 28, -130}, {100, 22, 18});
+        m.node(marker + "-Bike", bike, people);
+        MeshBuilder wheels(UvMap::cell({0.5f, 0.5f}));
+        wheels.cylinder({105, 25, -130}, 23, 8, 16, 2);
+        wheels.cylinder({190, 25, -130}, 25, 8, 16, 2);
+        m.node(marker + "-Wheels", wheels, "Bike-Wheel.png");
+    }
+    m.write(paths.out, "main_menu_scene_normals.pod");
+}
+
+} // namespace
+
+void writeSceneModels(const BundlePaths& paths)
+{
+    for (const Theme& t : kThemes)
+    {
+        writeThemeScene(paths, t);
+        writeThemeElements(paths, t);
+    }
+    writeMenuScene(paths);
+}
+
+} // namespace bundle
