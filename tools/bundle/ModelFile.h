@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "tools/bundle/MeshBuilder.h"
+#include "tools/bundle/SpriteArt.h"
 
 namespace bundle
 {
 
-// Palette textures are flat colour cells on a 4 x 4 grid; a model points a
-// vertex at a cell's centre. The atlas pages paint these cells (cell 0 top
-// left, row by row) in the colours of kPaletteColours.
+// The colours models use, as cells of the palette textures (SpriteArt.h):
+// which cell of the palette grid each one is.
 enum PaletteCell
 {
     CellWhite,
@@ -33,14 +33,15 @@ enum PaletteCell
     CellSkin,
     CellPurple,
 };
-constexpr unsigned char kPaletteColours[16][3] = {
-    {240, 240, 240}, {30, 30, 30},    {128, 128, 128}, {200, 40, 30}, {235, 130, 30}, {240, 210, 50},
-    {80, 170, 60},   {40, 100, 40},   {70, 130, 210},  {30, 50, 120}, {150, 100, 60}, {90, 60, 35},
-    {230, 180, 40},  {190, 195, 205}, {235, 190, 150}, {130, 70, 160}};
+
+// Column (light to dark) and row (hue; the last row greys) of each colour.
+constexpr int kPaletteCellPlace[16][2] = {{0, 15}, {15, 15}, {8, 15}, {6, 0},   {6, 1},  {4, 2},
+                                          {6, 5},  {11, 5},  {6, 9},  {11, 10}, {10, 1}, {13, 1},
+                                          {7, 2},  {4, 15},  {2, 1},  {7, 12}};
 
 inline Vec2 cellUv(PaletteCell cell)
 {
-    return {(float(cell % 4) + 0.5f) / 4.0f, (float(cell / 4) + 0.5f) / 4.0f};
+    return {paletteU(kPaletteCellPlace[cell][0]), paletteV(kPaletteCellPlace[cell][1])};
 }
 inline UvMap paint(PaletteCell cell)
 {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -272,6 +274,33 @@ TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)
             edges += s->nodes[i].name.find("edge") != std::string::npos;
         EXPECT_EQ(edges, m.file.rfind("level_", 0) == 0 ? 1 : 0) << "one depth reference in theme models";
     }
+}
+
+TEST(BundleModels, EveryMaterialTextureIsAnAtlasEntry)
+{
+    std::set<std::string> entries;
+    for (const auto& f : std::filesystem::directory_iterator(support::builtBundle() + "20"))
+    {
+        if (f.path().extension() != ".atlas")
+            continue;
+        std::ifstream in(f.path());
+        std::string word;
+        while (in >> word)
+            if (word.rfind("name=", 0) == 0)
+                entries.insert(word.substr(5));
+    }
+    int models = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(support::builtBundle()))
+    {
+        if (f.path().extension() != ".pod")
+            continue;
+        ++models;
+        std::unique_ptr<PodScene> s =
+            read(std::filesystem::relative(f.path(), support::builtBundle()).string());
+        for (const std::string& t : textures(*s))
+            EXPECT_TRUE(entries.count(t.substr(0, t.rfind('.')))) << f.path() << " names " << t;
+    }
+    EXPECT_EQ(models, 90);
 }
 
 } // namespace
