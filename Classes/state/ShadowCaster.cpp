@@ -157,6 +157,14 @@ bool near(Vec3f a, Vec3f b)
 
 } // namespace
 
+void ShadowCaster::refuse()
+{
+    char kept[kMaxNameLength + 1];
+    std::memcpy(kept, name, sizeof kept);
+    reset();
+    setName(kept);
+}
+
 void ShadowCaster::loadFromPod(const PodScene& pod, const char* nodeName)
 {
     setName(nodeName);
@@ -178,10 +186,7 @@ void ShadowCaster::loadFromPod(const PodScene& pod, const char* nodeName)
     {
         xt::logPrintf("ERROR: ShadowCaster %s: %u vertices and %u faces are past what 16-bit indices hold\n",
                       name, v, f);
-        char kept[kMaxNameLength + 1];
-        std::memcpy(kept, name, sizeof kept);
-        reset();
-        setName(kept);
+        refuse();
         return;
     }
 
@@ -197,7 +202,15 @@ void ShadowCaster::loadFromPod(const PodScene& pod, const char* nodeName)
         for (uint32_t c = 0; c < 3; ++c)
         {
             const uint8_t* p = mesh.sFaces.pData + size_t(mesh.sFaces.nStride) * (3 * t + c);
-            triangles.data[t].index[c] = uint32_t(podComponent(mesh.sFaces.eType, p, 0));
+            const uint32_t index = uint32_t(podComponent(mesh.sFaces.eType, p, 0));
+            if (index >= v)
+            {
+                // Scenes from the reader never hold one; a hand-made mesh might.
+                xt::logPrintf("ERROR: ShadowCaster %s: index %u is past its %u vertices\n", name, index, v);
+                refuse();
+                return;
+            }
+            triangles.data[t].index[c] = index;
         }
     const uint32_t components = mesh.sVertex.n < 3 ? mesh.sVertex.n : 3;
     for (uint32_t i = 0; i < v; ++i)
@@ -225,10 +238,7 @@ void ShadowCaster::loadFromPod(const PodScene& pod, const char* nodeName)
         xt::logPrintf(
             "ERROR: ShadowCaster %s: %u faces with the open edges are past what 16-bit faces hold\n", name,
             faceNormals.count);
-        char kept[kMaxNameLength + 1];
-        std::memcpy(kept, name, sizeof kept);
-        reset();
-        setName(kept);
+        refuse();
         return;
     }
     volumeMesh = SPODMesh();

@@ -193,6 +193,10 @@ struct ShadowCaster
     void extrude(const float* model, const float* lightDirection);
     // Whether draw would queue anything.
     bool drawable() const { return loaded && built && volumeTriangleCount > 0 && geometry; }
+
+  private:
+    // Empty but for the name: a mesh this record cannot hold.
+    void refuse();
 };
 
 // A point of a prop outline (two floats), as the prop bodies collect them.
