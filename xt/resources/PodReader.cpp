@@ -265,7 +265,8 @@ bool PodParser::readFloats(uint32_t length, uint32_t keyWidth, std::vector<float
     if (!skip(length))
         return false;
     values.resize(length / 4);
-    std::memcpy(values.data(), data + at, length);
+    if (length > 0)
+        std::memcpy(values.data(), data + at, length);
     return true;
 }
 
@@ -277,7 +278,8 @@ bool PodParser::readU32List(uint32_t length, std::vector<uint32_t>& values)
     if (!skip(length))
         return false;
     values.resize(length / 4);
-    std::memcpy(values.data(), data + at, length);
+    if (length > 0)
+        std::memcpy(values.data(), data + at, length);
     return true;
 }
 

@@ -105,7 +105,8 @@ void PodScene::clear()
 
 uint8_t* PodScene::allocate(size_t n)
 {
-    storage.emplace_back(n, uint8_t(0));
+    // Never null, so an empty interleaved block still marks its mesh as interleaved.
+    storage.emplace_back(n > 0 ? n : 1, uint8_t(0));
     return storage.back().data();
 }
 

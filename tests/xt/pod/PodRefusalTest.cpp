@@ -26,6 +26,7 @@ constexpr size_t kPositionStride = 0x211;
 constexpr size_t kUvOffset = 0x285;
 constexpr size_t kNodeMaterial = 0x2d9;
 constexpr size_t kNodeParent = 0x2ed;
+constexpr size_t kPositionKeys = 0x315;
 constexpr size_t kSceneEnd = 0x37d;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
@@ -118,6 +119,18 @@ TEST(PodReader, SkipsUnknownBlocksThatFit)
     PodScene scene;
     ASSERT_TRUE(scene.readFromMemory(bytes.data(), bytes.size(), "extra.pod"));
     EXPECT_EQ(scene.nodes[0].name, "Tri");
+}
+
+TEST(PodReader, EmptyKeyListReadsAsNoKeys)
+{
+    std::vector<uint8_t> bytes = podtest::workedExample();
+    put32(bytes, kPositionKeys - 4, 0);
+    bytes.erase(bytes.begin() + long(kPositionKeys), bytes.begin() + long(kPositionKeys) + 12);
+    PodScene scene;
+    ASSERT_TRUE(scene.readFromMemory(bytes.data(), bytes.size(), "empty-keys.pod"));
+    EXPECT_TRUE(scene.nodes[0].position.empty());
+    EXPECT_EQ(scene.worldMatrix(0).m[12], 0.0f);
+    EXPECT_EQ(scene.worldMatrix(0).m[15], 1.0f);
 }
 
 TEST(PodReader, MissingFileLeavesTheSceneEmpty)
