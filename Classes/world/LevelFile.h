@@ -11,12 +11,14 @@
 // it was. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "sys/PropertyList.h"
 
 class GameData;
+struct myElement;
 struct EngineContext;
 
 // Results of loadLevelFile.
@@ -59,3 +61,10 @@ std::string loadLevelEditor(const std::string& path);
 // and writes it back atomically. False (and nothing written) when the file is
 // not a readable dictionary or the write failed.
 bool saveLevelCreator(std::string_view creator, const std::string& path);
+
+// A placed element made from its type's template, as the reader places the
+// elements of a file: the template's mesh, material, bounds, name and flags,
+// at (x, y) and the template's depth, with the outline turned into the
+// physics frame (each template point (x, y) becoming (-y, -x)).
+std::unique_ptr<myElement> placeElement(const myElement& tpl, int32_t type, float x, float y, float angle,
+                                        int32_t texture, bool mirrored, int32_t tag);

@@ -17,6 +17,44 @@
 #include <optional>
 #include <vector>
 
+// A placed element made from its type's template; the outline turns into the
+// physics frame, each template point (x, y) becoming (-y, -x).
+std::unique_ptr<myElement> placeElement(const myElement& tpl, int32_t type, float x, float y, float angle,
+                                        int32_t texture, bool mirrored, int32_t tag)
+{
+    auto e = std::make_unique<myElement>();
+    e->translation = {x, y, tpl.translation.z};
+    e->mesh = tpl.mesh;
+    e->material_id = tpl.material_id;
+    e->bs_center = tpl.bs_center;
+    e->bs_radius = tpl.bs_radius;
+    e->tri_count = tpl.tri_count;
+    e->name = tpl.name;
+    e->can_change_texture = tpl.can_change_texture;
+    e->vbo_index = tpl.vbo_index;
+    e->ibo_index = tpl.ibo_index;
+    e->exploded = tpl.exploded;
+    e->removed = tpl.removed;
+    e->to_remove = tpl.to_remove;
+    e->remove_timer = tpl.remove_timer;
+    e->texture_id = texture;
+    e->mirrored = mirrored;
+    e->type = type;
+    e->angle = angle;
+    e->user_data = tag;
+    e->dynamic = tpl.dynamic || (texture == 4 && type >= 40 && type <= 51);
+
+    const int32_t segments = std::clamp(tpl.edge_count, 0, int32_t(tpl.edge.size() / 4));
+    e->edge_count = segments;
+    e->initEdge(segments * 4);
+    for (int32_t k = 0; k < segments; ++k)
+    {
+        const float* s = &tpl.edge[size_t(k) * 4];
+        e->setEdge(k, -s[1], -s[0], -s[3], -s[2]);
+    }
+    return e;
+}
+
 namespace
 {
 
@@ -237,44 +275,6 @@ struct PendingLevel
     std::vector<std::unique_ptr<myElement>> elements;
     std::vector<PendingGate> gates;
 };
-
-// A placed element made from its type's template; the outline turns into the
-// physics frame, each template point (x, y) becoming (-y, -x).
-std::unique_ptr<myElement> placeElement(const myElement& tpl, int32_t type, float x, float y, float angle,
-                                        int32_t texture, bool mirrored, int32_t tag)
-{
-    auto e = std::make_unique<myElement>();
-    e->translation = {x, y, tpl.translation.z};
-    e->mesh = tpl.mesh;
-    e->material_id = tpl.material_id;
-    e->bs_center = tpl.bs_center;
-    e->bs_radius = tpl.bs_radius;
-    e->tri_count = tpl.tri_count;
-    e->name = tpl.name;
-    e->can_change_texture = tpl.can_change_texture;
-    e->vbo_index = tpl.vbo_index;
-    e->ibo_index = tpl.ibo_index;
-    e->exploded = tpl.exploded;
-    e->removed = tpl.removed;
-    e->to_remove = tpl.to_remove;
-    e->remove_timer = tpl.remove_timer;
-    e->texture_id = texture;
-    e->mirrored = mirrored;
-    e->type = type;
-    e->angle = angle;
-    e->user_data = tag;
-    e->dynamic = tpl.dynamic || (texture == 4 && type >= 40 && type <= 51);
-
-    const int32_t segments = std::clamp(tpl.edge_count, 0, int32_t(tpl.edge.size() / 4));
-    e->edge_count = segments;
-    e->initEdge(segments * 4);
-    for (int32_t k = 0; k < segments; ++k)
-    {
-        const float* s = &tpl.edge[size_t(k) * 4];
-        e->setEdge(k, -s[1], -s[0], -s[3], -s[2]);
-    }
-    return e;
-}
 
 // A start or finish marker the file did not have.
 std::unique_ptr<myElement> syntheticMarker(const myElement* tpl, int32_t type, float x, float y, int32_t tag)

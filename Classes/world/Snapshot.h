@@ -1,0 +1,54 @@
+// The suspended-race snapshot: what a paused race (game_state 6) or the
+// level editor closed into its menu (10) needs to continue, kept under flat
+// keys in the signed store GameData::prefs with the one-shot marker "saved",
+// and the start-up's choice of where the game begins.
+//
+// A snapshot is used at most once and never trusted blindly: it is read
+// whole before anything changes, and a value that is missing, fails its
+// signature or is not a finite number drops it, so the game starts at the
+// main menu instead. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class GameData;
+struct EngineContext;
+
+// What the start-up and the restore call in the level loader, the asset
+// loader and the platform shell. The frame driver fills them in; one left
+// empty is skipped (an empty loadLevel fails like a missing level file).
+struct SnapshotServices
+{
+    // Level loading: loadLevel (path, initPosition, addDynamic) returns 0 or
+    // the loader's error code, which processLevelFileError turns into the
+    // main menu and an alert.
+    std::function<int32_t(const std::string& path, bool initPosition, bool addDynamic)> loadLevel;
+    std::function<void(int32_t code)> processLevelFileError;
+    // A built-in level's file (number from 1) and title (slot from 0).
+    std::function<std::string(int32_t difficulty, int32_t number)> getFullLevelPath;
+    std::function<std::string(int32_t difficulty, int32_t slot)> getLocalLevelName;
+    // Opens a user level by its online id, from the download cache or the server.
+    std::function<void(int32_t id, bool edit)> openOnlineLevel;
+    // Asset sets.
+    std::function<void(int32_t theme, int32_t character)> loadLevelScene;
+    std::function<void()> loadLevelEditorAssets;
+    std::function<void(bool lowRes)> loadMainMenuScene;
+    std::function<void()> fillJitterTables;
+    // The editor menu's level-name field shows the name; both hidden text
+    // fields go on the window.
+    std::function<void(const std::string& levelName)> showEditorTextFields;
+    // Saves the preferences; empty: saveUserPrefs.
+    std::function<void()> saveUserPrefs;
+};
+
+// In states 6 and 10 writes the snapshot (a race also its replay under the
+// level id 0), in any other state marks the store as holding none; then
+// synchronizes once. Nothing without a store.
+void saveGameState(GameData& g);
+
+// Decides where the game begins: the level of a launch link (spending any
+// snapshot), else a valid snapshot, else on the very first run the first
+// level, else the main menu. The snapshot is spent whatever happens.
+void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& services);
