@@ -1,11 +1,13 @@
 #include "world/PropCatalogue.h"
 
 #include "state/GameData.h"
+#include "world/ElementTemplate.h"
 #include "xt/base/Log.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <memory>
 
 namespace
 {
@@ -81,6 +83,17 @@ myElement* newTemplate(const PropModelLoaders& loaders, const char* path)
 std::span<const PropCatalogueRow> propCatalogueRows()
 {
     return kRows;
+}
+
+PropModelLoaders podModelLoaders(const EngineContext& engine)
+{
+    PropModelLoaders loaders;
+    loaders.loadPodToElement = [&engine](const std::string& path)
+    {
+        const std::unique_ptr<myElement> e(loadPodToElement(engine, path.c_str()));
+        return std::move(*e);
+    };
+    return loaders;
 }
 
 std::string propModelPath(const PropCatalogueRow& row, bool iPad, bool iRetina)

@@ -12,6 +12,7 @@
 #include <string>
 
 class GameData;
+struct EngineContext;
 
 // One row of the registration list.
 struct PropCatalogueRow
@@ -41,6 +42,10 @@ struct PropModelLoaders
     std::function<void(int32_t type, const std::string& path)> addLeObject;
     std::function<void()> loadStartFinish;
 };
+
+// Templates from the bundle's model files under engine.resourcePath, through
+// the element template reader; no asset loader hooks.
+PropModelLoaders podModelLoaders(const EngineContext& engine);
 
 // The model path a row registers with on this device.
 std::string propModelPath(const PropCatalogueRow& row, bool iPad, bool iRetina);
