@@ -8,7 +8,9 @@
 #include "world/Thumbnail.h"
 #include "xt/base/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,9 +37,35 @@ std::string levelSaveFileName(int32_t fileId, std::string_view extension)
     return "level_save_" + std::to_string(fileId) + "." + std::string(extension);
 }
 
+namespace
+{
+
+// Entries gathered first and sorted once: a full level has 24,000 keys, and
+// inserting them in key order is much cheaper than one by one.
+class DictionaryBuilder
+{
+  public:
+    void set(std::string_view key, PlistValue v) { m_entries.emplace_back(std::string(key), std::move(v)); }
+
+    PlistValue build()
+    {
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const auto& l, const auto& r) { return l.first < r.first; });
+        PlistValue::Dictionary d;
+        for (auto& [key, v] : m_entries)
+            d.insert_or_assign(d.end(), std::move(key), std::move(v));
+        return PlistValue::dictionary(std::move(d));
+    }
+
+  private:
+    std::vector<std::pair<std::string, PlistValue>> m_entries;
+};
+
+} // namespace
+
 PlistValue makeLevelDictionary(const GameData& g, const EngineContext& engine)
 {
-    PlistValue d = PlistValue::dictionary();
+    DictionaryBuilder d;
     char key[32];
     auto k = [&key](int32_t i, const char* field) -> std::string_view
     {
@@ -78,7 +106,7 @@ PlistValue makeLevelDictionary(const GameData& g, const EngineContext& engine)
     d.set("light_dir_y", real(engine.lightDirection[1]));
     d.set("light_dir_z", real(engine.lightDirection[2]));
     d.set("level_editor_version", PlistValue::integer(kLevelEditorVersion));
-    return d;
+    return d.build();
 }
 
 bool saveLevel(GameData& g, EngineContext& engine, bool thumbnail, bool package)
