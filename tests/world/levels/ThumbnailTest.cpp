@@ -3,6 +3,10 @@
 
 #include "world/Thumbnail.h"
 
+#include "LevelFixture.h"
+#include "sys/Settings.h"
+#include "world/LevelPackage.h"
+
 #include "support/GlContext.h"
 #include "support/TempDataRoots.h"
 
@@ -10,6 +14,7 @@
 #include <stb_image.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -107,6 +112,34 @@ TEST(Thumbnail, NoFrameNoFile)
     support::TempDataRoots roots;
     EXPECT_FALSE(writeThumbnail(0, 640, roots.documents() + "t.jpg"));
     EXPECT_FALSE(writeThumbnail(1136, 0, roots.documents() + "t.jpg"));
+}
+
+using UploadSave = levels::LevelTest;
+
+TEST_F(UploadSave, AnUploadSaveWritesTheLevelItsPictureAndItsPackage)
+{
+    support::GlContext gl(1136, 640);
+    drawFrame(1136, 640);
+    g->screen_max_x = 1136;
+    g->screen_max_y = 640;
+    place(7, 0, 0);
+    ASSERT_TRUE(saveLevel(*g, *engine, true, true));
+    const std::string jpeg = support::TempDataRoots::readFile(roots.documents() + "level_save_3.jpg");
+    int w = 0, h = 0, n = 0;
+    EXPECT_TRUE(
+        stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(jpeg.data()), int(jpeg.size()), &w, &h, &n));
+    EXPECT_EQ(w, kThumbnailWidth);
+    EXPECT_EQ(h, kThumbnailHeight);
+    std::string level;
+    EXPECT_EQ(readLevelPackage(support::TempDataRoots::readFile(roots.documents() + "level_save_3.zip"),
+                               sys::levelPackagePassword(), level),
+              PackageResult::Ok);
+    EXPECT_EQ(level, support::TempDataRoots::readFile(roots.documents() + "level_save_3.dat"));
+
+    // A frame size GL cannot read back: reported, and no old picture is left.
+    g->screen_max_x = 0;
+    EXPECT_FALSE(saveLevel(*g, *engine, true, false));
+    EXPECT_FALSE(std::filesystem::exists(roots.documents() + "level_save_3.jpg"));
 }
 
 } // namespace
