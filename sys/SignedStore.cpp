@@ -122,6 +122,7 @@ SignedStore::SignedStore(std::string path) : m_path(std::move(path))
 
 SignedStore::~SignedStore()
 {
+    EVP_MAC_CTX_free(m_keyedMac);
     OPENSSL_cleanse(m_secret.data(), m_secret.size());
 }
 
@@ -189,6 +190,21 @@ void SignedStore::setSecret(std::string_view secret)
 {
     OPENSSL_cleanse(m_secret.data(), m_secret.size());
     m_secret.assign(secret);
+    EVP_MAC_CTX_free(m_keyedMac);
+    m_keyedMac = nullptr;
+    if (!m_secret.empty() && hmacAlgorithm())
+    {
+        m_keyedMac = EVP_MAC_CTX_new(hmacAlgorithm());
+        char digest[] = "SHA256";
+        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                               OSSL_PARAM_construct_end()};
+        if (m_keyedMac && EVP_MAC_init(m_keyedMac, reinterpret_cast<const unsigned char*>(m_secret.data()),
+                                       m_secret.size(), params) != 1)
+        {
+            EVP_MAC_CTX_free(m_keyedMac);
+            m_keyedMac = nullptr;
+        }
+    }
     for (auto& [key, entry] : m_entries)
     {
         std::string expected = sign(key, entry.kind, entry.bytes);
@@ -210,20 +226,16 @@ std::string SignedStore::sign(std::string_view key, Kind kind, std::string_view 
     appendU32(message, static_cast<uint32_t>(bytes.size()));
     message.append(bytes);
 
-    EVP_MAC_CTX* ctx = EVP_MAC_CTX_new(hmacAlgorithm());
+    EVP_MAC_CTX* ctx = m_keyedMac;
     if (!ctx)
         return {};
-    char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                           OSSL_PARAM_construct_end()};
     unsigned char out[EVP_MAX_MD_SIZE];
     size_t outLen = 0;
+    // Initialising without a key starts a new signature under the key given once.
     bool ok =
-        EVP_MAC_init(ctx, reinterpret_cast<const unsigned char*>(m_secret.data()), m_secret.size(), params) ==
-            1 &&
+        EVP_MAC_init(ctx, nullptr, 0, nullptr) == 1 &&
         EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1 &&
         EVP_MAC_final(ctx, out, &outLen, sizeof out) == 1 && outLen == kMacSize;
-    EVP_MAC_CTX_free(ctx);
     return ok ? std::string(reinterpret_cast<const char*>(out), kMacSize) : std::string();
 }
 

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+struct evp_mac_ctx_st; // OpenSSL's EVP_MAC_CTX
+
 namespace sys
 {
 
@@ -89,6 +91,9 @@ class SignedStore
 
     std::string m_path;
     std::string m_secret;
+    // The HMAC keyed with the secret once and restarted for each signature,
+    // so a store of thousands of values is signed in milliseconds.
+    ::evp_mac_ctx_st* m_keyedMac = nullptr;
     std::map<std::string, Entry, std::less<>> m_entries;
     bool m_dirty = false;
 };

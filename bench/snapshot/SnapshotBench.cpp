@@ -1,14 +1,15 @@
 // Suspending and resuming a race of 1,000 moving crates: saveGameState (the
 // snapshot's keys, the replay file, one write of the store) and
 // loadGameState (the whole read, the level build of the test level, the
-// restore). The test level's build alone is measured too, so the restore's
-// own share is the difference.
+// restore). The read alone and the test level's build alone are measured
+// too, so the restore's own share is the difference.
 
 #include "../../tests/world/snapshot/SnapshotTestLevel.h"
 #include "physics/Box2dAdapter.h"
 #include "state/EngineContext.h"
 #include "sys/SignedStore.h"
 #include "world/Snapshot.h"
+#include "world/SnapshotRecord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,6 +103,20 @@ void BM_LoadGameState(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadGameState)->Unit(benchmark::kMillisecond);
+
+// The snapshot's whole read with its checks, without the level and the restore.
+void BM_ReadRaceSnapshot(benchmark::State& state)
+{
+    PausedRace race;
+    GameData& g = GameData::instance();
+    saveGameState(g);
+    for (auto _ : state)
+    {
+        snapshot::Race r;
+        benchmark::DoNotOptimize(snapshot::read(race.store(), r, true, true));
+    }
+}
+BENCHMARK(BM_ReadRaceSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_TestLevelBuildAlone(benchmark::State& state)
 {
