@@ -152,7 +152,8 @@ class Track
     LevelPlan m_plan;
     std::vector<Point> m_line; // the ridden line, x ascending
     std::vector<Spot> m_spots;
-    std::vector<float> m_gaps; // jump gaps, for hazards and jet-packs
+    std::vector<float> m_gaps;    // jump gaps, for hazards and jet-packs
+    std::vector<Point> m_noCoins; // spans (from, to) where a coin would sit in a moving prop
 };
 
 void Track::flat(float length)
@@ -321,6 +322,7 @@ void Track::seeSaw()
     const float cx = leftX + kLongPlankW / 2 * c - kPlankH / 2 * s;
     const float cy = kLongPlankW / 2 * s + kPlankH / 2 * c;
     put(kDynamicLongPlank, cx, cy, theta * 180.0f / kPi);
+    m_noCoins.push_back({leftX - 0.5f, leftX + kLongPlankW * c + 0.5f});
     line(leftX, 0.0f);
     line(pivot, apex + kPlankH);
     m_x = pivot + 5.0f;
@@ -433,10 +435,11 @@ LevelPlan Track::build()
     m_plan.props[1].y = m_plan.finishY;
     flat(6.0f); // run-out beyond the line
 
-    placeCoins();
     placeOnSpots();
     placeMascot();
     placeDecor();
+    placeCoins(); // last, over whatever stands on the line
+
     return std::move(m_plan);
 }
 
@@ -459,7 +462,10 @@ void Track::placeCoins()
     const float from = m_plan.startX + 6.0f, to = m_plan.finishX - 2.0f;
     for (int32_t i = 0; i < n; ++i)
     {
-        const float x = from + (to - from) * (float(i) + 0.5f) / float(n);
+        float x = from + (to - from) * (float(i) + 0.5f) / float(n);
+        for (Point span : m_noCoins)
+            if (x > span.x && x < span.y)
+                x = span.y;
         put(kCoin, x, lineHeight(m_line, x) + kCoinLift);
     }
 }
@@ -562,7 +568,13 @@ void Track::placeDecor()
     }
     if ((theme == 0 || theme == 1) && m_h > 0.35f)
         if (Spot* s = take())
+        {
             put(kMoose, s->x, 1.0f);
+            line(s->x - 1.2f, 0.0f);
+            line(s->x - 1.0f, 2.0f);
+            line(s->x + 1.0f, 2.0f);
+            line(s->x + 1.2f, 0.0f);
+        }
     // A jet-pack before some of the jumps on hard tracks and on the Moon.
     if (m_h > 0.6f || m_moon)
         for (float gap : m_gaps)
