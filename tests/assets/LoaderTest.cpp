@@ -20,6 +20,8 @@
 #include "render/Light.h"
 #include "render/ModelImport.h"
 #include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "world/PropCatalogue.h"
 #include "xt/resources/PodScene.h"
 #include "xt/resources/ResourceManager.h"
 
@@ -347,6 +349,42 @@ TEST_F(Loader, PropMarkerAndDebrisModelsFillTheirSlots)
     log = logOf([&] { loader.addLeObject(41, "Constant/no_such_prop.pod"); });
     EXPECT_NE(log.find("Constant/no_such_prop.pod"), std::string::npos);
     EXPECT_EQ(c.objectModels[41]->nodeCount(), 0);
+}
+
+// The second frame's registration as the frame driver runs it: every
+// catalogue row's model, the markers and the debris pieces.
+TEST_F(Loader, EveryCatalogueAndDebrisModelLoadsWithoutComplaint)
+{
+    start();
+    GameData::resetForTests();
+    Zandrel& loader = *Zandrel::instance();
+    PropModelLoaders loaders;
+    loaders.loadPodToElement = [](const std::string&) { return myElement(); };
+    loaders.addLeObject = [&](int32_t type, const std::string& path)
+    { loader.addLeObject(type, path.c_str()); };
+    loaders.loadStartFinish = [&] { loader.loadStartFinish(); };
+    const char* const debris[] = {"le_pumpkin_piece_01.pod", "le_pumpkin_piece_02.pod",
+                                  "le_pumpkin_piece_03.pod", "le_ice_piece_01.pod",
+                                  "le_ice_piece_02.pod",     "le_ice_piece_03.pod"};
+    const std::string log = logOf(
+        [&]
+        {
+            registerLeObjects(GameData::instance(), loaders);
+            for (int32_t i = 0; i < 6; ++i)
+                loader.addParticleObject(i, (std::string("Constant/") + debris[i]).c_str());
+        });
+    EXPECT_EQ(complaints(log), "");
+    const EngineContext& c = ctx();
+    for (const PropCatalogueRow& row : propCatalogueRows())
+    {
+        EXPECT_GT(c.objectModels[row.type]->nodeCount(), 0) << row.type;
+        EXPECT_GT(c.objectPods[row.type]->numMeshNodes, 0u) << row.type;
+    }
+    for (int32_t type : {7, 8})
+        EXPECT_GT(c.objectModels[type]->nodeCount(), 0) << type;
+    for (const RenderModel* m : c.debrisModels)
+        EXPECT_GT(m->nodeCount(), 0);
+    GameData::resetForTests();
 }
 
 struct MissingFile
