@@ -23,6 +23,7 @@
 #include "state/GameData.h"
 #include "world/PropCatalogue.h"
 #include "xt/resources/PodScene.h"
+#include "xt/resources/PodWriter.h"
 #include "xt/resources/ResourceManager.h"
 
 namespace
@@ -242,6 +243,59 @@ TEST_F(Loader, EveryThemeSceneLoadsItsLayersGroupsAndSilentMusic)
         EXPECT_TRUE(support::everyEntryOnALivePage(resources()));
         EXPECT_FALSE(c.sound->musicInfo().streamPlaying);
     }
+}
+
+// A node of one triangle (or of one point, with no triangle) at a translation.
+void addNode(PodScene& scene, const std::string& name, std::vector<float> positions, std::vector<float> at)
+{
+    PodMeshData mesh;
+    mesh.positions = std::move(positions);
+    if (mesh.positions.size() >= 9)
+        mesh.indices = {0, 1, 2};
+    const uint32_t node = podAddNode(scene, name, int32_t(podAddMesh(scene, mesh, true)), -1);
+    scene.nodes[node].position = std::move(at);
+}
+
+// Hand-made scene and elements in place of the first theme's: widths are
+// the meshes' own, depths add the node's z, group spans the node's x.
+TEST_F(Loader, ThemeMeasuresComeFromTheMeshesAndTheirNodes)
+{
+    const support::BundleWithout bundle({"level_base_greenhills.pod", "level_elements_greenhills.pod"});
+    PodScene scene;
+    addNode(scene, "TrackTile-edge", {0, 0, 4, 300, 0, 4, 300, 50, 4}, {7, 0, 6});
+    addNode(scene, "BackgroundTile-2nd", {-100, 0, 0, 150, 20, 0, 0, 80, 0}, {0, 0, 0});
+    addNode(scene, "Scene-Spacer", {5, 5, 5}, {0, 0, 0});
+    podWriteFile(scene, bundle.root() + "level_base_greenhills.pod");
+    PodScene elements;
+    addNode(elements, "edge", {0, 0, -3, 10, 0, -3, 0, 10, -3}, {0, 0, 2});
+    addNode(elements, "G1_bush_a", {-20, 0, 0, 30, 0, 0, 0, 40, 0}, {100, 0, 0});
+    addNode(elements, "G1_bush_b", {0, 0, 0, 10, 0, 0, 0, 10, 0}, {500, 0, 0});
+    addNode(elements, "G4_rock", {0, 0, 0, 40, 0, 0, 0, 30, 0}, {-50, 0, 0});
+    podWriteFile(elements, bundle.root() + "level_elements_greenhills.pod");
+
+    start(false, bundle.root());
+    EngineContext& c = ctx();
+    const std::string log = logOf([&] { loadLevelScene(c, 0, 1); });
+    EXPECT_EQ(complaints(log), "");
+
+    ASSERT_EQ(c.tileLayers.count, 3);
+    EXPECT_EQ(std::vector<uint32_t>(c.tileLayers.begin(), c.tileLayers.end()),
+              (std::vector<uint32_t>{1, 3, 6}));
+    EXPECT_EQ(std::vector<float>(c.tileWidths.begin(), c.tileWidths.end()),
+              (std::vector<float>{300, 250, 0}));
+    EXPECT_EQ(c.edgeDepth, 10.0f);
+
+    EXPECT_EQ(std::vector<uint32_t>(c.elementGroups.begin(), c.elementGroups.end()),
+              (std::vector<uint32_t>{5, 0, 0, 3}));
+    EXPECT_EQ(c.podCenter, -1.0f);
+    EXPECT_EQ(c.groupMinX.data[0], 80.0f);
+    EXPECT_EQ(c.groupMaxX.data[0], 510.0f);
+    EXPECT_EQ(c.groupWidths.data[0], 430.0f);
+    EXPECT_EQ(c.groupWidths.data[3], 40.0f);
+    EXPECT_EQ(c.groupMinX.data[3], -50.0f);
+    EXPECT_EQ(c.groupWidths.data[5], 10.0f);
+    for (int32_t g : {1, 2, 4})
+        EXPECT_EQ(c.groupWidths.data[g], -std::numeric_limits<float>::infinity()) << g;
 }
 
 TEST_F(Loader, ThemeOutOfRangeLoadsNothingAndItsUnloadOnlyStopsTheMusic)
