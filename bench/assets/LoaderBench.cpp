@@ -21,9 +21,11 @@
 #include "assets/Zandrel.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
+#include "state/GameData.h"
 #include "support/BuiltBundle.h"
 #include "support/GlContext.h"
 #include "sys/DataFolders.h"
+#include "world/PropCatalogue.h"
 #include "xt/base/Log.h"
 #include "xt/gles2/RenderDevice.h"
 
@@ -129,5 +131,37 @@ void BM_LoadLevelScene(benchmark::State& state)
     delete Zandrel::instance();
 }
 BENCHMARK(BM_LoadLevelScene)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+namespace
+{
+
+// The rest of the second frame's loading: the 49 catalogue rows' models, the
+// markers and the six debris pieces.
+void BM_RegisterPropModels(benchmark::State& state)
+{
+    auto gl = headlessContext();
+    EngineContext& ctx = buildBlock();
+    Zandrel& loader = *Zandrel::instance();
+    loader.init(ctx.resourcePath, ctx.documentsPath, false);
+    PropModelLoaders loaders;
+    loaders.loadPodToElement = [](const std::string&) { return myElement(); };
+    loaders.addLeObject = [&](int32_t type, const std::string& path)
+    { loader.addLeObject(type, path.c_str()); };
+    loaders.loadStartFinish = [&] { loader.loadStartFinish(); };
+    for (auto _ : state)
+    {
+        GameData::resetForTests();
+        registerLeObjects(GameData::instance(), loaders);
+        for (int32_t i = 0; i < 6; ++i)
+            loader.addParticleObject(i, i < 3 ? "Constant/le_pumpkin_piece_01.pod"
+                                              : "Constant/le_ice_piece_01.pod");
+    }
+    state.counters["peak_MB"] = peakResidentMegabytes();
+    GameData::resetForTests();
+    delete Zandrel::instance();
+}
+BENCHMARK(BM_RegisterPropModels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
