@@ -497,6 +497,10 @@ bool restoreSnapshot(GameData& g, EngineContext* ctx, const SnapshotServices& s,
         ok = snapshot::read(store, race, hasMascot(g), g.splitRow(g.player_checkpoints) != nullptr);
     else
         ok = false;
+    // A built-in level's tab and slot must name one of its levels.
+    if (ok && common.game_state == kStatePaused && race.online_level == 0)
+        ok = race.menu_levels_tab >= 0 && race.menu_levels_tab < kDifficultyCount &&
+             race.menu_levels_slot >= 0 && race.menu_levels_slot < builtinLevelCounts[race.menu_levels_tab];
     if (!ok)
     {
         logLine(__LINE__, "[ERROR] The stored game state does not check out; it is dropped.");

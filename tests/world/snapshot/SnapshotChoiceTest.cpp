@@ -118,6 +118,30 @@ TEST_F(SnapshotTest, OneFlippedByteDropsTheWholeSnapshot)
     }
 }
 
+TEST_F(SnapshotTest, BuiltinLevelOutsideTheTablesDropsTheSnapshot)
+{
+    struct Case
+    {
+        int32_t tab;
+        int32_t slot;
+    };
+    for (const Case c : {Case{0, 2147483647}, Case{4, 0}, Case{-1, 0}, Case{3, 14}, Case{1, -1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.tab << "/" << c.slot);
+        startRace();
+        savePausedRace(*this, game());
+        store->setInteger("menu_levels_tab", c.tab);
+        store->setInteger("menu_levels_slot", c.slot);
+        store->synchronize();
+        restart();
+        loadedPaths.clear();
+        loadGameState(game(), EngineContext::instance(), services);
+        EXPECT_TRUE(loadedPaths.empty());
+        EXPECT_EQ(game().game_state, 3);
+        restart();
+    }
+}
+
 TEST_F(SnapshotTest, CountsBeyondTheTablesLoadInsideThem)
 {
     GameData& g = game();
