@@ -1,0 +1,32 @@
+// Ending and restarting a race: back to the start or the last checkpoint,
+// out to the level lists, or back to the editor after a test ride. Each
+// leaves the physics world holding only what the next state needs, with no
+// GameData handle (rig, boundary, element bodies) left pointing at a body
+// that was destroyed. Main thread only, between physics steps.
+#pragma once
+
+class GameData;
+struct EngineContext;
+
+// Destroys the wheel joints, then the riding rig's bodies (front and back
+// wheel, rider collision and pickup bodies, frame) where present, and the
+// ragdoll when driverCreated is set; every handle is cleared.
+void tearDownRig(GameData& g);
+
+// Destroys every body of the physics world, the boundary first, and clears
+// every handle that pointed at one: the rig, the ragdoll, the mascot, the
+// boundary and the elements' bodies.
+void clearWorld(GameData& g);
+
+// Restart: at the last checked checkpoint (0.65 m out along its up
+// direction, the race clock kept or set back to the crash) or at the start
+// (clock, replay, flips and retries from zero), with every element back as
+// loaded, the bodies and the rig rebuilt and the countdown armed.
+void resetGame(GameData& g, EngineContext& engine);
+
+// Leaves a race for the level lists (or the user levels), scrolled to the
+// level just left.
+void leaveRaceToMenu(GameData& g, EngineContext& engine);
+
+// Ends an editor test ride: the level back in its edited form, in the editor.
+void returnToLevelEditor(GameData& g, EngineContext& engine);
