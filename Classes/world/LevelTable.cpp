@@ -4,7 +4,6 @@
 #include "state/LevelProgress.h"
 #include "world/BuiltinLevels.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace
@@ -22,8 +21,9 @@ std::string levelsFolder(const EngineContext& engine)
 std::string getFullLevelPath(const EngineContext& engine, int32_t difficulty, int32_t number)
 {
     int32_t index = 0;
-    if (difficulty >= 0 && difficulty < kDifficultyCount)
-        index = std::max<int32_t>(builtinLevelIndex(difficulty * 100 + number), 0);
+    if (difficulty >= 0 && difficulty < kDifficultyCount && number >= 1 &&
+        number <= builtinLevelCounts[difficulty])
+        index = builtinLevelIndex(difficulty * 100 + number);
     return levelsFolder(engine) + builtinLevels()[size_t(index)].fileName;
 }
 

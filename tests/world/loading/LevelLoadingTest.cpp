@@ -233,6 +233,8 @@ TEST_F(BuiltinLevelTest, PathsAndTitles)
 {
     EXPECT_TRUE(getFullLevelPath(*engine, 1, 1).ends_with("Levels/medium_01.dat"));
     EXPECT_TRUE(getFullLevelPath(*engine, 7, 3).ends_with("Levels/easy_01.dat"));
+    EXPECT_TRUE(getFullLevelPath(*engine, 0, 101).ends_with("Levels/easy_01.dat"));
+    EXPECT_TRUE(getFullLevelPath(*engine, 3, 14).ends_with("Levels/extreme_14.dat"));
     EXPECT_EQ(getLocalLevelName(1, 0), "MARATHON");
     EXPECT_EQ(getLocalLevelName(0, 49), "TOILET TIMES");
     EXPECT_EQ(getLocalLevelName(4, 0), "");
