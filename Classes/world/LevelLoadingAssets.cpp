@@ -1,25 +1,48 @@
 #include "world/LevelLoadingAssets.h"
 
+#include "assets/SceneLoader.h"
+#include "assets/ScreenAssets.h"
 #include "audio/SoundSystem.h"
 #include "state/EngineContext.h"
+
+namespace
+{
+
+// Without a resource manager the asset loader was never set up (a world
+// without drawing, as in tools and tests): there is nothing to load into.
+bool loaderRuns(const EngineContext& engine)
+{
+    return engine.resources != nullptr;
+}
+
+// The loader's step f, run only while the loader runs.
+template <typename... Args>
+std::function<void(EngineContext&, Args...)> whileLoaderRuns(void (*f)(EngineContext&, Args...))
+{
+    return [f](EngineContext& e, Args... args)
+    {
+        if (loaderRuns(e))
+            f(e, args...);
+    };
+}
+
+} // namespace
 
 LevelAssetSteps defaultLevelAssetSteps()
 {
     LevelAssetSteps steps;
-    // The scene and screen sets arrive with the asset loader; until then a
-    // level loads without them.
-    steps.loadLevelScene = [](EngineContext&, int32_t, int32_t) {};
-    steps.unloadLevelScene = [](EngineContext&, int32_t) {};
-    steps.loadTutorialScreens = [](EngineContext&) {};
-    steps.unloadTutorialScreens = [](EngineContext&) {};
-    steps.loadLevelCards = [](EngineContext&, bool) {};
-    steps.loadLevelEditorAssets = [](EngineContext&) {};
-    steps.loadMainMenuScene = [](EngineContext&, bool) {};
-    steps.fillJitterTables = [](EngineContext&) {};
-    steps.playMenuMusic = [](EngineContext& engine)
+    steps.loadLevelScene = whileLoaderRuns(&::loadLevelScene);
+    steps.unloadLevelScene = whileLoaderRuns(&::unloadLevelScene);
+    steps.loadTutorialScreens = whileLoaderRuns(&::loadTutorialScreens);
+    steps.unloadTutorialScreens = whileLoaderRuns(&::unloadTutorialScreens);
+    steps.loadLevelCards = whileLoaderRuns(&::loadLevelCards);
+    steps.loadLevelEditorAssets = whileLoaderRuns(&::loadLevelEditorAssets);
+    steps.loadMainMenuScene = whileLoaderRuns(&::loadMainMenuScene);
+    steps.fillJitterTables = [](EngineContext& e) { ::fillJitterTables(e); };
+    steps.playMenuMusic = [](EngineContext& e)
     {
-        if (engine.sound)
-            engine.sound->playMusic(engine.menuMusic, true, false);
+        if (e.sound)
+            e.sound->playMusic(e.menuMusic, true, false);
     };
     return steps;
 }

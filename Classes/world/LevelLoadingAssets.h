@@ -23,7 +23,8 @@ struct LevelAssetSteps
     std::function<void(EngineContext&)> playMenuMusic;
 };
 
-// The steps in use: the asset loader's own unless replaced.
+// The steps in use: the asset loader's own unless replaced. Without a
+// resource manager in the engine block they load nothing.
 LevelAssetSteps& levelAssetSteps();
 // The asset loader's steps, as the game runs them.
 LevelAssetSteps defaultLevelAssetSteps();

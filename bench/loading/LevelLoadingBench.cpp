@@ -1,14 +1,22 @@
 // Loading a built-in level of about 300 props into a race, warm (the level
 // file and the models read once before): the whole load from the call to
-// game state 5, and the steps that make it up, to show which dominates.
-// Templates are the bundle's real models; the physics world is reused.
+// game state 5, theme scene included (the asset loader on Mesa's software
+// GL, sound on OpenAL's null driver), and the steps that make it up, to show
+// which dominates. Templates are the bundle's real models; the physics world
+// is reused, stepped once between loads as the game does.
 
 #include <benchmark/benchmark.h>
 
+#include "assets/EngineSetup.h"
+#include "assets/SceneLoader.h"
+#include "assets/Zandrel.h"
 #include "physics/Box2dAdapter.h"
+#include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "support/BuiltBundle.h"
+#include "support/GlContext.h"
+#include "sys/DataFolders.h"
 #include "sys/PropertyListXml.h"
 #include "world/LevelChecksums.h"
 #include "world/LevelEditing.h"
@@ -18,6 +26,7 @@
 #include "world/PropBodies.h"
 #include "world/PropCatalogue.h"
 #include "world/RaceReset.h"
+#include "xt/gles2/RenderDevice.h"
 
 #include <box2d/box2d.h>
 
@@ -67,18 +76,32 @@ Race& race()
 {
     static Race r = []
     {
-        Race made;
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        static support::GlContext gl(64, 64);
+        xt::RenderDevice::init();
+
+        static const std::string documents = fs::temp_directory_path().string() + "/zandrel_bench_loading/";
+        fs::create_directories(documents);
+        sys::DataFolders folders;
+        folders.bundle = support::builtBundle();
+        folders.documents = documents;
+        EngineContext& engine = createEngineContext(folders, EngineSetup{});
+        engine.renderContext->init(*engine.resources, engine.resourcePath.c_str());
+        Zandrel::instance()->init(engine.resourcePath, engine.documentsPath, false);
+
         GameData& g = GameData::instance();
         g.setStartValues();
         g.player_checkpoints = 0;
-        EngineContext& engine = EngineContext::create();
-        engine.resourcePath.assign(support::builtBundle().c_str());
-        static const std::string documents = fs::temp_directory_path().string() + "/zandrel_bench_loading/";
-        fs::create_directories(documents);
-        engine.documentsPath.assign(documents.c_str());
         g.myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
+        PropModelLoaders loaders = podModelLoaders(engine);
+        loaders.addLeObject = [](int32_t type, const std::string& path)
+        { Zandrel::instance()->addLeObject(type, FixedString<512>(path.c_str())); };
+        loaders.loadStartFinish = [] { Zandrel::instance()->loadStartFinish(); };
+        registerLeObjects(g, loaders);
 
-        registerLeObjects(g, podModelLoaders(engine));
+        Race made;
         made.g = &g;
         made.engine = &engine;
         made.level = pickLevel(made.props);
@@ -93,6 +116,13 @@ Race& race()
 void stepOnce(Race& r)
 {
     physics::stepWorld(r.g->myWorld, 1.0f / 30.0f, 8, 3);
+}
+
+// What the level-load fade does before it loads: the previous scene goes.
+void beforeLoad(Race& r)
+{
+    stepOnce(r);
+    unloadLevelScene(*r.engine, r.g->level_theme);
 }
 
 bool ready(benchmark::State& state, Race& r)
@@ -120,11 +150,25 @@ void BM_LoadLevel(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        stepOnce(r);
+        beforeLoad(r);
         state.ResumeTiming();
         benchmark::DoNotOptimize(loadLevel(*r.g, *r.engine, r.level, true, true));
     }
     state.counters["bodies"] = r.g->myWorld->GetBodyCount();
+}
+
+void BM_LevelScene(benchmark::State& state)
+{
+    Race& r = race();
+    if (!ready(state, r) || loadLevel(*r.g, *r.engine, r.level, true, true) != 0)
+        return;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        unloadLevelScene(*r.engine, r.g->level_theme);
+        state.ResumeTiming();
+        loadLevelScene(*r.engine, r.g->level_theme, r.g->player_character);
+    }
 }
 
 void BM_ReadLevelFile(benchmark::State& state)
@@ -189,6 +233,7 @@ void BM_ResetGame(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLevelFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFileHash)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropBodiesAndRig)->Unit(benchmark::kMillisecond);
