@@ -6,9 +6,6 @@
 
 #include <cstring>
 
-namespace
-{
-
 bool castsNoShadow(const EngineContext& engine, const std::string& name)
 {
     for (uint32_t i = 0; i < engine.noShadowNames.count; ++i)
@@ -19,6 +16,9 @@ bool castsNoShadow(const EngineContext& engine, const std::string& name)
     }
     return false;
 }
+
+namespace
+{
 
 // Walks the type's mesh nodes from the last to the first, so the record
 // ends with the first one that casts.

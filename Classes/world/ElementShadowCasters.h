@@ -6,6 +6,7 @@
 // no shadow.
 
 #include <cstdint>
+#include <string>
 
 class GameData;
 struct EngineContext;
@@ -16,3 +17,6 @@ void prepareLevelShadows(GameData& game, EngineContext& engine);
 // Builds the record of one element the editor has just added, taken to be
 // the last of the table.
 void prepareLevelShadow(GameData& game, EngineContext& engine, int32_t uid);
+// Whether a mesh node of that name casts no static shadow: it holds one of
+// EngineContext::noShadowNames.
+bool castsNoShadow(const EngineContext& engine, const std::string& name);

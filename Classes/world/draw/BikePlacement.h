@@ -1,0 +1,22 @@
+#pragma once
+// Where the live bike's parts are, shared by the bike drawing and its shadow
+// volumes: render position, depth and angle in degrees of one part kind.
+
+#include <cstdint>
+
+#include "xt/base/Matrix.h"
+
+class GameData;
+
+struct BikePartPlacement
+{
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    float angle = 0;
+};
+
+// Kinds 0 to 6; false for any other. A wheel without a body sits at the origin.
+bool liveBikePlacement(const GameData& game, int32_t kind, BikePartPlacement* out);
+// translate(position) x rotate(angle) x the kind's local offset.
+xt::Matrix4 bikePartMatrix(const BikePartPlacement& p, int32_t kind);
