@@ -241,3 +241,14 @@ void drawDynamicShadowVolumes(const WorldDraw& w)
                 queue(w, *caster, mv);
     }
 }
+
+void releaseShadowVolumes(EngineContext& engine)
+{
+    for (uint32_t i = 0; i < engine.shadowCasters.count; ++i)
+        engine.shadowCasters.data[i].releaseGeometry();
+    for (ShadowCaster& c : engine.riderCasters)
+        c.releaseGeometry();
+    for (ShadowCaster& c : engine.bikeCasters)
+        c.releaseGeometry();
+    engine.mascotCaster.releaseGeometry();
+}

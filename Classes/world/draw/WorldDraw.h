@@ -93,3 +93,5 @@ void updateStaticShadowVolumes(const WorldDraw& w, bool build);
 void drawRigShadowVolumes(const WorldDraw& w);
 void drawMascotShadowVolume(const WorldDraw& w, float x, float y, float z, float angle);
 void drawDynamicShadowVolumes(const WorldDraw& w);
+// Frees the GPU volumes of every caster of the engine block (rig and elements).
+void releaseShadowVolumes(EngineContext& engine);

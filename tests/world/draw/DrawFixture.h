@@ -124,13 +124,7 @@ class DrawTest : public ::testing::Test
     {
         if (engine)
         {
-            for (uint32_t i = 0; i < engine->shadowCasters.count; ++i)
-                engine->shadowCasters.data[i].releaseGeometry();
-            for (ShadowCaster& c : engine->riderCasters)
-                c.releaseGeometry();
-            for (ShadowCaster& c : engine->bikeCasters)
-                c.releaseGeometry();
-            engine->mascotCaster.releaseGeometry();
+            releaseShadowVolumes(*engine);
             engine->renderContext = nullptr;
             engine->resources = nullptr;
             EngineContext::destroy();
