@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/SpriteSlots.h"
+#include "assets/Zandrel.h"
 #include "render/Light.h"
 #include "render/ModelImport.h"
 #include "render/RenderContext.h"
@@ -98,10 +100,9 @@ class Frame
             reserveOwnedArray(engine->noShadowNames, engine->noShadowNames.count + 1);
             engine->noShadowNames.data[engine->noShadowNames.count++].assign(name);
         }
-        for (const char* name : {"Material-Wood-01.png", "Material-Rock-01.png", "Material-Rock-02.png",
-                                 "Material-Ice-01.png", "Material-Dynamic-01.png"})
-            engine->materialSprites.push(resources->findTexture(name));
-        scene.sky = resources->findTexture("Theme-GreenHills-Sky.png");
+        loadUiAtlas(*engine, false);
+        loadElementsAtlas(*engine, false);
+        engine->uiSprites[sprites::kThemeSky] = resources->findTexture("Theme-GreenHills-Sky.png");
 
         Model& bike = load("bike_red.pod");
         Model& driver = load("driver_orvald.pod");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "assets/SpriteSlots.h"
 #include "physics/Box2dAdapter.h"
 #include "render/ModelImport.h"
 #include "render/RenderContext.h"
@@ -109,16 +110,16 @@ void drawHalos(const WorldDraw& w, const myElement& e, const Placement& p, float
                                   draw::placed(float(p.x), float(p.y), z, e.mirrored ? -p.angle : p.angle));
     struct Halo
     {
-        const char* sprite;
+        int32_t sprite;
         bool down;
         float z;
     };
-    const Halo halos[2] = {{"le_halo3_norotate.png", game.le_move_down, 10.1f},
-                           {"le_halo3.png", game.le_rotate_down, 10.0f}};
+    const Halo halos[2] = {{sprites::slot("le_halo3_norotate.png"), game.le_move_down, 10.1f},
+                           {sprites::slot("le_halo3.png"), game.le_rotate_down, 10.0f}};
     const int count = e.type == 8 || e.type == 15 ? 1 : 2;
     for (int i = 0; i < count; ++i)
     {
-        const TextureEntry* sprite = findSprite(w, halos[i].sprite);
+        const TextureEntry* sprite = w.engine.uiSprites[halos[i].sprite];
         if (!sprite)
             continue;
         const float width = float(int32_t(2.0f * s * float(sprite->width)));
@@ -152,8 +153,8 @@ void drawBeam(const WorldDraw& w, const myElement& e)
     const Mat4 b = draw::multiply(draw::fromFloats(w.scene.viewMatrix),
                                   draw::placed(float(sx + dx / 2), float(sy + dy / 2), -50.0f, angle));
     w.render.setEffect(EffectAlphaTestAndBlendColorize);
-    drawSpriteQuad(w, findSprite(w, "le_checkpoint_beam.tga"), b.m, -30, float(length / 2), 60, float(length),
-                   1, 1, 1, 0.5f, 20);
+    drawSpriteQuad(w, w.engine.uiSprites[sprites::slot("le_checkpoint_beam.tga")], b.m, -30,
+                   float(length / 2), 60, float(length), 1, 1, 1, 0.5f, 20);
     selectPassEffect(w);
 }
 
@@ -197,7 +198,7 @@ void drawElement(const WorldDraw& w, int32_t i, const myElement& e, Tint tint)
         const xt::String& name = model->nodeNames[n];
         if (draw::nameHas(name, "lee_"))
             continue;
-        const TextureEntry* t = findSprite(w, "white01.png");
+        const TextureEntry* t = w.engine.uiSprites[sprites::slot("white01.png")];
         selectPassEffect(w);
         bool drawn = true;
         if (e.type == 7 || e.type == 8)
@@ -223,9 +224,9 @@ void drawElement(const WorldDraw& w, int32_t i, const myElement& e, Tint tint)
                 w.render.setEffect(EffectAlphaTestAndBlendColorize);
             }
             if (e.type == 10 && e.exploded)
-                t = findSprite(w, "le_barrel_01_destroyed.png");
+                t = w.engine.uiSprites[sprites::slot("le_barrel_01_destroyed.png")];
             if (e.type == 28 && e.exploded)
-                t = findSprite(w, "le_bomb_01_destroyed.png");
+                t = w.engine.uiSprites[sprites::slot("le_bomb_01_destroyed.png")];
         }
         else if (e.type == 16)
         {

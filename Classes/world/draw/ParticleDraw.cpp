@@ -1,3 +1,4 @@
+#include "assets/SpriteSlots.h"
 #include "render/ModelImport.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
@@ -15,17 +16,17 @@ using draw::Mat4;
 struct SpriteGroup
 {
     int32_t textureId;
-    const char* sprite;
+    int32_t sprite; // slot of EngineContext::uiSprites
     int32_t effect;
 };
 
 // One pass per texture, so each group's quads close into one batch draw.
 const SpriteGroup kGroups[5] = {
-    {91, "dust01.png", EffectAlphaTestAndBlendColorize},
-    {93, "smoke02.png", EffectAlphaTestAndBlendColorize},
-    {92, "explosion03.png", EffectAdditiveAlphaTestAndBlendColorize},
-    {94, "Green-Light.tga", EffectAlphaTestAndBlendColorize},
-    {95, "Effect-GlowYellow.tga", EffectAlphaTestAndBlendColorize},
+    {91, sprites::slot("dust01.png"), EffectAlphaTestAndBlendColorize},
+    {93, sprites::slot("smoke02.png"), EffectAlphaTestAndBlendColorize},
+    {92, sprites::slot("explosion03.png"), EffectAdditiveAlphaTestAndBlendColorize},
+    {94, sprites::slot("Green-Light.tga"), EffectAlphaTestAndBlendColorize},
+    {95, sprites::slot("Effect-GlowYellow.tga"), EffectAlphaTestAndBlendColorize},
 };
 
 Mat4 particleMatrix(const Mat4& view, const Vec3f& p, float angle)
@@ -55,7 +56,7 @@ void drawSprites(const WorldDraw& w, const float* corners, Tint tint)
             if (kind < 0)
             {
                 kind = game.getParticleType(i);
-                sprite = findSprite(w, group.sprite);
+                sprite = w.engine.uiSprites[group.sprite];
             }
             const Mat4 m = particleMatrix(view, p, game.getParticleAngle(i));
             const float q = 1000.0f * game.getParticleSize(i);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assets/SpriteSlots.h"
 #include "physics/Box2dAdapter.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
@@ -40,10 +41,10 @@ void drawSky(const WorldDraw& w)
     w.render.setDepthRange(0, float(w.scene.depthRangeFar));
     w.render.setLightMatrix(w.scene.lightMatrix);
     w.render.setShadowMapUniforms(w.render.shadowMapTexture());
-    if (w.scene.sky)
+    if (const TextureEntry* sky = w.engine.uiSprites[sprites::kThemeSky])
     {
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        drawSpriteQuad(w, w.scene.sky, identity, 0, float(game.screen_max_y), float(game.screen_max_x),
+        drawSpriteQuad(w, sky, identity, 0, float(game.screen_max_y), float(game.screen_max_x),
                        float(game.screen_max_y), 1, 1, 1, 1, -499.99f);
     }
     w.render.flush();

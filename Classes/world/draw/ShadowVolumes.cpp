@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "assets/SpriteSlots.h"
 #include "render/ModelImport.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -105,7 +106,7 @@ template <typename F> void forEachRigPart(const WorldDraw& w, F f)
 
 const TextureEntry* red(const WorldDraw& w)
 {
-    return findSprite(w, "red01.png");
+    return w.engine.uiSprites[sprites::slot("red01.png")];
 }
 
 void queue(const WorldDraw& w, const ShadowCaster& caster, const Mat4& modelView)

@@ -28,8 +28,6 @@ struct SceneRenderer
     float flickerValue = 1.0f;
     float screenCorners[8] = {}; // tl, bl, br, tr in render units
     float menuOffsetSaved[3] = {};
-    // The theme's sky; none draws no sky. The level-scene loader's slot.
-    TextureEntry* sky = nullptr;
 };
 
 // What every drawing routine works with during one scene pass.

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "../templates/TemplateScenes.h"
+#include "assets/SpriteSlots.h"
+#include "assets/Zandrel.h"
 #include "render/ModelImport.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
@@ -95,14 +97,13 @@ class DrawTest : public ::testing::Test
         resources = std::make_unique<xt::ResourceManager>(&xt::IOSFileSystem::instance(), root.c_str());
         render = std::make_unique<RenderContext>();
         ASSERT_EQ(render->init(*resources, root.c_str()), 0);
-        resources->loadAtlas("20/ElementsAndSpritesAtlas", {});
-        resources->loadAtlas("20/ButtonsAndUIAtlas", {});
-        resources->loadAtlas("20/ThemeGreenHillsAtlas", {});
         engine->renderContext = render.get();
         engine->resources = resources.get();
-        for (const char* name : {"Material-Wood-01.png", "Material-Rock-01.png", "Material-Rock-02.png",
-                                 "Material-Ice-01.png", "Material-Dynamic-01.png"})
-            engine->materialSprites.push(resources->findTexture(name));
+        // The sprite slots and material tables as the loader fills them.
+        loadUiAtlas(*engine, false);
+        loadElementsAtlas(*engine, false);
+        resources->loadAtlas("20/ThemeGreenHillsAtlas", {});
+        engine->uiSprites[sprites::kThemeSky] = resources->findTexture("Theme-GreenHills-Sky.png");
         GameData& g = game();
         g.screen_max_x = kWidth;
         g.screen_max_y = kHeight;

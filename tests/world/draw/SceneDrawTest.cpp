@@ -47,7 +47,6 @@ class SceneDraw : public DrawTest
 
 TEST_F(SceneDraw, ABoxElementStandsInFrontOfTheSkyInItsMaterial)
 {
-    scene.sky = resources->findTexture("Theme-GreenHills-Sky.png");
     typeModel(2, "le_box", 40, 40, 40);
     myElement* e = addElement(2, 0, 0, 0, 0);
     drawFrame();
@@ -73,6 +72,7 @@ TEST_F(SceneDraw, ABoxElementStandsInFrontOfTheSkyInItsMaterial)
 
 TEST_F(SceneDraw, ElementsOfUnknownTypesOrHiddenOnesDrawNothing)
 {
+    engine->uiSprites[sprites::kThemeSky] = nullptr;
     typeModel(2, "le_box", 40, 40, 40);
     addElement(2, 0, 0, 0)->visible = false;
     addElement(250, 60, 0, 0);
@@ -108,6 +108,7 @@ TEST_F(SceneDraw, ABoxShadowDarkensTheWallBehindItAndNotBeside)
 
 TEST_F(SceneDraw, TheBikeFollowsItsBody)
 {
+    engine->uiSprites[sprites::kThemeSky] = nullptr;
     addBike();
     b2Body* body = addBody(0, 0);
     game().mainBody = body;
@@ -132,6 +133,7 @@ TEST_F(SceneDraw, TheBikeFollowsItsBody)
 
 TEST_F(SceneDraw, TheGhostBikeIsTranslucentAndOnlyWhileItHasFrames)
 {
+    engine->uiSprites[sprites::kThemeSky] = nullptr;
     addBike();
     GameData& g = game();
     g.player->pos_y = 10; // the live bike far off screen
@@ -169,6 +171,7 @@ TEST_F(SceneDraw, TheGhostBikeIsTranslucentAndOnlyWhileItHasFrames)
 
 TEST_F(SceneDraw, ParticlesFadeWithTheirLife)
 {
+    engine->uiSprites[sprites::kThemeSky] = nullptr;
     GameData& g = game();
     // Kind 1 (dust and smoke) loses alpha as its life runs out.
     g.addParticle({0, 0, 0}, {0, 0, 0}, 1.0f, 0, 0, 0.06f, 95, 1);
@@ -187,6 +190,7 @@ TEST_F(SceneDraw, ParticlesFadeWithTheirLife)
 
 TEST_F(SceneDraw, ParticlesOffScreenOrOfOtherTexturesAreNotDrawn)
 {
+    engine->uiSprites[sprites::kThemeSky] = nullptr;
     GameData& g = game();
     g.addParticle({3, 0, 0}, {0, 0, 0}, 1.0f, 0, 0, 0.06f, 95, 2); // beyond the right edge
     g.addParticle({0, 0, 0}, {0, 0, 0}, 1.0f, 0, 0, 0.06f, 42, 2); // no such sprite
