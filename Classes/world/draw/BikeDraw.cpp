@@ -118,13 +118,13 @@ bool liveBikePlacement(const GameData& game, int32_t kind, BikePartPlacement* ou
     default:
         return false;
     }
+    // A wheel whose body is gone is not drawn, rather than left at the origin.
+    if (!wheel)
+        return false;
     *out = {};
-    if (wheel)
-    {
-        out->x = -100.0f * wheel->GetPosition().y;
-        out->y = 100.0f * wheel->GetPosition().x;
-        out->angle = float(draw::degrees(physics::bodyAngle(wheel)));
-    }
+    out->x = -100.0f * wheel->GetPosition().y;
+    out->y = 100.0f * wheel->GetPosition().x;
+    out->angle = float(draw::degrees(physics::bodyAngle(wheel)));
     if (kind == 3 || kind == 4)
         out->angle = game.mainBody ? float(draw::degrees(physics::bodyAngle(game.mainBody))) : 0.0f;
     return true;

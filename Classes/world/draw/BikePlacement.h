@@ -16,7 +16,8 @@ struct BikePartPlacement
     float angle = 0;
 };
 
-// Kinds 0 to 6; false for any other. A wheel without a body sits at the origin.
+// Kinds 0 to 6; false for any other and for a wheel part whose body is gone.
+// The frame without a main body stays at the player's position, unturned.
 bool liveBikePlacement(const GameData& game, int32_t kind, BikePartPlacement* out);
 // translate(position) x rotate(angle) x the kind's local offset.
 xt::Matrix4 bikePartMatrix(const BikePartPlacement& p, int32_t kind);

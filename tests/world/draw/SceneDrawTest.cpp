@@ -131,6 +131,19 @@ TEST_F(SceneDraw, TheBikeFollowsItsBody)
     EXPECT_EQ(brightness(at(100, 22)), 0);
 }
 
+TEST_F(SceneDraw, AWheelIsDrawnOnlyWhileItsBodyExists)
+{
+    engine->uiSprites[sprites::kThemeSky] = nullptr;
+    models.push_back(std::make_unique<BoxModel>("bike_front_wheel", 20, 20, 20, "white01.png"));
+    engine->bikeModel = &models.back()->model;
+    engine->bikePartKinds.push(1);
+    drawFrame();
+    EXPECT_EQ(brightness(at(0, 0)), 0) << "no wheel left at the origin";
+    game().frontWheelBody = addBody(0.5f, 0);
+    drawFrame();
+    EXPECT_GT(brightness(at(0, 50)), 0);
+}
+
 TEST_F(SceneDraw, TheGhostBikeIsTranslucentAndOnlyWhileItHasFrames)
 {
     engine->uiSprites[sprites::kThemeSky] = nullptr;
