@@ -130,6 +130,12 @@ bool liveBikePlacement(const GameData& game, int32_t kind, BikePartPlacement* ou
     return true;
 }
 
+bool replayBikePlacement(const GameData& game, int32_t kind, BikePartPlacement* out)
+{
+    replay_position_frame f;
+    return ghostFrame(game, &f) && ghostPlacement(f, kind, 0.0f, out);
+}
+
 Mat4 bikePartMatrix(const BikePartPlacement& p, int32_t kind)
 {
     Mat4 m = draw::placed(p.x, p.y, p.z, p.angle);

@@ -19,5 +19,8 @@ struct BikePartPlacement
 // Kinds 0 to 6; false for any other and for a wheel part whose body is gone.
 // The frame without a main body stays at the player's position, unturned.
 bool liveBikePlacement(const GameData& game, int32_t kind, BikePartPlacement* out);
+// The part in replay viewing: the ghost frame's pose at the current frame,
+// solid and at depth 0; false without a frame there or for kinds above 6.
+bool replayBikePlacement(const GameData& game, int32_t kind, BikePartPlacement* out);
 // translate(position) x rotate(angle) x the kind's local offset.
 xt::Matrix4 bikePartMatrix(const BikePartPlacement& p, int32_t kind);

@@ -49,9 +49,13 @@ bool movingElement(const myElement* e)
     return e && e->type >= 1 && e->dynamic && !e->removed && !castsNoMovingShadow(e->type);
 }
 
-// Whether the body the bike part follows exists; kinds 3 and above have no volume.
+// Whether the bike part has a volume now: the frame and wheels, while their
+// bodies exist or, in replay viewing, while the ghost run has a frame.
 bool bikeBodyExists(const GameData& game, int32_t kind)
 {
+    BikePartPlacement unused;
+    if (game.game_state == 7)
+        return kind >= 0 && kind <= 2 && replayBikePlacement(game, kind, &unused);
     switch (kind)
     {
     case 0:
@@ -68,7 +72,8 @@ bool bikeBodyExists(const GameData& game, int32_t kind)
 Mat4 bikeCasterMatrix(const GameData& game, int32_t kind)
 {
     BikePartPlacement p;
-    liveBikePlacement(game, kind, &p);
+    if (game.game_state != 7 || !replayBikePlacement(game, kind, &p))
+        liveBikePlacement(game, kind, &p);
     return bikePartMatrix(p, kind);
 }
 

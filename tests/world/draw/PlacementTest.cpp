@@ -170,4 +170,25 @@ TEST_F(Placement, TheMascotSitsBehindTheRiderOnTheTurnedBike)
     EXPECT_NEAR(angle, M_PI / 2, 1e-6);
 }
 
+TEST_F(Placement, ReplayViewingPlacesTheRiderFromTheGhostFrame)
+{
+    GameData& g = game();
+    g.mainBody = body(0, 0, 0);
+    g.replay_ghost_position_frames_count = 2;
+    g.replay_ghost_position[1].frame_time = 100;
+    for (int i = 0; i < 2; ++i)
+    {
+        g.replay_ghost_position[i].driver_head_pos = {1.5f, 2.0f};
+        g.replay_ghost_position[i].driver_head_angle = 30.0f;
+    }
+    g.game_state = 7;
+    g.game_frame_count = 10;
+    const Pose head = part(1);
+    EXPECT_FLOAT_EQ(head.x, 150.0f) << "the screen frame's metres, times 100";
+    EXPECT_FLOAT_EQ(head.y, 200.0f);
+    EXPECT_NEAR(head.degrees, 30.0, 1e-4);
+    g.game_state = 5;
+    EXPECT_FLOAT_EQ(part(1).x, 0.0f) << "racing, the live pose";
+}
+
 } // namespace
