@@ -1,0 +1,70 @@
+#pragma once
+// Stages of the start-up and of the frame whose subjects are built by other
+// parts of the game: the asset loader, level loading, the world drawing, the
+// race rules, the screens and the platform shell. Each is called where it
+// belongs in the order, and does nothing yet (or the least the frame needs)
+// until its subject fills it in.
+
+#include <cstdint>
+#include <string>
+
+class GameData;
+struct EngineContext;
+struct FrameLocals;
+struct GamePadSnapshot;
+struct SnapshotServices;
+
+// ---- Start-up.
+void installContactListener(GameData& g);
+void download_featured_level_code(GameData& g);
+void initOverlayMetrics(GameData& g);
+void resetSceneRenderer(GameData& g);
+void createLevelTextFields(GameData& g);
+SnapshotServices snapshotServices(GameData& g, EngineContext& ctx);
+
+// ---- Drawing: the scene pass (0, 1 or 10) and the overlay pass.
+void drawScenePass(GameData& g, EngineContext& ctx, const float* view, const float* projection, int32_t pass,
+                   const float* lightMatrix);
+void drawOverlayPass(GameData& g, EngineContext& ctx);
+
+// ---- Input handlers of the screens.
+void handlePressInput(GameData& g, const GamePadSnapshot& pad);
+void handleDragInput(GameData& g, const GamePadSnapshot& pad);
+void handleReleaseInput(GameData& g, const GamePadSnapshot& pad);
+
+// ---- Race rules: controls, camera, flips, checkpoints, the race step.
+void updateControlRects(GameData& g, EngineContext& ctx, const FrameLocals& f);
+void skipCountdownAndHoldPowerSave(GameData& g, EngineContext& ctx, const FrameLocals& f,
+                                   const GamePadSnapshot& pad);
+void readRaceControls(GameData& g, EngineContext& ctx, const FrameLocals& f, const GamePadSnapshot& pad);
+void keepFinishedThrottle(GameData& g, EngineContext& ctx);
+void updatePushCamTimer(GameData& g);
+void updateCameraChangeTimer(GameData& g);
+void updateWheelContactLives(GameData& g);
+void trackFlips(GameData& g, EngineContext& ctx);
+void updateCamera(GameData& g, EngineContext& ctx, const FrameLocals& f);
+void updateScreenCorners(GameData& g, EngineContext& ctx);
+void checkCheckpoints(GameData& g, EngineContext& ctx);
+void releaseRagdollArms(GameData& g);
+void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
+void rebuildStaticShadowVolumes(GameData& g, EngineContext& ctx);
+
+// ---- Level loading and the race's end.
+int32_t loadLevel(GameData& g, EngineContext& engine, const std::string& path, bool initPosition,
+                  bool addDynamic);
+int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot);
+void processLevelFileError(GameData& g, EngineContext& engine, int32_t code);
+void resetGame(GameData& g, EngineContext& engine);
+void leaveRaceToMenu(GameData& g, EngineContext& engine);
+
+// ---- Asset sets.
+void unloadLevelCards(EngineContext& ctx, bool lowRes);
+void unloadLevelScene(EngineContext& ctx, int32_t theme);
+
+// ---- Platform shell and online services.
+int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab);
+void showUploadWaitAlert(GameData& g, const char* title);
+void uploadLevel(GameData& g, int32_t fileId, int32_t slot);
+void postOverallScore(GameData& g);
+void postLevelTime(GameData& g, int32_t luid);
+void syncAchievements(GameData& g);

@@ -1,0 +1,245 @@
+// One game frame: the fixed order of its stages, and the first of them (the
+// clocks, the touch and gamepad edges, the input handlers and the editor's
+// one-finger pan). Every stage reads game_state afresh, so a handler that
+// changes it changes what the later stages of the same frame do.
+#include <climits>
+#include <cmath>
+
+#include "game/AmbientEffects.h"
+#include "game/FrameDriver.h"
+#include "game/MenuFrames.h"
+#include "game/PendingStages.h"
+#include "state/Animations.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+
+namespace
+{
+
+constexpr int32_t kNoTouch = INT_MIN;
+
+bool anyOf(int32_t state, std::initializer_list<int32_t> states)
+{
+    for (int32_t s : states)
+        if (state == s)
+            return true;
+    return false;
+}
+
+float editorMinimumHeight(const GameData& g)
+{
+    if (g.iPad)
+        return g.le_cam_type == 1 ? 2.5f : g.le_cam_type == 2 ? 7.0f : 1.0f;
+    return g.le_cam_type == 1 ? 1.0f : g.le_cam_type == 2 ? 2.5f : 0.0f;
+}
+
+} // namespace
+
+void OpenGLRenderer::updateClocks(GameData& g)
+{
+    if (g.ianimator->getFrame() % 30 == 0)
+        ++g.total_time_spent;
+    if (!g.timer_pause && g.game_state != 6 && !g.race_countdown && !g.camera_mode)
+        g.animator->incrementBy(1);
+    g.ianimator->incrementBy(1);
+}
+
+void OpenGLRenderer::trackTouchEdges(GameData& g)
+{
+    m_frame.pressed = false;
+    m_frame.released = false;
+    const int32_t count = m_input ? m_input->getTouchCount() : 0;
+    if (count < 1)
+    {
+        if (g.menu_touch_prev_x != kNoTouch)
+        {
+            g.menu_touch_end_x = g.menu_touch_prev_x;
+            g.menu_touch_end_y = g.menu_touch_prev_y;
+            g.menu_touch_prev_x = kNoTouch;
+            g.menu_touch_prev_y = kNoTouch;
+            m_frame.released = true;
+        }
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    m_input->getTouch(0, &x, &y);
+    if (g.menu_touch_start_x == kNoTouch)
+    {
+        g.menu_touch_start_x = x;
+        g.menu_touch_start_y = y;
+        m_frame.pressed = true;
+    }
+    g.menu_touch_prev_x = x;
+    g.menu_touch_prev_y = y;
+}
+
+void OpenGLRenderer::pollGamepadEdges()
+{
+    uint8_t buttons[GamePadSnapshot::kButtonCount] = {};
+    for (int32_t i = 0; i < GamePadSnapshot::kButtonCount; ++i)
+        buttons[i] = (m_input && m_input->isGamePadButtonPressed(i)) ? 1 : 0;
+    m_pad.setIsGamePadButtonPressed(buttons);
+    m_pad.setGamePadPauseState(m_input ? m_input->getGamePadPauseState() : m_pad.gamePadPauseState);
+
+    m_frame.padPressEdge = false;
+    m_frame.padReleaseEdge = false;
+    for (int32_t i = 0; i < GamePadSnapshot::kButtonCount; ++i)
+    {
+        const bool now = m_pad.isGamePadButtonPressed[i] != 0;
+        const bool before = m_pad.isGamePadButtonPressedPrev[i] != 0;
+        m_frame.padPressEdge |= now && !before;
+        m_frame.padReleaseEdge |= !now && before;
+    }
+    m_frame.pauseChanged = m_pad.gamePadPauseState != m_pad.gamePadPauseStatePrev;
+}
+
+void OpenGLRenderer::dispatchInputHandlers(GameData& g)
+{
+    g.double_tap = false;
+    if (m_frame.pressed)
+    {
+        if (m_input && m_input->getTouchCount() >= 1 && m_input->getTouchTaps(0) == 2)
+            g.double_tap = true;
+        handlePressInput(g, m_pad);
+    }
+    else if (m_frame.padPressEdge || m_frame.pauseChanged)
+    {
+        handlePressInput(g, m_pad);
+    }
+}
+
+void OpenGLRenderer::panEditorCamera(GameData& g)
+{
+    const float minimum = editorMinimumHeight(g);
+    if (g.le_cam_pos.y < minimum)
+        g.le_cam_pos.y = minimum;
+
+    if (!m_input || m_input->getTouchCount() != 1 || g.le_drag_down || g.le_move_down || g.le_rotate_down)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    m_input->getTouch(0, &x, &y);
+
+    // Zoom levels 2 and 3 pan by the ratio of their distances to level 1's.
+    const float k = g.le_cam_type == 2 ? 1.6470588f : g.le_cam_type == 3 ? 0.5882353f : 1.0f;
+    const float f = (g.iPad ? 0.0234375f : 0.05f) * k;
+    const point prev = g.le_2fingers_prev;
+    const float dx = f * float(double(x) - prev.x);
+    const float dy = f * float(double(y) - prev.y);
+    if (prev.x >= 0.0 && prev.y >= 0.0 &&
+        ((dx != 0.0f && std::fabs(dx) < 5.5f) || (dy != 0.0f && std::fabs(dy) < 5.5f)))
+    {
+        g.le_cam_pos = point{g.le_cam_pos.x - dx, g.le_cam_pos.y + dy};
+        if (g.le_cam_pos.y < minimum)
+            g.le_cam_pos.y = minimum;
+        if (std::fabs(dx) > 0.15f || std::fabs(dy) > 0.15f)
+            g.le_ignore_touch_ended = true;
+    }
+    g.le_2fingers_prev = point{double(x), double(y)};
+    if (!g.le_keep_element_selected)
+    {
+        g.le_selected_element = -1;
+        g.element_selected_timer = 0;
+    }
+}
+
+void OpenGLRenderer::updateGame()
+{
+    if (!m_startupComplete)
+        return;
+    GameData& g = GameData::instance();
+    EngineContext* ctx = EngineContext::instance();
+    if (!ctx)
+        return;
+    FrameLocals& f = m_frame;
+
+    updateClocks(g);              // 1
+    f.sx = float(g.screen_max_x); // 2
+    f.sy = float(g.screen_max_y);
+    f.S = f.sy / 768.0f;
+    trackTouchEdges(g);       // 3
+    pollGamepadEdges();       // 4
+    dispatchInputHandlers(g); // 5
+    if (g.game_state == 9)    // 6
+        panEditorCamera(g);
+    const bool touchDown = m_input && m_input->getTouchCount() >= 1;
+    if (touchDown && (g.le_drag_down || g.le_move_down || g.le_rotate_down || g.settings_menu_drag_on)) // 7
+        handleDragInput(g, m_pad);
+    if (f.released || f.padReleaseEdge) // 8
+        handleReleaseInput(g, m_pad);
+    if (g.isFinished && g.game_state == 6) // 9
+        g.game_state = 5;
+
+    updateControlRects(g, *ctx, f);               // 10
+    if (g.game_state == 5 && !g.controls_enabled) // 11
+        skipCountdownAndHoldPowerSave(g, *ctx, f, m_pad);
+    if (g.game_state == 5 && g.controls_enabled && !g.camera_mode) // 12
+        readRaceControls(g, *ctx, f, m_pad);
+    if (g.game_state == 5 && !g.controls_enabled && g.isFinished && !g.isCrashed) // 13
+        keepFinishedThrottle(g, *ctx);
+    if (!touchDown) // 14
+    {
+        g.menu_touch_start_x = kNoTouch;
+        g.menu_touch_start_y = kNoTouch;
+    }
+
+    springBackEditorPalette(g, f);             // 15
+    updatePushCamTimer(g);                     // 16
+    if (anyOf(g.game_state, {5, 6, 7, 9, 10})) // 17
+        emitBarrelSmoke(g);
+    if (anyOf(g.game_state, {5, 6, 7, 9, 10}) && !g.isCrashed) // 18
+        emitExhaust(g);
+    if (anyOf(g.game_state, {3, 5, 6, 7, 9, 10})) // 19
+        g.updateParticles();
+    if (g.game_state == 3) // 20
+        updateMainMenuTimers(g);
+    if (anyOf(g.game_state, {5, 6, 9, 10})) // 21
+        updateMusicLevel(g, *ctx);
+    updateCameraChangeTimer(g);                 // 22
+    updateWheelContactLives(g);                 // 23
+    updateCountdownDisplay(g);                  // 24
+    if (g.game_state == 6 || g.game_state == 5) // 25
+        advanceLevelUnlock(g);
+    if (g.game_state == 5) // 26
+        trackFlips(g, *ctx);
+    if (anyOf(g.game_state, {3, 5, 6, 7, 9, 10, 12})) // 27
+        updateCamera(g, *ctx, f);
+    if (anyOf(g.game_state, {5, 6, 7, 9, 10, 11})) // 28
+        updateScreenCorners(g, *ctx);
+    if ((g.game_state == 5 || g.game_state == 7) && !g.isCrashed) // 29
+        checkCheckpoints(g, *ctx);
+    if (anyOf(g.game_state, {5, 6, 7, 9, 10, 11}) && g.isCrashed) // 30
+        releaseRagdollArms(g);
+
+    switch (g.game_state) // 31
+    {
+    case 3:
+        stepMainMenu(g, f);
+        break;
+    case 4:
+        stepLevelSelect(g, f);
+        break;
+    case 5:
+        raceStep(g, *ctx, f);
+        break;
+    case 7:
+        playReplayFrame(g, *ctx, f);
+        break;
+    case 9:
+        stepLevelEditor(g);
+        break;
+    case 11:
+        requestUpload(g, *ctx, *this);
+        break;
+    case 12:
+        stepUserLevels(g, f);
+        break;
+    default:
+        break;
+    }
+    if (g.fade_in || g.fade_out) // 32
+        runFades(g, *ctx);
+    if (!g.shutting_down) // 33
+        frameTail(g);
+}
