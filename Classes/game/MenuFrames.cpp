@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "assets/SceneLoader.h"
+#include "assets/ScreenAssets.h"
 #include "audio/SoundCues.h"
 #include "game/FrameDriver.h"
 #include "game/PendingStages.h"

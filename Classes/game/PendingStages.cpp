@@ -1,44 +1,12 @@
-// Until their subjects fill them in, these keep the frame's order whole. The
-// engine block steps build only what the start-up itself touches: the render
-// layer and the sound system; the asset loader's own build replaces them.
+// Until their subjects fill them in, these keep the frame's order whole.
 #include "game/PendingStages.h"
 
-#include "audio/SoundSystem.h"
+#include "assets/SceneLoader.h"
+#include "assets/ScreenAssets.h"
 #include "game/FrameDriver.h"
-#include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "world/Snapshot.h"
-#include "xt/gles2/RenderDevice.h"
-#include "xt/resources/ResourceManager.h"
-
-LoaderSteps defaultLoaderSteps()
-{
-    LoaderSteps s;
-    s.createEngineContext = [](GameData&) -> EngineContext&
-    {
-        EngineContext& ctx = EngineContext::create();
-        ctx.renderContext = new RenderContext();
-        ctx.sound = new SoundSystem();
-        return ctx;
-    };
-    s.init = [](EngineContext&, bool) { return true; };
-    s.destroy = []()
-    {
-        if (EngineContext* ctx = EngineContext::instance())
-        {
-            delete ctx->renderContext;
-            delete ctx->sound;
-            delete ctx->resources;
-            ctx->renderContext = nullptr;
-            ctx->sound = nullptr;
-            ctx->resources = nullptr;
-        }
-        EngineContext::destroy();
-        xt::RenderDevice::releaseAll();
-    };
-    return s;
-}
 
 void installContactListener(GameData&) {}
 void download_featured_level_code(GameData&) {}
@@ -52,6 +20,10 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     s.loadLevel = [&g, &ctx](const std::string& path, bool initPosition, bool addDynamic)
     { return loadLevel(g, ctx, path, initPosition, addDynamic); };
     s.processLevelFileError = [&g, &ctx](int32_t code) { processLevelFileError(g, ctx, code); };
+    s.loadLevelScene = [&ctx](int32_t theme, int32_t rider) { loadLevelScene(ctx, theme, rider); };
+    s.loadLevelEditorAssets = [&ctx]() { loadLevelEditorAssets(ctx); };
+    s.loadMainMenuScene = [&ctx](bool lowRes) { loadMainMenuScene(ctx, lowRes); };
+    s.fillJitterTables = [&ctx]() { fillJitterTables(ctx); };
     return s;
 }
 
@@ -88,9 +60,6 @@ int32_t editLevel(GameData&, EngineContext&, int32_t)
 void processLevelFileError(GameData&, EngineContext&, int32_t) {}
 void resetGame(GameData&, EngineContext&) {}
 void leaveRaceToMenu(GameData&, EngineContext&) {}
-
-void unloadLevelCards(EngineContext&, bool) {}
-void unloadLevelScene(EngineContext&, int32_t) {}
 
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Stages of the start-up and of the frame whose subjects are built by other
-// parts of the game: the asset loader, level loading, the world drawing, the
+// parts of the game: level loading, the world drawing, the
 // race rules, the screens and the platform shell. Each is called where it
 // belongs in the order, and does nothing yet (or the least the frame needs)
 // until its subject fills it in.
@@ -56,10 +56,6 @@ int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot);
 void processLevelFileError(GameData& g, EngineContext& engine, int32_t code);
 void resetGame(GameData& g, EngineContext& engine);
 void leaveRaceToMenu(GameData& g, EngineContext& engine);
-
-// ---- Asset sets.
-void unloadLevelCards(EngineContext& ctx, bool lowRes);
-void unloadLevelScene(EngineContext& ctx, int32_t theme);
 
 // ---- Platform shell and online services.
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab);

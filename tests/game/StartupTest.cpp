@@ -102,12 +102,12 @@ TEST_F(Startup, SecondTickRegistersTheCatalogueAndReachesTheMenu)
 {
     storePrefs(0.5f);
     start();
-    tick();
     ::testing::internal::CaptureStdout();
+    tick();
     EXPECT_TRUE(renderer->update());
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.find("[ERROR]"), std::string::npos) << out;
-    EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+    for (const char* missing : {"ERROR", "WARNING", "not found", "Could not"})
+        EXPECT_EQ(out.find(missing), std::string::npos) << missing << "\n" << out;
 
     EXPECT_TRUE(renderer->startupComplete());
     EXPECT_TRUE(g().gameStarted);
