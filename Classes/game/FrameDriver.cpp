@@ -55,7 +55,7 @@ void OpenGLRenderer::resizeWithWidth(uint32_t w, uint32_t h, uint32_t originX, u
     g.touch_max_y = int32_t(h) / pixelsPerPoint;
     g.polaroid_width = static_cast<float>(g.screen_max_y * 0.55) * 0.69f;
     initOverlayMetrics(g);
-    resetSceneRenderer(g);
+    initSceneRenderer(m_scene);
 }
 
 bool OpenGLRenderer::update()

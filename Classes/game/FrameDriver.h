@@ -11,6 +11,7 @@
 #include <string>
 
 #include "state/FixedString.h"
+#include "world/draw/WorldDraw.h"
 
 class GameData;
 struct EngineContext;
@@ -107,6 +108,8 @@ class OpenGLRenderer
     uint32_t defaultFramebuffer() const { return m_defaultFBOName; }
     const GamePadSnapshot& gamePad() const { return m_pad; }
     const FrameLocals& frameLocals() const { return m_frame; }
+    // The world renderer's state, reset at start-up and on every resize.
+    SceneRenderer& sceneRenderer() { return m_scene; }
 
     // The stages of a frame, in their order (UpdateGame.cpp); public for tests.
     void updateClocks(GameData& g);
@@ -131,6 +134,7 @@ class OpenGLRenderer
     const FrameInput* m_input = nullptr;
     GamePadSnapshot m_pad;
     FrameLocals m_frame;
+    SceneRenderer m_scene;
     LoaderSteps m_loader;
     FixedString<512> m_resourceRoot;
     FixedString<512> m_documentsRoot;

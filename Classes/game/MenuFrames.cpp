@@ -10,8 +10,11 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Preferences.h"
+#include "world/LevelEditing.h"
 #include "world/LevelFile.h"
+#include "world/LevelLoading.h"
 #include "world/PropCatalogue.h"
+#include "world/RaceReset.h"
 #include "xt/gles2/Texture.h"
 #include "xt/resources/ResourceManager.h"
 

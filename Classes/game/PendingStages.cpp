@@ -6,12 +6,13 @@
 #include "game/FrameDriver.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "world/LevelLoading.h"
+#include "world/LevelTable.h"
 #include "world/Snapshot.h"
 
 void installContactListener(GameData&) {}
 void download_featured_level_code(GameData&) {}
 void initOverlayMetrics(GameData&) {}
-void resetSceneRenderer(GameData&) {}
 void createLevelTextFields(GameData&) {}
 
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
@@ -20,6 +21,10 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     s.loadLevel = [&g, &ctx](const std::string& path, bool initPosition, bool addDynamic)
     { return loadLevel(g, ctx, path, initPosition, addDynamic); };
     s.processLevelFileError = [&g, &ctx](int32_t code) { processLevelFileError(g, ctx, code); };
+    s.getFullLevelPath = [&ctx](int32_t difficulty, int32_t number)
+    { return getFullLevelPath(ctx, difficulty, number); };
+    s.getLocalLevelName = [](int32_t difficulty, int32_t slot)
+    { return getLocalLevelName(difficulty, slot); };
     s.loadLevelScene = [&ctx](int32_t theme, int32_t rider) { loadLevelScene(ctx, theme, rider); };
     s.loadLevelEditorAssets = [&ctx]() { loadLevelEditorAssets(ctx); };
     s.loadMainMenuScene = [&ctx](bool lowRes) { loadMainMenuScene(ctx, lowRes); };
@@ -27,7 +32,6 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     return s;
 }
 
-void drawScenePass(GameData&, EngineContext&, const float*, const float*, int32_t, const float*) {}
 void drawOverlayPass(GameData&, EngineContext&) {}
 
 void handlePressInput(GameData&, const GamePadSnapshot&) {}
@@ -48,18 +52,6 @@ void checkCheckpoints(GameData&, EngineContext&) {}
 void releaseRagdollArms(GameData&) {}
 void raceStep(GameData&, EngineContext&, const FrameLocals&) {}
 void rebuildStaticShadowVolumes(GameData&, EngineContext&) {}
-
-int32_t loadLevel(GameData&, EngineContext&, const std::string&, bool, bool)
-{
-    return 0;
-}
-int32_t editLevel(GameData&, EngineContext&, int32_t)
-{
-    return 0;
-}
-void processLevelFileError(GameData&, EngineContext&, int32_t) {}
-void resetGame(GameData&, EngineContext&) {}
-void leaveRaceToMenu(GameData&, EngineContext&) {}
 
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
 {

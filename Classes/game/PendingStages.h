@@ -1,9 +1,8 @@
 #pragma once
 // Stages of the start-up and of the frame whose subjects are built by other
-// parts of the game: level loading, the world drawing, the
-// race rules, the screens and the platform shell. Each is called where it
-// belongs in the order, and does nothing yet (or the least the frame needs)
-// until its subject fills it in.
+// parts of the game: the race rules, the screens and the platform shell.
+// Each is called where it belongs in the order, and does nothing yet (or the
+// least the frame needs) until its subject fills it in.
 
 #include <cstdint>
 #include <string>
@@ -18,13 +17,10 @@ struct SnapshotServices;
 void installContactListener(GameData& g);
 void download_featured_level_code(GameData& g);
 void initOverlayMetrics(GameData& g);
-void resetSceneRenderer(GameData& g);
 void createLevelTextFields(GameData& g);
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx);
 
-// ---- Drawing: the scene pass (0, 1 or 10) and the overlay pass.
-void drawScenePass(GameData& g, EngineContext& ctx, const float* view, const float* projection, int32_t pass,
-                   const float* lightMatrix);
+// ---- Drawing: the overlay pass.
 void drawOverlayPass(GameData& g, EngineContext& ctx);
 
 // ---- Input handlers of the screens.
@@ -48,14 +44,6 @@ void checkCheckpoints(GameData& g, EngineContext& ctx);
 void releaseRagdollArms(GameData& g);
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
 void rebuildStaticShadowVolumes(GameData& g, EngineContext& ctx);
-
-// ---- Level loading and the race's end.
-int32_t loadLevel(GameData& g, EngineContext& engine, const std::string& path, bool initPosition,
-                  bool addDynamic);
-int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot);
-void processLevelFileError(GameData& g, EngineContext& engine, int32_t code);
-void resetGame(GameData& g, EngineContext& engine);
-void leaveRaceToMenu(GameData& g, EngineContext& engine);
 
 // ---- Platform shell and online services.
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab);

@@ -83,7 +83,8 @@ void OpenGLRenderer::render()
         rc.setEffect(EffectShadowMapOpaque);
         xt::Matrix4 lightView;
         mat4Copy(lightView.data(), ctx->lightView);
-        drawScenePass(g, *ctx, lightView.data(), ortho.data(), EffectShadowMapOpaque, lightMatrix.data());
+        drawScene(m_scene, g, *ctx, lightView.data(), ortho.data(), EffectShadowMapOpaque,
+                  lightMatrix.data());
         rc.flush();
         rc.end3D();
         rc.bindScreen();
@@ -99,7 +100,7 @@ void OpenGLRenderer::render()
     rc.begin3D();
     if (!g.shadowmaps_on)
     {
-        drawScenePass(g, *ctx, view.data(), projection.data(), EffectOpaque, lightMatrix.data());
+        drawScene(m_scene, g, *ctx, view.data(), projection.data(), EffectOpaque, lightMatrix.data());
     }
     else
     {
@@ -108,7 +109,7 @@ void OpenGLRenderer::render()
         rc.setDepthRange(0.0f, 10.0f);
         rc.setLightMatrix(lightMatrix.data());
         rc.setShadowMapUniforms(rc.shadowMapTexture());
-        drawScenePass(g, *ctx, view.data(), projection.data(), EffectOpaqueShadow, lightMatrix.data());
+        drawScene(m_scene, g, *ctx, view.data(), projection.data(), EffectOpaqueShadow, lightMatrix.data());
     }
     rc.end3D();
 

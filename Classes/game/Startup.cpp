@@ -192,7 +192,7 @@ void OpenGLRenderer::initAll(GameData& g)
     g.acc_down = g.brake_down = g.left_down = g.right_down = false;
     g.polaroid_width = static_cast<float>(g.screen_max_y * 0.55) * 0.69f;
     initOverlayMetrics(g);
-    resetSceneRenderer(g);
+    initSceneRenderer(m_scene);
     g.atLeastiOS5 = true;
 }
 

@@ -135,6 +135,13 @@ TEST_F(Startup, VeryFirstRunStartsLoadingTheFirstLevel)
     tick();
     EXPECT_TRUE(g().fade_in || g().fade_out);
     EXPECT_FALSE(g().first_time_run);
+    // The fade's work loads the first built-in level into a race.
+    for (int i = 0; i < 12; ++i)
+        tick();
+    EXPECT_FALSE(g().fade_in || g().fade_out);
+    EXPECT_EQ(g().game_state, 5);
+    EXPECT_EQ(g().actual_luid, 1);
+    EXPECT_GT(g().propCount, 0);
 }
 
 TEST_F(Startup, TitleMusicNeverStartsLouderThanTheSetting)
