@@ -15,6 +15,7 @@
 #include "world/LevelLoading.h"
 #include "world/PropCatalogue.h"
 #include "world/RaceReset.h"
+#include "world/draw/WorldDraw.h"
 #include "xt/gles2/Texture.h"
 #include "xt/resources/ResourceManager.h"
 
@@ -184,7 +185,7 @@ void requestUpload(GameData& g, EngineContext& ctx, OpenGLRenderer& renderer)
     uploadLevel(g, g.getSaveSlotFileId(g.actual_save_slot_id), g.actual_save_slot_id);
 }
 
-void playReplayFrame(GameData& g, EngineContext& ctx, const FrameLocals& f)
+void playReplayFrame(GameData& g, EngineContext& ctx, const FrameLocals& f, SceneRenderer& scene)
 {
     ++g.game_frame_count;
     float wp = 0.0f;
@@ -206,8 +207,8 @@ void playReplayFrame(GameData& g, EngineContext& ctx, const FrameLocals& f)
         g.camera_mode = false;
         g.game_frame_count = 0;
         resetGame(g, ctx);
-        if (ctx.shadowsOn)
-            rebuildStaticShadowVolumes(g, ctx);
+        if (ctx.shadowsOn && ctx.renderContext)
+            updateStaticShadowVolumes(WorldDraw{g, ctx, scene, *ctx.renderContext}, true);
         g.game_state = 6;
     }
     const int32_t t = g.game_frame_count;

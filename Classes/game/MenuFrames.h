@@ -7,6 +7,7 @@ class GameData;
 class OpenGLRenderer;
 struct EngineContext;
 struct FrameLocals;
+struct SceneRenderer;
 
 void springBackEditorPalette(GameData& g, const FrameLocals& f);
 void updateMainMenuTimers(GameData& g);
@@ -18,7 +19,9 @@ void stepLevelEditor(GameData& g);
 // The one-frame upload request: draws the frame for the thumbnail, saves,
 // shows the wait alert and starts the upload; the state becomes 10.
 void requestUpload(GameData& g, EngineContext& ctx, OpenGLRenderer& renderer);
-void playReplayFrame(GameData& g, EngineContext& ctx, const FrameLocals& f);
+// Ends in the pause screen with the race reset and the static shadow
+// volumes built again.
+void playReplayFrame(GameData& g, EngineContext& ctx, const FrameLocals& f, SceneRenderer& scene);
 // Counts a fade on; runs its work six frames into the fade-in.
 void runFades(GameData& g, EngineContext& ctx);
 void frameTail(GameData& g);

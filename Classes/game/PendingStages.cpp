@@ -51,7 +51,6 @@ void updateScreenCorners(GameData&, EngineContext&) {}
 void checkCheckpoints(GameData&, EngineContext&) {}
 void releaseRagdollArms(GameData&) {}
 void raceStep(GameData&, EngineContext&, const FrameLocals&) {}
-void rebuildStaticShadowVolumes(GameData&, EngineContext&) {}
 
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
 {

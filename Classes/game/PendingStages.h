@@ -43,7 +43,6 @@ void updateScreenCorners(GameData& g, EngineContext& ctx);
 void checkCheckpoints(GameData& g, EngineContext& ctx);
 void releaseRagdollArms(GameData& g);
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
-void rebuildStaticShadowVolumes(GameData& g, EngineContext& ctx);
 
 // ---- Platform shell and online services.
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab);

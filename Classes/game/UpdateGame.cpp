@@ -224,7 +224,7 @@ void OpenGLRenderer::updateGame()
         raceStep(g, *ctx, f);
         break;
     case 7:
-        playReplayFrame(g, *ctx, f);
+        playReplayFrame(g, *ctx, f, m_scene);
         break;
     case 9:
         stepLevelEditor(g);
