@@ -271,6 +271,20 @@ TEST_F(Startup, GameFramesClearTheStencilTo0x80)
     EXPECT_EQ(gl().readPixel(3, 3)[0], 255);
 }
 
+TEST_F(Startup, AFinishedRaceIsNeverLeftPaused)
+{
+    storePrefs(0.5f);
+    start();
+    tick();
+    tick();
+    g().isFinished = true;
+    g().game_state = 6;
+    const int32_t gameClock = g().animator->getFrame();
+    tick();
+    EXPECT_EQ(g().game_state, 5);
+    EXPECT_EQ(g().animator->getFrame(), gameClock); // the clock ran before the un-pause
+}
+
 // What a run leaves behind, for comparing two runs.
 std::vector<float> fingerprint(GameData& g)
 {
