@@ -1,0 +1,294 @@
+#include "game/Camera.h"
+
+#include "physics/Box2dAdapter.h"
+#include "render/Light.h"
+#include "state/Animations.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "xt/base/Mat4.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace camera
+{
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct OffsetPair
+{
+    Offsets rest, from;
+};
+
+constexpr Offsets kMenuEye{2, 77, 60};
+constexpr Offsets kChooserEye{160, 77, -50};
+constexpr Offsets kMenuLook{-6, 70, 0};
+constexpr Offsets kChooserLook{160, 73, -110};
+constexpr OffsetPair kCrashEye{{18, 80, 100}, {175, 100, 195}};
+constexpr OffsetPair kCrashLook{{25, 25, 0}, {275, 20, 0}};
+constexpr OffsetPair kTypeEye[4] = {
+    {{175, 100, 195}, {175, 100, 195}},
+    {{350, 100, 850}, {350, 100, 500}},
+    {{350, 100, 1400}, {350, 100, 850}},
+    {{350, 100, 500}, {350, 100, 1400}},
+};
+constexpr Offsets kRideLook{275, 20, 0};
+constexpr Offsets kEditorLook{350, 60, 0};
+
+bool inMenu(const GameData& g)
+{
+    return g.game_state == 3;
+}
+
+OffsetPair eyeOffsets(const GameData& g)
+{
+    if (inMenu(g))
+    {
+        const Offsets rest = g.character_menu_on ? kChooserEye : kMenuEye;
+        const Offsets other = g.character_menu_on ? kMenuEye : kChooserEye;
+        return {rest, g.character_menu_fading != 0 ? other : rest};
+    }
+    if (g.isCrashed)
+        return kCrashEye;
+    const int type = g.le_cam_type >= 0 && g.le_cam_type <= 3 ? g.le_cam_type : 0;
+    return kTypeEye[type];
+}
+
+OffsetPair lookOffsets(const GameData& g)
+{
+    if (inMenu(g))
+    {
+        const Offsets rest = g.character_menu_on ? kChooserLook : kMenuLook;
+        const Offsets other = g.character_menu_on ? kMenuLook : kChooserLook;
+        return {rest, g.character_menu_fading != 0 ? other : rest};
+    }
+    if (g.isCrashed)
+        return kCrashLook;
+    const Offsets o = g.le_cam_type == 0 ? kRideLook : kEditorLook;
+    return {o, o};
+}
+
+float fieldOfView(const GameData& g, double t)
+{
+    double rest, from;
+    if (inMenu(g))
+    {
+        rest = g.character_menu_on ? 30.0 : 55.0;
+        from = g.character_menu_fading != 0 ? (g.character_menu_on ? 55.0 : 30.0) : rest;
+    }
+    else
+    {
+        rest = from = (g.isCrashed || g.le_cam_type == 0) ? 55.0 : 20.0;
+    }
+    return float(rest + (from - rest) * t);
+}
+
+point eased(point from, double tx, double ty)
+{
+    return point{from.x + (tx - from.x) / 2.5, from.y + (ty - from.y) / 2.5};
+}
+
+point cameraPoint(const GameData& g)
+{
+    switch (g.game_state)
+    {
+    case 3:
+    case 12:
+        return g.le_cam_pos;
+    case 9:
+    case 10:
+        return eased(g.actual_cam_pos, g.le_cam_pos.x, g.le_cam_pos.y);
+    case 7:
+    {
+        const replay_position_frame f = g.getReplayFrame(g.game_frame_count);
+        if (g.game_frame_count == 0)
+            return point{f.bike_body_pos.x, f.bike_body_pos.y};
+        return eased(g.actual_cam_pos, f.bike_body_pos.x, f.bike_body_pos.y);
+    }
+    default:
+        break;
+    }
+    double tx = 0.0, ty = 0.0;
+    if (g.isCrashed && g.driverCreated && g.ragdollBody != nullptr)
+    {
+        const b2Vec2 p = g.ragdollBody->GetPosition();
+        tx = -double(p.y);
+        ty = double(p.x);
+    }
+    else if (g.player != nullptr)
+    {
+        tx = -double(g.player->pos_y);
+        ty = double(g.player->pos_x) - (g.push_cam ? 0.1 * double(g.push_cam_timer) : 0.0);
+    }
+    return eased(g.actual_cam_pos, tx, ty);
+}
+
+void blendPoint(double out[3], point at, const OffsetPair& o, double t)
+{
+    out[0] = at.x + o.rest.x / 100.0;
+    out[1] = at.y + o.rest.y / 100.0;
+    out[2] = o.rest.z / 100.0;
+    const double to[3] = {at.x + o.from.x / 100.0, at.y + o.from.y / 100.0, o.from.z / 100.0};
+    for (int i = 0; i < 3; ++i)
+        out[i] += t * (to[i] - out[i]);
+}
+
+void toFloats(float out[3], const double in[3])
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = float(in[i]);
+}
+
+} // namespace
+
+double blendFactor(const GameData& g)
+{
+    if (!(g.le_cam_change_timer > 0.0f) || !(g.le_cam_change_duration > 0.0f))
+        return 0.0;
+    return (1.0 +
+            std::sin(kPi * double(g.le_cam_change_timer) / double(g.le_cam_change_duration) - kPi / 2.0)) /
+           2.0;
+}
+
+View computeView(const GameData& g)
+{
+    View v;
+    const double t = blendFactor(g);
+    v.fieldOfView = fieldOfView(g, t);
+    v.position = cameraPoint(g);
+    blendPoint(v.eye, v.position, eyeOffsets(g), t);
+    blendPoint(v.look, v.position, lookOffsets(g), t);
+    if (!g.camera_mode && g.iPad && g.game_state != 3 && g.game_state != 12)
+    {
+        const double shift = g.isCrashed ? 2.3 * t : 2.3;
+        v.eye[0] += shift;
+        v.look[0] += shift;
+    }
+    if (g.game_state == 5 || g.game_state == 6)
+    {
+        const double f = g.ianimator != nullptr ? double(g.ianimator->getFrame()) : 0.0;
+        v.look[0] += std::sin(f / 50.0) * 1.213 * 0.04;
+        v.look[1] += std::sin(f / 50.0) * 0.932 * 0.04;
+    }
+    const double k = g.iPad ? 4.75 : 3.0;
+    for (int i = 0; i < 3; ++i)
+        v.eye[i] = v.look[i] + (v.eye[i] - v.look[i]) * k;
+    return v;
+}
+
+void tickPushTimer(GameData& g)
+{
+    if (g.push_cam_timer > 0.0f)
+    {
+        g.push_cam_timer -= 0.25f;
+        if (g.push_cam_timer < 0.0f)
+        {
+            g.push_cam_timer = 0.0f;
+            g.push_cam_timer_full = 0.0f;
+            g.push_cam = false;
+        }
+    }
+    else
+    {
+        g.push_cam = false;
+    }
+}
+
+void tickChangeTimer(GameData& g)
+{
+    if (g.le_cam_change_timer > 0.0f)
+        g.le_cam_change_timer -= 1.0f;
+}
+
+void updateCamera(GameData& g, EngineContext& ctx)
+{
+    switch (g.game_state)
+    {
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 12:
+        break;
+    default:
+        return;
+    }
+    const View v = computeView(g);
+    g.le_view_angle = v.fieldOfView;
+    g.actual_cam_pos = v.position;
+
+    const float aspect = g.screen_max_y > 0 ? float(g.screen_max_x) / float(g.screen_max_y) : 1.0f;
+    const xt::Matrix4 projection = xt::perspectiveMatrix(g.le_view_angle, aspect, 1.0f, 550.0f, 1.0f, 1.0f);
+    std::memcpy(ctx.projection, projection.data(), sizeof ctx.projection);
+    const xt::Matrix4 plane = mat4Perspective(g.le_view_angle, aspect, 1.0f, 550.0f, 1.0f, 1.0f);
+    if (g.m_unrotated_plane_projection != nullptr)
+        mat4Copy(g.m_unrotated_plane_projection, plane.data());
+
+    float eye[3], look[3];
+    toFloats(eye, v.eye);
+    toFloats(look, v.look);
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    const xt::Matrix4 view = mat4LookAt(eye, look, up);
+    const xt::Matrix4 scale = mat4Scale(0.01f);
+    if (g.m_unrotated_view != nullptr)
+        mat4Copy(g.m_unrotated_view, view.data());
+    if (g.m_view_unscaled != nullptr)
+        mat4Copy(g.m_view_unscaled, view.data());
+    if (g.m_view != nullptr)
+    {
+        mat4Copy(g.m_view, view.data());
+        mat4Multiply(g.m_view, scale.data());
+    }
+
+    const float eyeL[3] = {eye[0] + 10.0f, eye[1] + 10.0f, eye[2]};
+    if (ctx.light != nullptr)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            ctx.light->position[i] = eyeL[i];
+            ctx.light->direction[i] = eyeL[i] - look[i];
+        }
+    }
+    xt::Matrix4 lightView = mat4LookAt(eyeL, look, up);
+    mat4Multiply(lightView.data(), scale.data());
+    std::memcpy(ctx.lightView, lightView.data(), sizeof ctx.lightView);
+}
+
+void updateVisibleCorners(GameData& g)
+{
+    switch (g.game_state)
+    {
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+        break;
+    default:
+        return;
+    }
+    const double tmx = g.touch_max_x;
+    const double tmy = g.touch_max_y;
+    if (g.isCrashed)
+    {
+        g.screen_tl = touchToWorld(-348.0, -330.0);
+        g.screen_bl = touchToWorld(tmx + 300.0, -330.0);
+        g.screen_tr = touchToWorld(-348.0, tmy + 660.0);
+        g.screen_br = touchToWorld(tmx + 300.0, tmy + 660.0);
+    }
+    else
+    {
+        g.screen_tl = touchToWorld(-140.0, -300.0);
+        g.screen_bl = touchToWorld(tmx + 80.0, -300.0);
+        g.screen_tr = touchToWorld(-140.0, tmy + 40.0);
+        g.screen_br = touchToWorld(tmx + 80.0, tmy + 40.0);
+    }
+}
+
+} // namespace camera

@@ -1,0 +1,150 @@
+#include "RidingFixture.h"
+
+#include "game/Camera.h"
+#include "render/Light.h"
+#include "state/Animations.h"
+#include "xt/base/Mat4.h"
+
+#include <cmath>
+
+namespace
+{
+
+using ridingtest::RidingTest;
+
+class CameraTest : public RidingTest
+{
+  protected:
+    void SetUp() override
+    {
+        RidingTest::SetUp();
+        game().ianimator = new Animations();
+        game().game_state = 5;
+        game().screen_max_x = 480;
+        game().screen_max_y = 320;
+    }
+
+    // Runs the camera until its point has settled on its target.
+    camera::View settle()
+    {
+        for (int i = 0; i < 80; ++i)
+            camera::updateCamera(game(), *ctx);
+        return camera::computeView(game());
+    }
+};
+
+TEST_F(CameraTest, BikeAtRestOnAPhoneSettlesOnTheRidingView)
+{
+    const camera::View v = settle();
+    EXPECT_NEAR(v.look[0], 2.75, 1e-9);
+    EXPECT_NEAR(v.look[1], 0.2, 1e-9);
+    EXPECT_NEAR(v.look[2], 0.0, 1e-9);
+    EXPECT_NEAR(v.eye[0], -0.25, 1e-9);
+    EXPECT_NEAR(v.eye[1], 2.6, 1e-9);
+    EXPECT_NEAR(v.eye[2], 5.85, 1e-9);
+    EXPECT_FLOAT_EQ(game().le_view_angle, 55.0f);
+
+    // The sway moves only the look-at point's side and height.
+    game().ianimator->setFrame(100);
+    const camera::View swayed = camera::computeView(game());
+    EXPECT_NEAR(swayed.look[0], 2.75 + std::sin(2.0) * 1.213 * 0.04, 1e-9);
+    EXPECT_NEAR(swayed.look[1], 0.2 + std::sin(2.0) * 0.932 * 0.04, 1e-9);
+}
+
+TEST_F(CameraTest, ViewsAndLightAreBuiltFromEyeAndLook)
+{
+    Light light;
+    ctx->light = &light;
+    float view[16], unscaled[16], unrotated[16], plane[16];
+    game().m_view = view;
+    game().m_view_unscaled = unscaled;
+    game().m_unrotated_view = unrotated;
+    game().m_unrotated_plane_projection = plane;
+    const camera::View v = settle();
+    const float eye[3] = {float(v.eye[0]), float(v.eye[1]), float(v.eye[2])};
+    const float look[3] = {float(v.look[0]), float(v.look[1]), float(v.look[2])};
+    const float up[3] = {0, 1, 0};
+    xt::Matrix4 expected = mat4LookAt(eye, look, up);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(unscaled[i], expected.m[i]) << i;
+    mat4Multiply(expected.data(), mat4Scale(0.01f).data());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(view[i], expected.m[i]) << i;
+    const xt::Matrix4 projection = xt::perspectiveMatrix(55.0f, 1.5f, 1.0f, 550.0f, 1.0f, 1.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(ctx->projection[i], projection.m[i]) << i;
+    EXPECT_FLOAT_EQ(light.position[0], eye[0] + 10.0f);
+    EXPECT_FLOAT_EQ(light.direction[1], eye[1] + 10.0f - look[1]);
+    game().m_view = game().m_view_unscaled = game().m_unrotated_view = game().m_unrotated_plane_projection =
+        nullptr;
+}
+
+TEST_F(CameraTest, BlendRunsAlongAHalfCosineAndEditorZoomBlendsFromThePreviousType)
+{
+    game().le_cam_change_duration = 40.0f;
+    const struct
+    {
+        float timer;
+        double t;
+    } cases[] = {{40.0f, 1.0}, {20.0f, 0.5}, {0.0f, 0.0}, {-1.0f, 0.0}};
+    for (const auto& c : cases)
+    {
+        game().le_cam_change_timer = c.timer;
+        EXPECT_NEAR(camera::blendFactor(game()), c.t, 1e-12) << c.timer;
+    }
+    // Type 2 at the start of its blend: the eye z of type 1 (8.5), times the
+    // phone's distance factor; at the end its own 14.
+    game().game_state = 9;
+    game().le_cam_type = 2;
+    game().le_cam_change_timer = 40.0f;
+    EXPECT_NEAR(camera::computeView(game()).eye[2], 8.5 * 3.0, 1e-9);
+    game().le_cam_change_timer = 0.0f;
+    EXPECT_NEAR(camera::computeView(game()).eye[2], 14.0 * 3.0, 1e-9);
+    EXPECT_FLOAT_EQ(camera::computeView(game()).fieldOfView, 20.0f);
+}
+
+TEST_F(CameraTest, HardLandingDipsTheTargetAndTheDipShrinks)
+{
+    game().push_cam = true;
+    game().push_cam_timer = 10.0f;
+    const camera::View v = camera::computeView(game());
+    EXPECT_NEAR(v.position.y, -1.0 / 2.5, 1e-9); // eased a first step toward -1
+    camera::tickPushTimer(game());
+    EXPECT_FLOAT_EQ(game().push_cam_timer, 9.75f);
+    game().push_cam_timer = 0.1f;
+    camera::tickPushTimer(game());
+    EXPECT_FALSE(game().push_cam);
+    EXPECT_EQ(game().push_cam_timer, 0.0f);
+    EXPECT_EQ(game().push_cam_timer_full, 0.0f);
+}
+
+TEST_F(CameraTest, ChooserOpeningNarrowsTheFieldOfViewOverTwentyFrames)
+{
+    game().game_state = 3;
+    game().character_menu_on = true;
+    game().character_menu_fading = 20;
+    game().le_cam_change_duration = 20.0f;
+    game().le_cam_change_timer = 20.0f;
+    EXPECT_FLOAT_EQ(camera::computeView(game()).fieldOfView, 55.0f);
+    game().le_cam_change_timer = 10.0f;
+    EXPECT_NEAR(camera::computeView(game()).fieldOfView, 42.5f, 1e-4f);
+    game().le_cam_change_timer = 0.0f;
+    game().character_menu_fading = 0;
+    EXPECT_FLOAT_EQ(camera::computeView(game()).fieldOfView, 30.0f);
+}
+
+TEST_F(CameraTest, TabletShiftFadesWithTheCrashBlend)
+{
+    game().iPad = true;
+    game().isCrashed = true;
+    game().le_cam_change_duration = 120.0f;
+    game().le_cam_change_timer = 120.0f;
+    const double start = camera::computeView(game()).look[0];
+    game().le_cam_change_timer = 0.0f;
+    const double end = camera::computeView(game()).look[0];
+    // Look x at t = 1 is the riding offset 2.75 plus the shift; at t = 0 the close 0.25.
+    EXPECT_NEAR(start, 2.75 + 2.3, 1e-9);
+    EXPECT_NEAR(end, 0.25, 1e-9);
+}
+
+} // namespace
