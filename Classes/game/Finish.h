@@ -1,0 +1,39 @@
+#pragma once
+// The race clocks, the finish with its sub-frame time, the level's best
+// times and ghost, the cheer, sound and confetti of the finish, the stars
+// earned over the mode's three goals, and the replay's position frames.
+// Main thread only.
+
+#include <cstdint>
+
+class GameData;
+struct EngineContext;
+
+namespace finish
+{
+
+// The finish time in whole milliseconds for the clock frame and the frame's
+// speed: a bike at 20 m/s or more crossed a whole frame earlier.
+float finishTime(int32_t frame, float speed);
+
+// Whether the frame, the front or the back wheel is past the finish line.
+bool crossedFinish(const GameData& game);
+
+// Whether a run of this level keeps its results with the editor's save slot
+// rather than as best times and a ghost: only a test ride from the editor.
+bool isEditorLevel(const GameData& game);
+
+// Stage 2 (without the video service): the frame counters.
+void tickRaceClocks(GameData& game);
+
+// Stage 4: the finish, once per run. Returns true on the finish frame.
+bool detectFinish(GameData& game, EngineContext& ctx);
+
+// The stars of this run over the current mode's goals; returns how many are
+// new. Called by detectFinish.
+int32_t awardStars(GameData& game);
+
+// Stage 5.
+void recordReplayFrame(GameData& game);
+
+} // namespace finish
