@@ -15,7 +15,13 @@ namespace contact
 
 float approachSpeed(b2Contact* contact, b2WorldManifold& manifold)
 {
-    manifold = b2WorldManifold{};
+    // b2Vec2's own constructor leaves it unset, so every field by hand.
+    manifold.normal.SetZero();
+    for (int i = 0; i < b2_maxManifoldPoints; ++i)
+    {
+        manifold.points[i].SetZero();
+        manifold.separations[i] = 0.0f;
+    }
     if (contact->GetManifold()->pointCount <= 0)
         return 0.0f;
     contact->GetWorldManifold(&manifold);
@@ -200,7 +206,7 @@ void wheelTouch(GameData& game, const Touch& touch, b2Body* wheel, int32_t& life
     const int32_t frame = clockFrame(game);
     if (impulse > 0.05f && std::abs(lastPuff - frame) > 1 && std::fabs(wheel->GetAngularVelocity()) > 1.5f)
     {
-        b2WorldManifold wm{};
+        b2WorldManifold wm;
         touch.contact->GetWorldManifold(&wm);
         puff(game, wm.points[0], row);
         lastPuff = frame;
@@ -216,7 +222,8 @@ void myContactListener::BeginContact(b2Contact* c)
     using namespace contact;
     GameData& g = game_;
     const Touch t(c);
-    b2WorldManifold wm{};
+    b2WorldManifold wm;
+    wm.points[0].SetZero();
 
     // B1: explosions and props hit by the bike.
     if (!g.isCrashed && involvesBikePart(g, t) && t.hasAny({kDynamicProp, kPumpkin, kBarrel, kBomb}))
@@ -316,7 +323,7 @@ void myContactListener::PostSolve(b2Contact* c, const b2ContactImpulse*)
     if (!g.isCrashed && t.involves(g.driverCollisionBody) &&
         t.hasAny({kBoundary, kSolidProp, kDynamicProp, kBomb, kPumpkin, kBombkin, kCrumbling}))
     {
-        b2WorldManifold wm{};
+        b2WorldManifold wm;
         approachSpeed(c, wm);
         riderCrash(g, ctx_, wm.points[0]);
     }
