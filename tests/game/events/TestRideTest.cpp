@@ -1,0 +1,119 @@
+#include "game/TestRide.h"
+
+#include <box2d/box2d.h>
+#include <cstring>
+
+#include "RaceFixture.h"
+#include "physics/Box2dAdapter.h"
+#include "state/Animations.h"
+#include "state/EngineContext.h"
+#include "support/TempDataRoots.h"
+
+namespace
+{
+
+class TestRideTest : public RaceFixture
+{
+  protected:
+    TestRideTest()
+    {
+        engine = &EngineContext::create();
+        engine->documentsPath.assign(roots.documents().c_str());
+        g.save_slots[0] = save_slot_info::empty();
+        g.save_slots[0].used = true;
+        g.save_slots[0].save_file_id = 4;
+        g.save_slots_count = 1;
+        g.actual_les = 0;
+        g.myWorld = &world;
+        g.game_state = 9;
+    }
+    ~TestRideTest() override
+    {
+        g.clearElements();
+        EngineContext::destroy();
+        g.myWorld = nullptr;
+    }
+
+    myElement& element(int32_t type, float x, float y, bool removed = false)
+    {
+        auto* e = new myElement;
+        e->type = type;
+        e->name = "le_object_" + std::to_string(type);
+        e->translation = {x, y, 0.0f};
+        e->removed = removed;
+        g.addElement(e);
+        return *e;
+    }
+    int bodiesNamed(const char* name) const
+    {
+        int n = 0;
+        for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+            if (const char* own = physics::bodyName(b); own && std::strcmp(own, name) == 0)
+                ++n;
+        return n;
+    }
+
+    support::TempDataRoots roots;
+    EngineContext* engine = nullptr;
+    b2World world{b2Vec2(-10.0f, 0.0f)};
+};
+
+TEST_F(TestRideTest, StartAngleIsBroughtIntoHalfTurns)
+{
+    const float cases[][2] = {{350.0f, -10.0f}, {-200.0f, 160.0f}, {180.0f, 180.0f}, {540.0f, 180.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(testRideStartAngle(c[0]), c[1]) << c[0];
+}
+
+TEST_F(TestRideTest, RideStartsFromTheEditorsLevelInMemory)
+{
+    g.level_start = {3.0, 1.0};
+    g.level_start_angle = 350.0f;
+    element(15, 100.0f, 0.0f);
+    element(15, 200.0f, 0.0f, true);
+    element(56, 300.0f, 0.0f);
+    element(11, 500.0f, 100.0f);
+    element(58, 700.0f, 100.0f, true);
+    g.race_coins_count = g.race_backflip_queued_count = g.race_frontflip_count = 4;
+    g.total_backflips = 9;
+    g.was_impact_explode = true;
+    g.le_cam_type = 2;
+
+    startLevelTestRide(g, *engine);
+    startLevelTestRide(g, *engine); // twice in a row: nothing doubles
+
+    EXPECT_EQ(g.game_state, 5);
+    EXPECT_TRUE(g.race_countdown);
+    EXPECT_TRUE(g.race_starting);
+    EXPECT_FALSE(g.controls_enabled);
+    EXPECT_TRUE(g.le_can_edit);
+    EXPECT_EQ(g.le_cam_type, 0);
+    EXPECT_EQ(g.le_prev_cam, 0); // the second call saw the first one's camera
+    EXPECT_FLOAT_EQ(g.player->pos_x, 1.0f);
+    EXPECT_FLOAT_EQ(g.player->pos_y, -3.0f);
+    EXPECT_NEAR(g.player->angle, -10.0f / 180.0f * 3.14159265f, 1e-6f);
+    EXPECT_EQ(g.actual_cam_pos.x, 3.0);
+    EXPECT_EQ(g.actual_cam_pos.y, 1.0);
+
+    EXPECT_EQ(bodiesNamed("edge"), 1);
+    EXPECT_EQ(bodiesNamed("bike_body"), 1);
+    ASSERT_NE(g.edgeBody, nullptr);
+    EXPECT_STREQ(physics::bodyName(g.edgeBody), "edge");
+    ASSERT_NE(g.mainBody, nullptr);
+    EXPECT_NEAR(g.mainBody->GetPosition().x, 1.0f, 1.0f);
+    EXPECT_NEAR(g.mainBody->GetPosition().y, -3.0f, 1.0f);
+
+    EXPECT_EQ(g.race_all_coins_count, 1);
+    EXPECT_EQ(g.race_all_pumpkins_count, 1);
+    ASSERT_EQ(g.checkpoint_count, 1);
+    EXPECT_EQ(g.getCheckpoint(0).position.x, 5.0);
+    EXPECT_EQ(g.getCheckpoint(0).position.y, 1.0);
+    EXPECT_EQ(g.race_coins_count + g.race_backflip_queued_count + g.race_frontflip_count, 0);
+    EXPECT_EQ(g.total_backflips, 9);
+    EXPECT_FALSE(g.was_impact_explode);
+    EXPECT_EQ(g.animator->getFrame(), 0);
+    EXPECT_EQ(g.game_state_start, 0);
+    EXPECT_TRUE(g.save_slots[0].used);
+}
+
+} // namespace
