@@ -1,0 +1,93 @@
+// A short ride on the real rig and contact rules: the bike rolls across a
+// checkpoint on flat ground, the wheel lives come from the contacts, and the
+// race events see it as the race step would.
+
+#include <box2d/box2d.h>
+#include <memory>
+
+#include "RaceFixture.h"
+#include "game/CheckpointPassing.h"
+#include "game/Drive.h"
+#include "game/Flips.h"
+#include "physics/Box2dAdapter.h"
+#include "state/Animations.h"
+#include "state/EngineContext.h"
+#include "world/BikeRig.h"
+#include "world/ContactListener.h"
+#include "world/PropBodies.h"
+
+namespace
+{
+
+class RideTest : public RaceFixture
+{
+  protected:
+    RideTest()
+    {
+        g.myWorld = &world;
+        listener = std::make_unique<myContactListener>(g);
+        world.SetContactListener(listener.get());
+        g.edgeBody = props::createWorldBoundary(&world);
+        BikeRig().createMotorbike(0.65f, 0.0f, 0.0f);
+        g.animator->setFrame(0);
+    }
+    ~RideTest() override
+    {
+        world.SetContactListener(nullptr);
+        g.myWorld = nullptr;
+        EngineContext::destroy();
+    }
+
+    void raceFrame()
+    {
+        updateWheelLives(g);
+        countRidingStatistics(g);
+        flips.trackFlips(g, sound);
+        passing.checkCheckpoints(g, sound);
+        drive::driveWheels(g, *engine);
+        drive::prepareStep(g);
+        drive::stepPhysics(g);
+        drive::updatePlayerRecord(g);
+        g.clearContacts();
+        g.animator->incrementBy(1);
+        g.game_frame_count += 1;
+    }
+
+    EngineContext* engine = &EngineContext::create();
+    b2World world{b2Vec2(-10.0f, 0.0f)};
+    std::unique_ptr<myContactListener> listener;
+    FlipTracker flips;
+    CheckpointPassing passing;
+};
+
+TEST_F(RideTest, RollingAcrossAGateRecordsItsSplitAndNoFlip)
+{
+    // Forward is physics -y, world +x: a gate just ahead of the front wheel
+    // (full throttle soon lifts the bike into a wheelie and over).
+    ASSERT_TRUE(g.addCheckpoint({1.2, 0.0}, 0.0f, 77, 11));
+    checkpoint c = g.getCheckpoint(0);
+    c.end_point = {1.2, 2.0};
+    g.setCheckpoint(0, c);
+    level_info info = g.getActualLevelInfo();
+    info.checkpoint_times[0][0] = 100000;
+    g.setActualLevelInfo(info);
+
+    g.acc_down = true;
+    int passedAt = -1;
+    for (int k = 0; k < 300 && passedAt < 0; ++k)
+    {
+        raceFrame();
+        if (g.getCheckpoint(0).checked)
+            passedAt = g.animator->getFrame() - 1;
+    }
+    ASSERT_GT(passedAt, 0);
+    const int32_t split = g.getCheckpointTimeFromQueue(0);
+    EXPECT_GT(split, (passedAt - 1) * 1000 / 30);
+    EXPECT_LE(split, passedAt * 1000 / 30);
+    EXPECT_TRUE(g.getBubble(0).active);
+    EXPECT_EQ(g.getBubble(0).c_g, 255); // far ahead of the stored best
+    EXPECT_EQ(g.race_backflip_queued_count + g.race_frontflip_queued_count, 0);
+    EXPECT_GT(g.total_distance_driven, 0);
+}
+
+} // namespace
