@@ -10,7 +10,6 @@
 #include "world/LevelTable.h"
 #include "world/Snapshot.h"
 
-void installContactListener(GameData&) {}
 void download_featured_level_code(GameData&) {}
 void initOverlayMetrics(GameData&) {}
 void createLevelTextFields(GameData&) {}
@@ -41,16 +40,10 @@ void handleReleaseInput(GameData&, const GamePadSnapshot&) {}
 void updateControlRects(GameData&, EngineContext&, const FrameLocals&) {}
 void skipCountdownAndHoldPowerSave(GameData&, EngineContext&, const FrameLocals&, const GamePadSnapshot&) {}
 void readRaceControls(GameData&, EngineContext&, const FrameLocals&, const GamePadSnapshot&) {}
-void keepFinishedThrottle(GameData&, EngineContext&) {}
-void updatePushCamTimer(GameData&) {}
-void updateCameraChangeTimer(GameData&) {}
 void updateWheelContactLives(GameData&) {}
 void trackFlips(GameData&, EngineContext&) {}
-void updateCamera(GameData&, EngineContext&, const FrameLocals&) {}
-void updateScreenCorners(GameData&, EngineContext&) {}
 void checkCheckpoints(GameData&, EngineContext&) {}
 void releaseRagdollArms(GameData&) {}
-void raceStep(GameData&, EngineContext&, const FrameLocals&) {}
 
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
 {

@@ -1,0 +1,92 @@
+// The frame's race-rule stages that this part of the game fills in: the
+// contact listener's installation, the camera stages, the throttle after the
+// finish and the race step with its fixed order of stages.
+#include "game/Camera.h"
+#include "game/Crash.h"
+#include "game/Drive.h"
+#include "game/Finish.h"
+#include "game/PendingStages.h"
+#include "game/RaceControls.h"
+#include "game/RiderPose.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "world/BikeRig.h"
+#include "world/ContactListener.h"
+
+#include <memory>
+
+namespace
+{
+
+// One listener for the run, like the world it is registered with.
+std::unique_ptr<myContactListener>& listener()
+{
+    static std::unique_ptr<myContactListener> instance;
+    return instance;
+}
+
+} // namespace
+
+void installContactListener(GameData& g)
+{
+    if (g.myWorld == nullptr)
+        return;
+    // A fresh listener each time, so it always belongs to this game state.
+    listener() = std::make_unique<myContactListener>(g, EngineContext::instance());
+    g.myWorld->SetContactListener(listener().get());
+}
+
+void keepFinishedThrottle(GameData& g, EngineContext&)
+{
+    controls::holdThrottleAfterFinish(g);
+}
+
+void updatePushCamTimer(GameData& g)
+{
+    camera::tickPushTimer(g);
+}
+
+void updateCameraChangeTimer(GameData& g)
+{
+    camera::tickChangeTimer(g);
+}
+
+void updateCamera(GameData& g, EngineContext& ctx, const FrameLocals&)
+{
+    camera::updateCamera(g, ctx);
+}
+
+void updateScreenCorners(GameData& g, EngineContext&)
+{
+    camera::updateVisibleCorners(g);
+}
+
+void raceStep(GameData& g, EngineContext& ctx, const FrameLocals&)
+{
+    if (listener())
+        listener()->setEngineContext(&ctx);
+    g.updateHudMessages(); // 1
+    g.updateBubbles();
+    finish::tickRaceClocks(g); // 2
+    if (g.mainBody == nullptr) // 3
+        return;
+    if (!g.isCrashed && !g.isFinished) // 4
+    {
+        const bool testRide = g.le_testing_level;
+        if (finish::detectFinish(g, ctx) && testRide)
+            return;
+    }
+    finish::recordReplayFrame(g); // 5
+    BikeRig rig;
+    crash::breakUpBike(g, ctx, rig); // 6
+    drive::spinTorqueInAir(g);       // 7
+    drive::countDownBrakeDelay(g);   // 8
+    drive::driveWheels(g, ctx);      // 9
+    drive::prepareStep(g);           // 10
+    drive::stepPhysics(g);           // 11
+    // 12, 13, 15 to 17: impact sounds, pickups and explosions run with their own rules.
+    drive::burnNitro(g);          // 14
+    drive::updatePlayerRecord(g); // 18
+    drive::applyLean(g);          // 19
+    pose::poseRider(g);           // 20
+}
