@@ -4,10 +4,14 @@
 #include "game/Camera.h"
 #include "game/Crash.h"
 #include "game/Drive.h"
+#include "game/Explosions.h"
 #include "game/Finish.h"
+#include "game/Impacts.h"
 #include "game/PendingStages.h"
+#include "game/Pickups.h"
 #include "game/RaceControls.h"
 #include "game/RiderPose.h"
+#include "game/RidingStats.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "world/BikeRig.h"
@@ -22,6 +26,19 @@ namespace
 std::unique_ptr<myContactListener>& listener()
 {
     static std::unique_ptr<myContactListener> instance;
+    return instance;
+}
+
+// The post-step rules keep a little memory between frames (the last voices).
+ImpactSounds& impactSounds()
+{
+    static ImpactSounds instance;
+    return instance;
+}
+
+PickupRules& pickupRules()
+{
+    static PickupRules instance;
     return instance;
 }
 
@@ -84,9 +101,14 @@ void raceStep(GameData& g, EngineContext& ctx, const FrameLocals&)
     drive::driveWheels(g, ctx);      // 9
     drive::prepareStep(g);           // 10
     drive::stepPhysics(g);           // 11
-    // 12, 13, 15 to 17: impact sounds, pickups and explosions run with their own rules.
-    drive::burnNitro(g);          // 14
-    drive::updatePlayerRecord(g); // 18
-    drive::applyLean(g);          // 19
-    pose::poseRider(g);           // 20
+    EngineRaceSound sound(ctx);
+    impactSounds().playImpacts(g, sound);   // 12
+    pickupRules().processPickups(g, sound); // 13
+    drive::burnNitro(g);                    // 14
+    explodeTimedElements(g, sound);         // 15
+    runRemovalTimers(g);                    // 16
+    explodeBike(g, sound);                  // 17
+    drive::updatePlayerRecord(g);           // 18
+    drive::applyLean(g);                    // 19
+    pose::poseRider(g);                     // 20
 }
