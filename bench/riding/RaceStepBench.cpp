@@ -1,6 +1,8 @@
 // One race frame without drawing: drive, physics step with the contact rules,
-// player record, lean, rider pose and camera, on a level of 300 props (250
-// solid blocks along the floor, 50 loose crates) with the throttle held.
+// player record, lean, rider pose and camera, on a level of 300 props along
+// the floor with the throttle held. The argument is the number of loose
+// crates among them (the rest are solid blocks); resting crates never fall
+// asleep with the game's thin polygon skin, so they cost every step.
 #include "game/Camera.h"
 #include "game/Drive.h"
 #include "game/RiderPose.h"
@@ -25,7 +27,7 @@ struct Race
     std::unique_ptr<myContactListener> listener;
     BikeRig rig;
 
-    Race()
+    explicit Race(int looseCount)
     {
         GameData::resetForTests();
         GameData& g = GameData::instance();
@@ -40,7 +42,7 @@ struct Race
         addBox(b2_staticBody, contact::kBoundary, 0, b2Vec2(-0.5f, -1000.0f), b2Vec2(0.5f, 1100.0f));
         for (int i = 0; i < 300; ++i)
         {
-            const bool loose = i % 6 == 0;
+            const bool loose = looseCount > 0 && i % (300 / looseCount) == 0;
             const float y = -4.0f - 3.0f * float(i);
             addBox(loose ? b2_dynamicBody : b2_staticBody,
                    loose ? contact::kDynamicProp : contact::kSolidProp, i + 1,
@@ -108,7 +110,8 @@ struct Race
 
 void BM_RaceStep(benchmark::State& state)
 {
-    auto race = std::make_unique<Race>();
+    const int loose = int(state.range(0));
+    auto race = std::make_unique<Race>(loose);
     int frames = 0;
     int restarts = 0;
     for (auto _ : state)
@@ -119,7 +122,7 @@ void BM_RaceStep(benchmark::State& state)
             // A fresh run from the start, outside the measurement.
             state.PauseTiming();
             race.reset();
-            race = std::make_unique<Race>();
+            race = std::make_unique<Race>(loose);
             frames = 0;
             ++restarts;
             state.ResumeTiming();
@@ -135,4 +138,4 @@ void BM_RaceStep(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RaceStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceStep)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
