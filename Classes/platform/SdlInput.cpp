@@ -1,0 +1,191 @@
+#include "platform/SdlInput.h"
+
+#include "xt/base/Log.h"
+
+SdlInput::~SdlInput()
+{
+    for (auto& [id, controller] : controllers)
+        SDL_GameControllerClose(controller);
+}
+
+void SdlInput::setHeld(bool* held, int32_t button, bool down)
+{
+    held[button] = down;
+    padTable.setButton(button, keyHeld[button] || padHeld[button]);
+}
+
+void SdlInput::releaseKeys()
+{
+    for (int32_t i = 0; i < GamepadButtonTable::kButtonCount; ++i)
+        if (keyHeld[i])
+            setHeld(keyHeld, i, false);
+}
+
+void SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down)
+{
+    int32_t button = -1;
+    switch (key.keysym.scancode)
+    {
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W:
+        button = kPadA; // accelerate
+        break;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S:
+        button = kPadX; // brake
+        break;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A:
+        button = kPadLeft;
+        break;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D:
+        button = kPadRight;
+        break;
+    case SDL_SCANCODE_R:
+        button = kPadB; // retry
+        break;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_P:
+        // Held keys repeat; only the press itself toggles the pause.
+        if (down && !key.repeat)
+            padTable.togglePause();
+        return;
+    default:
+        return;
+    }
+    setHeld(keyHeld, button, down);
+}
+
+void SdlInput::handleControllerButton(uint8_t button, bool down)
+{
+    int32_t index = -1;
+    switch (button)
+    {
+    case SDL_CONTROLLER_BUTTON_A:
+        index = kPadA;
+        break;
+    case SDL_CONTROLLER_BUTTON_B:
+        index = kPadB;
+        break;
+    case SDL_CONTROLLER_BUTTON_X:
+        index = kPadX;
+        break;
+    case SDL_CONTROLLER_BUTTON_Y:
+        index = kPadY;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        index = kPadUp;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        index = kPadDown;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        index = kPadLeft;
+        break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        index = kPadRight;
+        break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        index = kPadLeftShoulder;
+        break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        index = kPadRightShoulder;
+        break;
+    case SDL_CONTROLLER_BUTTON_START:
+        if (down)
+            padTable.togglePause();
+        return;
+    default:
+        return;
+    }
+    setHeld(padHeld, index, down);
+}
+
+bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
+{
+    switch (e.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+        // Touch screens also send mouse events made from their fingers.
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID)
+            return false;
+        const TouchPoint p{kMouseTouchId, double(e.button.x), double(e.button.y), e.button.clicks};
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            touchTable.touchesBegan(g, &p, 1);
+        else
+            touchTable.touchesEnded(&p, 1);
+        return true;
+    }
+    case SDL_MOUSEMOTION:
+    {
+        if (!(e.motion.state & SDL_BUTTON_LMASK) || e.motion.which == SDL_TOUCH_MOUSEID)
+            return false;
+        const TouchPoint p{kMouseTouchId, double(e.motion.x), double(e.motion.y), 1};
+        touchTable.touchesMoved(&p, 1);
+        return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    {
+        const TouchPoint p{uint64_t(e.tfinger.fingerId), double(e.tfinger.x) * touchWidth,
+                           double(e.tfinger.y) * touchHeight, 1};
+        if (e.type == SDL_FINGERDOWN)
+            touchTable.touchesBegan(g, &p, 1);
+        else if (e.type == SDL_FINGERMOTION)
+            touchTable.touchesMoved(&p, 1);
+        else
+            touchTable.touchesEnded(&p, 1);
+        return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+    {
+        SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which);
+        if (!controller)
+        {
+            xt::logPrintf("[WARN] Game controller %d could not be opened: %s\n", e.cdevice.which,
+                          SDL_GetError());
+            return true;
+        }
+        SDL_GameControllerSetPlayerIndex(controller, 0);
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        if (controllers.count(id))
+            SDL_GameControllerClose(controller); // already open: SDL reports some pads twice
+        else
+            controllers[id] = controller;
+        padTable.didGamePadConnect();
+        return true;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+    {
+        auto it = controllers.find(e.cdevice.which);
+        if (it != controllers.end())
+        {
+            SDL_GameControllerClose(it->second);
+            controllers.erase(it);
+        }
+        padTable.didGamePadDisconnect();
+        return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        handleControllerButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(e.key, e.type == SDL_KEYDOWN);
+        return true;
+    case SDL_WINDOWEVENT:
+        // Without focus no release arrives: drop the touches and the keys.
+        if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+            return false;
+        touchTable.touchesCancelled();
+        releaseKeys();
+        return true;
+    default:
+        return false;
+    }
+}

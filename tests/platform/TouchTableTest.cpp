@@ -1,0 +1,233 @@
+#include "platform/TouchTable.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include "state/GameData.h"
+
+namespace
+{
+
+class TouchTableTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GameData::resetForTests();
+        GameData& g = GameData::instance();
+        g.touch_reader = &table;
+        g.screen_max_x = 1000;
+        g.screen_max_y = 600;
+        g.touch_max_x = 1000;
+        g.touch_max_y = 600;
+        g.flip_screen = false;
+        g.iPad = false;
+        g.right_handed = false;
+        g.game_state = 5;
+        g.controls_enabled = false;
+        g.isFinished = g.camera_mode = g.isCrashed = false;
+    }
+    void TearDown() override
+    {
+        GameData::instance().touch_reader = nullptr;
+        GameData::resetForTests();
+    }
+
+    void begin(uint64_t id, double x, double y) { beginAll({{id, x, y, 1}}); }
+    void beginAll(std::vector<TouchPoint> ps) { table.touchesBegan(g(), ps.data(), uint32_t(ps.size())); }
+    void end(uint64_t id)
+    {
+        const TouchPoint p{id, 0, 0, 1};
+        table.touchesEnded(&p, 1);
+    }
+    std::vector<uint64_t> ids() const
+    {
+        std::vector<uint64_t> out;
+        for (int32_t i = 0; i < table.getTouchCount(); ++i)
+        {
+            int32_t x, y, id;
+            table.getTouchWithId(uint32_t(i), &x, &y, &id);
+            out.push_back(uint64_t(uint32_t(id)));
+        }
+        return out;
+    }
+    static GameData& g() { return GameData::instance(); }
+
+    TouchTable table;
+};
+
+TEST_F(TouchTableTest, SlotsStayInBeginOrderWithoutGaps)
+{
+    g().game_state = 0; // no race waiting
+    beginAll({{7, 10.9, 20.2, 1}, {8, -3.7, 5, 2}});
+    EXPECT_EQ(ids(), (std::vector<uint64_t>{7, 8}));
+    int32_t x, y;
+    table.getTouch(1, &x, &y);
+    EXPECT_EQ(x, -3); // truncated toward zero
+    EXPECT_EQ(y, 5);
+    EXPECT_EQ(table.getTouchTaps(1), 2);
+
+    begin(9, 1, 1);
+    end(7);
+    EXPECT_EQ(ids(), (std::vector<uint64_t>{8, 9}));
+    table.getTouch(0, &x, &y);
+    EXPECT_EQ(x, -3);
+
+    // Unknown touches change nothing; a move updates only its own slot.
+    end(42);
+    const TouchPoint stray{42, 500, 500, 1};
+    table.touchesMoved(&stray, 1);
+    const TouchPoint move{9, 300.5, 400.5, 1};
+    table.touchesMoved(&move, 1);
+    EXPECT_EQ(ids(), (std::vector<uint64_t>{8, 9}));
+    table.getTouch(1, &x, &y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 400);
+
+    table.touchesCancelled();
+    EXPECT_EQ(table.getTouchCount(), 0);
+}
+
+TEST_F(TouchTableTest, SeventeenthTouchIsIgnoredUntilASlotFrees)
+{
+    g().game_state = 0;
+    for (uint64_t id = 1; id <= 17; ++id)
+        begin(id, double(id), 0);
+    EXPECT_EQ(table.getTouchCount(), 16);
+    EXPECT_EQ(ids().back(), 16u);
+    end(17); // never held: nothing moves
+    EXPECT_EQ(table.getTouchCount(), 16);
+    end(1);
+    begin(18, 0, 0);
+    EXPECT_EQ(ids().front(), 2u);
+    EXPECT_EQ(ids().back(), 18u);
+}
+
+TEST_F(TouchTableTest, FarOffCoordinatesStayInARangeTheFlipCannotOverflow)
+{
+    g().game_state = 0;
+    beginAll({{1, double(INT_MIN) * 4, -1e300, 1}, {2, NAN, 1e300, 1}});
+    int32_t x, y;
+    table.getTouch(0, &x, &y);
+    EXPECT_GT(x, INT_MIN / 2);
+    EXPECT_GT(y, INT_MIN / 2);
+    table.getTouch(1, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_LT(y, INT_MAX / 2);
+    int32_t fx = 0, fy = 0;
+    EXPECT_FALSE(findTouchInRect(g(), table, &fx, &fy, 0, 600, 1000, 600));
+}
+
+TEST_F(TouchTableTest, FindTouchInRectTakesTheHighestSlotInside)
+{
+    g().game_state = 0;
+    beginAll({{1, 100, 500, 1}, {2, 200, 550, 1}, {3, 900, 50, 1}});
+    int32_t x = -1, y = -1;
+    // Lower half, y pointing up: top 300, height 300.
+    ASSERT_TRUE(findTouchInRect(g(), table, &x, &y, 0, 300, 500, 300));
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 50);
+    x = y = -1;
+    EXPECT_FALSE(findTouchInRect(g(), table, &x, &y, 400, 300, 100, 300));
+    EXPECT_EQ(x, -1);
+}
+
+TEST(MinFloatTest, SecondOnlyWhenStrictlySmaller)
+{
+    EXPECT_EQ(minFloat(2, 1), 1);
+    EXPECT_EQ(minFloat(1, 2), 1);
+    EXPECT_TRUE(std::signbit(minFloat(-0.0f, 0.0f)));
+    EXPECT_EQ(minFloat(1, NAN), 1);
+}
+
+TEST_F(TouchTableTest, RaceStartsByATouchOnAControlArea)
+{
+    struct Case
+    {
+        const char* what;
+        bool iPad, rightHanded;
+        double x, y; // touch units, y downward
+        bool starts;
+    };
+    const Case cases[] = {
+        {"phone, lean left, lower half", false, false, 700, 450, true},
+        {"phone, lean left, upper half", false, false, 700, 150, false},
+        {"phone, accelerate", false, false, 300, 590, true},
+        {"phone, between brake and accelerate areas", false, false, 165, 500, false},
+        {"phone right handed, lean left at the left edge", false, true, 50, 500, true},
+        {"phone right handed, gap between lean right and brake", false, true, 500, 500, false},
+        {"tablet, at 50% height is above the areas", true, false, 750, 300, false},
+        {"tablet, lean left", true, false, 750, 400, true},
+        {"tablet right handed, brake", true, true, 800, 590, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g().iPad = c.iPad;
+        g().right_handed = c.rightHanded;
+        begin(1, c.x, c.y);
+        EXPECT_EQ(g().controls_enabled, c.starts);
+        EXPECT_EQ(g().go_countdown, c.starts);
+        if (c.starts)
+        {
+            EXPECT_EQ(g().go_countdown_length, 25);
+            EXPECT_FALSE(g().race_starting);
+            EXPECT_FALSE(g().race_countdown);
+        }
+        table.touchesCancelled();
+    }
+}
+
+TEST_F(TouchTableTest, NoStartWhileCrashedFinishedOrFilmingOrOutsideTheWait)
+{
+    bool GameData::*blockers[] = {&GameData::isCrashed, &GameData::isFinished, &GameData::camera_mode,
+                                  &GameData::controls_enabled};
+    for (bool GameData::*b : blockers)
+    {
+        SetUp();
+        g().*b = true;
+        g().go_countdown = false;
+        begin(1, 700, 450);
+        EXPECT_FALSE(g().go_countdown);
+        table.touchesCancelled();
+    }
+    SetUp();
+    g().game_state = 4;
+    begin(1, 700, 450);
+    EXPECT_FALSE(g().controls_enabled);
+}
+
+TEST_F(TouchTableTest, RaceStartWakesOnlyDynamicPropsStillInPlay)
+{
+    b2World world(b2Vec2(0, -10));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.awake = false;
+    b2Body* bodies[3];
+    for (b2Body*& b : bodies)
+        b = world.CreateBody(&def);
+    const bool dynamic[3] = {true, true, false};
+    const bool removed[3] = {false, true, false};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        auto* e = new myElement();
+        e->bBody = bodies[i];
+        e->dynamic = dynamic[i];
+        e->removed = removed[i];
+        g().setElement(i, e);
+    }
+    g().propCount = 3;
+    begin(1, 700, 450);
+    EXPECT_TRUE(bodies[0]->IsAwake());
+    EXPECT_FALSE(bodies[1]->IsAwake());
+    EXPECT_FALSE(bodies[2]->IsAwake());
+    g().clearElements();
+}
+
+} // namespace
