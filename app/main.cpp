@@ -1,12 +1,24 @@
-// Zandrel entry point: the window, the input and the 30 Hz frame loop.
+// Zandrel entry point: the window, the input, the frame driver and the 30 Hz loop.
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include <GLES2/gl2.h>
-
+#include "game/FrameDriver.h"
 #include "platform/GameWindow.h"
 #include "platform/SdlInput.h"
+#include "state/EngineContext.h"
 #include "state/GameData.h"
+
+namespace
+{
+volatile std::sig_atomic_t g_terminate = 0;
+
+void onTerminate(int)
+{
+    g_terminate = 1;
+}
+} // namespace
 
 int main()
 {
@@ -24,22 +36,41 @@ int main()
         SDL_Quit();
         return 1;
     }
+    std::signal(SIGTERM, onTerminate);
+
     GameData& g = GameData::instance();
+    int32_t status = 0;
     {
         SdlInput input;
         g.touch_reader = &input.touches();
         window->publishSize(g, input);
+        auto renderer = std::make_unique<OpenGLRenderer>(0);
+        const auto resize = [&] {
+            renderer->resizeWithWidth(uint32_t(window->drawableWidth()), uint32_t(window->drawableHeight()),
+                                      0, 0);
+        };
+        resize();
+        renderer->setInput(&input);
+
         FrameLoop loop(*window, input, g);
-        // Until the frame driver draws the game, the window shows its clear colour.
-        loop.run({nullptr, [&]
+        loop.run({[&]
                   {
-                      glViewport(0, 0, window->drawableWidth(), window->drawableHeight());
-                      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-                      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                  }});
+                      if (g_terminate)
+                          loop.stop();
+                      renderer->update();
+                  },
+                  [&] { renderer->render(); }, resize});
+        if (renderer->startupFailed())
+        {
+            std::fprintf(stderr, "zandrel: the game's assets could not be loaded\n");
+            status = 1;
+        }
+        renderer.reset();
+        if (EngineContext::instance())
+            defaultLoaderSteps().destroy();
         g.touch_reader = nullptr;
     }
     window.reset();
     SDL_Quit();
-    return 0;
+    return status;
 }

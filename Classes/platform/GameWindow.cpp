@@ -92,7 +92,7 @@ void GameWindow::publishSize(GameData& g, SdlInput& input) const
     input.setTouchSpace(pw, ph);
 }
 
-bool FrameLoop::pumpEvents()
+bool FrameLoop::pumpEvents(const FrameCallbacks& frame)
 {
     SDL_Event e;
     while (SDL_PollEvent(&e))
@@ -100,7 +100,11 @@ bool FrameLoop::pumpEvents()
         if (e.type == SDL_QUIT)
             return false;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        {
             window.publishSize(g, input);
+            if (frame.resized)
+                frame.resized();
+        }
         input.handleEvent(g, e);
     }
     return true;
@@ -112,7 +116,7 @@ void FrameLoop::run(const FrameCallbacks& frame, uint64_t maxFrames)
     uint64_t next = SDL_GetTicks64();
     while (running && (maxFrames == 0 || frameCount < maxFrames))
     {
-        if (!pumpEvents())
+        if (!pumpEvents(frame))
             break;
         if (frame.update)
             frame.update();

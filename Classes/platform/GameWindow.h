@@ -50,6 +50,8 @@ struct FrameCallbacks
 {
     std::function<void()> update;
     std::function<void()> render;
+    // After the window's size changed and was published.
+    std::function<void()> resized;
 };
 
 class FrameLoop
@@ -65,7 +67,7 @@ class FrameLoop
 
   private:
     // Returns false on a quit.
-    bool pumpEvents();
+    bool pumpEvents(const FrameCallbacks& frame);
 
     GameWindow& window;
     SdlInput& input;

@@ -1,6 +1,6 @@
 #pragma once
-// The gamepad's buttons as the controller handlers write them, and the copies
-// of the current and the previous frame that the frame compares.
+// The gamepad's buttons as the controller and keyboard handlers write them
+// between frames; the frame driver copies them once per frame.
 
 #include <cstdint>
 
@@ -43,37 +43,4 @@ struct GamepadButtonTable
     bool isGamePadConnected() const { return bytes[kPadConnected] != 0; }
     bool isGamePadButtonPressed(int32_t i) const { return bytes[i] != 0; }
     int32_t getGamePadPauseState() const { return bytes[kPadPauseToggle]; }
-};
-
-// The frame's copies: set once per frame, the old current becoming previous.
-struct GamepadFrames
-{
-    bool isGamePadButtonPressed[GamepadButtonTable::kButtonCount] = {};
-    bool isGamePadButtonPressedPrev[GamepadButtonTable::kButtonCount] = {};
-    int32_t gamePadPauseState = 0;
-    int32_t gamePadPauseStatePrev = 0;
-
-    void setIsGamePadButtonPressed(const bool flags[GamepadButtonTable::kButtonCount])
-    {
-        for (int32_t i = 0; i < GamepadButtonTable::kButtonCount; ++i)
-        {
-            isGamePadButtonPressedPrev[i] = isGamePadButtonPressed[i];
-            isGamePadButtonPressed[i] = flags[i];
-        }
-    }
-    void setGamePadPauseState(int32_t s)
-    {
-        gamePadPauseStatePrev = gamePadPauseState;
-        gamePadPauseState = s;
-    }
-    // Reads the live table into the copies, as the frame does first.
-    void pollFrom(const GamepadButtonTable& table)
-    {
-        bool flags[GamepadButtonTable::kButtonCount];
-        for (int32_t i = 0; i < GamepadButtonTable::kButtonCount; ++i)
-            flags[i] = table.isGamePadButtonPressed(i);
-        setIsGamePadButtonPressed(flags);
-        setGamePadPauseState(table.getGamePadPauseState());
-    }
-    bool pauseToggled() const { return gamePadPauseState != gamePadPauseStatePrev; }
 };

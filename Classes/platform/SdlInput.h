@@ -7,12 +7,14 @@
 
 #include <SDL.h>
 
+#include "game/FrameDriver.h"
 #include "platform/GamepadState.h"
 #include "platform/TouchTable.h"
 
 class GameData;
 
-class SdlInput
+// Also what the frame driver reads of the touches and the buttons.
+class SdlInput final : public FrameInput
 {
   public:
     // The touch identity of the mouse's left button; fingers use their own.
@@ -21,7 +23,7 @@ class SdlInput
     SdlInput() = default;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
-    ~SdlInput();
+    ~SdlInput() override;
 
     // The window's size in points, which finger positions (0 to 1) scale to.
     void setTouchSpace(int32_t width, int32_t height)
@@ -32,6 +34,18 @@ class SdlInput
 
     // Returns whether the event was one of the input's.
     bool handleEvent(GameData& g, const SDL_Event& e);
+
+    int32_t getTouchCount() const override { return touchTable.getTouchCount(); }
+    void getTouch(int32_t slot, int32_t* x, int32_t* y) const override
+    {
+        touchTable.getTouch(uint32_t(slot), x, y);
+    }
+    int32_t getTouchTaps(int32_t slot) const override { return touchTable.getTouchTaps(uint32_t(slot)); }
+    bool isGamePadButtonPressed(int32_t index) const override
+    {
+        return padTable.isGamePadButtonPressed(index);
+    }
+    int32_t getGamePadPauseState() const override { return padTable.getGamePadPauseState(); }
 
     TouchTable& touches() { return touchTable; }
     const TouchTable& touches() const { return touchTable; }

@@ -168,15 +168,9 @@ TEST_F(SdlInputTest, KeyboardMapFeedsTheButtonTable)
 
 TEST_F(SdlInputTest, PauseTogglesOncePerPressFromKeysAndStart)
 {
-    GamepadFrames frames;
-    frames.pollFrom(input.gamepad());
     key(SDL_SCANCODE_ESCAPE, true);
     key(SDL_SCANCODE_ESCAPE, true, true); // held: repeats toggle nothing
-    frames.pollFrom(input.gamepad());
-    EXPECT_EQ(frames.gamePadPauseState, 1);
-    EXPECT_TRUE(frames.pauseToggled());
-    frames.pollFrom(input.gamepad());
-    EXPECT_FALSE(frames.pauseToggled());
+    EXPECT_EQ(input.getGamePadPauseState(), 1);
     key(SDL_SCANCODE_ESCAPE, false);
     key(SDL_SCANCODE_P, true);
     EXPECT_EQ(input.gamepad().getGamePadPauseState(), 0);
@@ -202,25 +196,6 @@ TEST_F(SdlInputTest, ControllerButtonsAndKeysHoldTheSameByteTogether)
     padRemoved(1234);
     EXPECT_FALSE(input.gamepad().isGamePadConnected());
     EXPECT_TRUE(input.gamepad().isGamePadButtonPressed(kPadY));
-}
-
-TEST(GamepadFramesTest, CurrentBecomesPreviousEachFrame)
-{
-    GamepadButtonTable table;
-    GamepadFrames frames;
-    table.setButton(kPadB, true);
-    frames.pollFrom(table);
-    table.setButton(kPadB, false);
-    table.setButton(kPadA, true);
-    frames.pollFrom(table);
-    EXPECT_TRUE(frames.isGamePadButtonPressedPrev[kPadB]);
-    EXPECT_FALSE(frames.isGamePadButtonPressed[kPadB]);
-    EXPECT_TRUE(frames.isGamePadButtonPressed[kPadA]);
-    EXPECT_FALSE(frames.isGamePadButtonPressedPrev[kPadA]);
-    table.togglePause();
-    table.togglePause();
-    frames.pollFrom(table);
-    EXPECT_FALSE(frames.pauseToggled()); // two presses between frames cancel out
 }
 
 } // namespace
