@@ -1,5 +1,7 @@
 #include "platform/GameWindow.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -66,6 +68,9 @@ TEST(DisplayProblemTest, OnlyWithoutADisplayOrAChosenDriver)
 // SDL's offscreen driver gives a real GLES 2.0 context on Mesa.
 TEST(GameWindowTest, FramesUpdatePresentAndDrawInOrderAtThirtyHertz)
 {
+    // Mesa unloads its driver when SDL ends the display, which would hide
+    // the driver's own process-long allocations from the leak suppressions.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
     GameData::resetForTests();
     std::string error;
     std::unique_ptr<GameWindow> window = GameWindow::open(WindowSettings{320, 200, false}, &error);
