@@ -1,11 +1,14 @@
 // The frame's race-rule stages that this part of the game fills in: the
 // contact listener's installation, the camera stages, the throttle after the
-// finish and the race step with its fixed order of stages.
+// finish, the wheel lives, flips, checkpoints and ragdoll arms, and the race
+// step with its fixed order of stages.
 #include "game/Camera.h"
+#include "game/CheckpointPassing.h"
 #include "game/Crash.h"
 #include "game/Drive.h"
 #include "game/Explosions.h"
 #include "game/Finish.h"
+#include "game/Flips.h"
 #include "game/Impacts.h"
 #include "game/PendingStages.h"
 #include "game/Pickups.h"
@@ -29,17 +32,25 @@ std::unique_ptr<myContactListener>& listener()
     return instance;
 }
 
-// The post-step rules keep a little memory between frames (the last voices).
-ImpactSounds& impactSounds()
+// The race rules keep a little memory between frames (the last voices, the
+// take-off cooldown), so each has one instance for the whole run.
+template <class Rules> Rules& runInstance()
 {
-    static ImpactSounds instance;
+    static Rules instance;
     return instance;
 }
 
-PickupRules& pickupRules()
+// The engine's sound outlet, bound again only when the engine block changes.
+RaceSound& raceSound(EngineContext& ctx)
 {
-    static PickupRules instance;
-    return instance;
+    static std::unique_ptr<EngineRaceSound> instance;
+    static EngineContext* boundTo = nullptr;
+    if (!instance || boundTo != &ctx)
+    {
+        instance = std::make_unique<EngineRaceSound>(ctx);
+        boundTo = &ctx;
+    }
+    return *instance;
 }
 
 } // namespace
@@ -78,6 +89,27 @@ void updateScreenCorners(GameData& g, EngineContext&)
     camera::updateVisibleCorners(g);
 }
 
+void updateWheelContactLives(GameData& g)
+{
+    updateWheelLives(g);
+}
+
+void trackFlips(GameData& g, EngineContext& ctx)
+{
+    countRidingStatistics(g); // reads the previous frame's inAir
+    runInstance<FlipTracker>().trackFlips(g, raceSound(ctx));
+}
+
+void checkCheckpoints(GameData& g, EngineContext& ctx)
+{
+    runInstance<CheckpointPassing>().checkCheckpoints(g, raceSound(ctx));
+}
+
+void releaseRagdollArms(GameData& g)
+{
+    relaxRagdollArms(g);
+}
+
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals&)
 {
     if (listener())
@@ -101,14 +133,14 @@ void raceStep(GameData& g, EngineContext& ctx, const FrameLocals&)
     drive::driveWheels(g, ctx);      // 9
     drive::prepareStep(g);           // 10
     drive::stepPhysics(g);           // 11
-    EngineRaceSound sound(ctx);
-    impactSounds().playImpacts(g, sound);   // 12
-    pickupRules().processPickups(g, sound); // 13
-    drive::burnNitro(g);                    // 14
-    explodeTimedElements(g, sound);         // 15
-    runRemovalTimers(g);                    // 16
-    explodeBike(g, sound);                  // 17
-    drive::updatePlayerRecord(g);           // 18
-    drive::applyLean(g);                    // 19
-    pose::poseRider(g);                     // 20
+    RaceSound& sound = raceSound(ctx);
+    runInstance<ImpactSounds>().playImpacts(g, sound);   // 12
+    runInstance<PickupRules>().processPickups(g, sound); // 13
+    drive::burnNitro(g);                                 // 14
+    explodeTimedElements(g, sound);                      // 15
+    runRemovalTimers(g);                                 // 16
+    explodeBike(g, sound);                               // 17
+    drive::updatePlayerRecord(g);                        // 18
+    drive::applyLean(g);                                 // 19
+    pose::poseRider(g);                                  // 20
 }

@@ -40,10 +40,6 @@ void handleReleaseInput(GameData&, const GamePadSnapshot&) {}
 void updateControlRects(GameData&, EngineContext&, const FrameLocals&) {}
 void skipCountdownAndHoldPowerSave(GameData&, EngineContext&, const FrameLocals&, const GamePadSnapshot&) {}
 void readRaceControls(GameData&, EngineContext&, const FrameLocals&, const GamePadSnapshot&) {}
-void updateWheelContactLives(GameData&) {}
-void trackFlips(GameData&, EngineContext&) {}
-void checkCheckpoints(GameData&, EngineContext&) {}
-void releaseRagdollArms(GameData&) {}
 
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
 {
