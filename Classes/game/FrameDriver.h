@@ -27,6 +27,9 @@ struct FrameInput
     virtual int32_t getTouchTaps(int32_t slot) const = 0;
     virtual bool isGamePadButtonPressed(int32_t index) const = 0;
     virtual int32_t getGamePadPauseState() const = 0;
+    // The idle timer: false keeps the screen from dimming while a gamepad
+    // drives. Shells without one ignore it.
+    virtual void setPowerSaveEnabled(bool) const {}
 };
 
 // The gamepad's current and previous snapshots: each set first moves the

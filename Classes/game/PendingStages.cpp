@@ -37,10 +37,6 @@ void handlePressInput(GameData&, const GamePadSnapshot&) {}
 void handleDragInput(GameData&, const GamePadSnapshot&) {}
 void handleReleaseInput(GameData&, const GamePadSnapshot&) {}
 
-void updateControlRects(GameData&, EngineContext&, const FrameLocals&) {}
-void skipCountdownAndHoldPowerSave(GameData&, EngineContext&, const FrameLocals&, const GamePadSnapshot&) {}
-void readRaceControls(GameData&, EngineContext&, const FrameLocals&, const GamePadSnapshot&) {}
-
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
 {
     int32_t n = 0;

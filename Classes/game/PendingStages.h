@@ -10,7 +10,9 @@
 class GameData;
 struct EngineContext;
 struct FrameLocals;
+struct FrameInput;
 struct GamePadSnapshot;
+struct SceneRenderer;
 struct SnapshotServices;
 
 // ---- Start-up.
@@ -30,9 +32,12 @@ void handleReleaseInput(GameData& g, const GamePadSnapshot& pad);
 
 // ---- Race rules: controls, camera, flips, checkpoints, the race step.
 void updateControlRects(GameData& g, EngineContext& ctx, const FrameLocals& f);
+// Every frame: the countdown skip acts only before the race's controls are on.
 void skipCountdownAndHoldPowerSave(GameData& g, EngineContext& ctx, const FrameLocals& f,
-                                   const GamePadSnapshot& pad);
-void readRaceControls(GameData& g, EngineContext& ctx, const FrameLocals& f, const GamePadSnapshot& pad);
+                                   const GamePadSnapshot& pad, const FrameInput* platform);
+// touches: the touch view, none when absent; scene: for the shadows a retry rebuilds.
+void readRaceControls(GameData& g, EngineContext& ctx, const FrameLocals& f, const GamePadSnapshot& pad,
+                      const FrameInput* touches, SceneRenderer& scene);
 void keepFinishedThrottle(GameData& g, EngineContext& ctx);
 void updatePushCamTimer(GameData& g);
 void updateCameraChangeTimer(GameData& g);

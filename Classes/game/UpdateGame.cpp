@@ -171,11 +171,10 @@ void OpenGLRenderer::updateGame()
     if (g.isFinished && g.game_state == 6) // 9
         g.game_state = 5;
 
-    updateControlRects(g, *ctx, f);               // 10
-    if (g.game_state == 5 && !g.controls_enabled) // 11
-        skipCountdownAndHoldPowerSave(g, *ctx, f, m_pad);
+    updateControlRects(g, *ctx, f);                                // 10
+    skipCountdownAndHoldPowerSave(g, *ctx, f, m_pad, m_input);     // 11, the hold every frame
     if (g.game_state == 5 && g.controls_enabled && !g.camera_mode) // 12
-        readRaceControls(g, *ctx, f, m_pad);
+        readRaceControls(g, *ctx, f, m_pad, m_input, m_scene);
     if (g.game_state == 5 && !g.controls_enabled && g.isFinished && !g.isCrashed) // 13
         keepFinishedThrottle(g, *ctx);
     if (!touchDown) // 14
