@@ -4,7 +4,7 @@
 #include "state/GameData.h"
 #include "state/ShadowCaster.h"
 
-#include <box2d/box2d.h>
+#include "physics/Box2dAdapter.h"
 
 #include <algorithm>
 #include <cassert>
