@@ -223,9 +223,8 @@ const b2Filter kLegFilter = filter(0x0008, 0xFFF1, -4);
 
 } // namespace
 
-bool BikeRig::createMotorbike(float x, float y, float angle)
+bool BikeRig::createMotorbike(GameData& g, float x, float y, float angle)
 {
-    GameData& g = GameData::instance();
     b2World* world = g.myWorld;
     assert(world != nullptr);
 
@@ -330,9 +329,8 @@ bool BikeRig::createMotorbike(float x, float y, float angle)
     return true;
 }
 
-bool BikeRig::createDriver(bool push)
+bool BikeRig::createDriver(GameData& g, bool push)
 {
-    GameData& g = GameData::instance();
     assert(g.mainBody != nullptr);
     const float riderAngle = physics::bodyAngle(g.mainBody) + g.driver_angle;
     const float quarterTurn = b2_pi * 0.5f;
@@ -341,12 +339,12 @@ bool BikeRig::createDriver(bool push)
     const Limb leg{midpoint(g.legb, g.legm), midpoint(g.legm, g.lege), toVec(g.legm), g.driver_angle_leg_r_s1,
                    g.driver_angle_leg_r_s2};
     // The left arm and leg take the right side's values.
-    return createDriver(push, g.mainBody->GetPosition(), toVec(g.driver_pos), riderAngle, toVec(g.head_pos),
-                        g.head_angle, arm.upperCentre, arm.lowerCentre, arm.joint, arm.upperAngle,
-                        arm.lowerAngle, arm.upperCentre, arm.lowerCentre, arm.joint, arm.upperAngle,
-                        arm.lowerAngle, leg.upperCentre, leg.lowerCentre, leg.joint, leg.upperAngle,
-                        leg.lowerAngle, leg.upperCentre, leg.lowerCentre, leg.joint, leg.upperAngle,
-                        leg.lowerAngle);
+    return createDriver(g, push, g.mainBody->GetPosition(), toVec(g.driver_pos), riderAngle,
+                        toVec(g.head_pos), g.head_angle, arm.upperCentre, arm.lowerCentre, arm.joint,
+                        arm.upperAngle, arm.lowerAngle, arm.upperCentre, arm.lowerCentre, arm.joint,
+                        arm.upperAngle, arm.lowerAngle, leg.upperCentre, leg.lowerCentre, leg.joint,
+                        leg.upperAngle, leg.lowerAngle, leg.upperCentre, leg.lowerCentre, leg.joint,
+                        leg.upperAngle, leg.lowerAngle);
 }
 
 float BikeRig::torsoAngle(float riderAngle)
@@ -360,8 +358,8 @@ float BikeRig::torsoAngle(float riderAngle)
     return static_cast<float>(a + 2.0 * pi * std::fabs(std::floor(a / pi)));
 }
 
-bool BikeRig::createDriver(bool push, b2Vec2 /*bikePosition*/, b2Vec2 riderPosition, float riderAngle,
-                           b2Vec2 headPosition, float headAngle, b2Vec2 armRUpperCentre,
+bool BikeRig::createDriver(GameData& g, bool push, b2Vec2 /*bikePosition*/, b2Vec2 riderPosition,
+                           float riderAngle, b2Vec2 headPosition, float headAngle, b2Vec2 armRUpperCentre,
                            b2Vec2 armRLowerCentre, b2Vec2 armRJoint, float armRUpperAngle,
                            float armRLowerAngle, b2Vec2 armLUpperCentre, b2Vec2 armLLowerCentre,
                            b2Vec2 armLJoint, float armLUpperAngle, float armLLowerAngle,
@@ -370,7 +368,6 @@ bool BikeRig::createDriver(bool push, b2Vec2 /*bikePosition*/, b2Vec2 riderPosit
                            b2Vec2 legLLowerCentre, b2Vec2 legLJoint, float legLUpperAngle,
                            float legLLowerAngle)
 {
-    GameData& g = GameData::instance();
     b2World* world = g.myWorld;
     assert(world != nullptr);
 
@@ -462,9 +459,8 @@ bool BikeRig::createDriver(bool push, b2Vec2 /*bikePosition*/, b2Vec2 riderPosit
     return true;
 }
 
-void BikeRig::createKostrel(bool push)
+void BikeRig::createKostrel(GameData& g, bool push)
 {
-    GameData& g = GameData::instance();
     b2World* world = g.myWorld;
     assert(world != nullptr);
     assert(g.mainBody != nullptr);

@@ -2,11 +2,13 @@
 // two sprung wheels, the riding rider's collision and pickup bodies, the
 // ten-part ragdoll thrown off at a crash, and the mascot. Every handle lives
 // in GameData (mainBody, motor_front, ragdollHead, kostrelBody, ...); these
-// operations build the bodies in GameData::myWorld and fill the handles.
+// operations build the bodies in the given state's myWorld and fill its handles.
 // Main thread only, never during a step or inside a contact callback.
 #pragma once
 
 #include "physics/Box2dAdapter.h"
+
+class GameData;
 
 namespace rig
 {
@@ -45,16 +47,16 @@ class BikeRig
     // Destroys the riding rig (wheels, rider contact bodies, frame) where
     // present and builds a new one at (x, y) turned by angle. The ragdoll and
     // the mascot are left alone. Always true.
-    bool createMotorbike(float x, float y, float angle);
+    bool createMotorbike(GameData& g, float x, float y, float angle);
 
-    // Builds the ragdoll from the rider pose in GameData and, with push, throws
+    // Builds the ragdoll from the rider pose in g and, with push, throws
     // it away from impact_position. Needs mainBody. Always true.
-    bool createDriver(bool push);
+    bool createDriver(GameData& g, bool push);
 
     // The ragdoll from an explicit pose. bikePosition is accepted and not used.
     // Each limb (right arm, left arm, right leg, left leg) gives its upper and
     // lower centres, the middle joint and the two angles. Always true.
-    bool createDriver(bool push, b2Vec2 bikePosition, b2Vec2 riderPosition, float riderAngle,
+    bool createDriver(GameData& g, bool push, b2Vec2 bikePosition, b2Vec2 riderPosition, float riderAngle,
                       b2Vec2 headPosition, float headAngle, b2Vec2 armRUpperCentre, b2Vec2 armRLowerCentre,
                       b2Vec2 armRJoint, float armRUpperAngle, float armRLowerAngle, b2Vec2 armLUpperCentre,
                       b2Vec2 armLLowerCentre, b2Vec2 armLJoint, float armLUpperAngle, float armLLowerAngle,
@@ -63,7 +65,7 @@ class BikeRig
                       float legLUpperAngle, float legLLowerAngle);
 
     // The mascot behind the rider, thrown with push. Needs mainBody.
-    void createKostrel(bool push);
+    void createKostrel(GameData& g, bool push);
 
     // The torso's starting angle: never negative, so the ragdoll starts the
     // way the rider was drawn.

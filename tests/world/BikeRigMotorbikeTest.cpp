@@ -13,7 +13,7 @@ using MotorbikeTest = RigTest;
 
 TEST_F(MotorbikeTest, BuildsTheFiveBodiesWithTheirNamesAndMotion)
 {
-    ASSERT_TRUE(rig.createMotorbike(3.0f, 4.0f, 0.0f));
+    ASSERT_TRUE(rig.createMotorbike(game(), 3.0f, 4.0f, 0.0f));
     GameData& g = game();
     struct Case
     {
@@ -61,7 +61,7 @@ TEST_F(MotorbikeTest, BuildsTheFiveBodiesWithTheirNamesAndMotion)
 TEST_F(MotorbikeTest, FixturesCarryTheirMaterialsAndFilters)
 {
     game().player_checkpoints = 0;
-    rig.createMotorbike(0.0f, 0.0f, 0.0f);
+    rig.createMotorbike(game(), 0.0f, 0.0f, 0.0f);
     GameData& g = game();
     struct Expect
     {
@@ -174,7 +174,7 @@ TEST_F(MotorbikeTest, PickupSensorGrowsOnlyInCheckpointModeOne)
     for (const Case& c : cases)
     {
         game().player_checkpoints = c.mode;
-        rig.createMotorbike(0.0f, 0.0f, 0.0f);
+        rig.createMotorbike(game(), 0.0f, 0.0f, 0.0f);
         const b2Vec2 half = boxHalfExtents(game().driverPickupBody->GetFixtureList());
         EXPECT_NEAR(half.x, c.half.x, 1e-6f) << "mode " << c.mode;
         EXPECT_NEAR(half.y, c.half.y, 1e-6f) << "mode " << c.mode;
@@ -199,7 +199,7 @@ TEST_F(MotorbikeTest, WheelsSitAtTheirOffsetsTurnedByTheSpawnAngle)
     };
     for (const Case& c : cases)
     {
-        rig.createMotorbike(10.0f, 20.0f, c.angle);
+        rig.createMotorbike(game(), 10.0f, 20.0f, c.angle);
         const b2Vec2 front = game().frontWheelBody->GetPosition();
         const b2Vec2 back = game().backWheelBody->GetPosition();
         EXPECT_NEAR(front.x, c.front.x, 1e-5f) << c.angle;
@@ -215,7 +215,7 @@ TEST_F(MotorbikeTest, WheelJointsHoldTheirAxesMotorsAndSprings)
     for (float angle : {0.0f, kPi / 2.0f, -2.5f, 3.0f, 5.78f})
     {
         SCOPED_TRACE(angle);
-        rig.createMotorbike(0.0f, 0.0f, angle);
+        rig.createMotorbike(game(), 0.0f, 0.0f, angle);
         GameData& g = game();
         ASSERT_NE(g.motor_front, nullptr);
         ASSERT_NE(g.motor_back, nullptr);
@@ -255,16 +255,16 @@ TEST_F(MotorbikeTest, WheelJointsHoldTheirAxesMotorsAndSprings)
 TEST_F(MotorbikeTest, RebuildingLeavesOneRigAndNoStaleHandle)
 {
     GameData& g = game();
-    rig.createMotorbike(1.0f, 0.0f, 0.0f);
-    rig.createDriver(false);
-    rig.createKostrel(false);
+    rig.createMotorbike(game(), 1.0f, 0.0f, 0.0f);
+    rig.createDriver(game(), false);
+    rig.createKostrel(game(), false);
     b2Body* oldFrame = g.mainBody;
     b2Body* ragdoll = g.ragdollBody;
     b2Body* kostrel = g.kostrelBody;
     step(5);
 
-    rig.createMotorbike(2.0f, 1.0f, 0.5f);
-    rig.createMotorbike(2.0f, 1.0f, 0.5f);
+    rig.createMotorbike(game(), 2.0f, 1.0f, 0.5f);
+    rig.createMotorbike(game(), 2.0f, 1.0f, 0.5f);
     for (const char* name : {"bike_body", "bike_front_wheel", "bike_back_wheel", "driver_collision_body",
                              "driver_pickup_body", "ragdoll_body", "kostrel_body"})
     {
@@ -299,7 +299,7 @@ TEST_F(MotorbikeTest, DroppedOnAFloorSettlesUprightOnItsSuspensionWithinASecond)
 {
     addFloor();
     // Wheels start 5 cm above the floor.
-    rig.createMotorbike(0.25f + 0.359808f + 0.05f, 0.0f, 0.0f);
+    rig.createMotorbike(game(), 0.25f + 0.359808f + 0.05f, 0.0f, 0.0f);
     GameData& g = game();
     step(30);
 
@@ -334,7 +334,7 @@ std::vector<float> rideAndCrash(BikeRig& rig, b2World* world)
     physics::setBox(ramp, 0.3f, 1.0f, b2Vec2(0.0f, 4.0f), 0.4f);
     floor->CreateFixture(&ramp, 0.0f);
 
-    rig.createMotorbike(0.7f, 0.0f, 0.1f);
+    rig.createMotorbike(g, 0.7f, 0.0f, 0.1f);
     std::vector<float> state;
     for (int frame = 0; frame < 300; ++frame)
     {
@@ -357,8 +357,8 @@ std::vector<float> rideAndCrash(BikeRig& rig, b2World* world)
             world->DestroyJoint(g.motor_front);
             world->DestroyJoint(g.motor_back);
             g.motor_front = g.motor_back = nullptr;
-            rig.createDriver(true);
-            rig.createKostrel(true);
+            rig.createDriver(g, true);
+            rig.createKostrel(g, true);
             g.driverCreated = true;
         }
         physics::stepWorld(world, rigtest::kStep, frame < 150 ? 15 : 20, frame < 150 ? 15 : 20);

@@ -57,10 +57,11 @@ struct Pose
 
     void build(BikeRig& rig, bool push = false) const
     {
-        rig.createDriver(push, b2Vec2(0, 0), rider, riderAngle, head, headAngle, arm.upper, arm.lower,
-                         arm.joint, arm.upperAngle, arm.lowerAngle, arm.upper, arm.lower, arm.joint,
-                         arm.upperAngle, arm.lowerAngle, leg.upper, leg.lower, leg.joint, leg.upperAngle,
-                         leg.lowerAngle, leg.upper, leg.lower, leg.joint, leg.upperAngle, leg.lowerAngle);
+        rig.createDriver(GameData::instance(), push, b2Vec2(0, 0), rider, riderAngle, head, headAngle,
+                         arm.upper, arm.lower, arm.joint, arm.upperAngle, arm.lowerAngle, arm.upper,
+                         arm.lower, arm.joint, arm.upperAngle, arm.lowerAngle, leg.upper, leg.lower,
+                         leg.joint, leg.upperAngle, leg.lowerAngle, leg.upper, leg.lower, leg.joint,
+                         leg.upperAngle, leg.lowerAngle);
     }
 };
 
@@ -299,7 +300,7 @@ TEST_F(RagdollTest, GathersThePoseFromTheGameState)
 {
     GameData& g = game();
     g.myWorld->SetGravity(b2Vec2(0, 0));
-    rig.createMotorbike(5.0f, 0.0f, 4.0f); // reads back as 4 - 2 pi
+    rig.createMotorbike(game(), 5.0f, 0.0f, 4.0f); // reads back as 4 - 2 pi
     g.driver_angle = -0.3f;
     g.driver_pos = point{5.4, 0.1};
     g.head_pos = point{5.8, 0.2};
@@ -315,7 +316,7 @@ TEST_F(RagdollTest, GathersThePoseFromTheGameState)
     g.driver_angle_leg_r_s1 = 0.9f;
     g.driver_angle_leg_r_s2 = -0.4f;
     g.impact_position = point{0.0, 0.0};
-    ASSERT_TRUE(rig.createDriver(false));
+    ASSERT_TRUE(rig.createDriver(game(), false));
 
     const float riderAngle = physics::bodyAngle(g.mainBody) - 0.3f;
     EXPECT_EQ(g.ragdollBody->GetPosition(), b2Vec2(5.4f, 0.1f));
@@ -399,7 +400,7 @@ TEST_F(RagdollTest, ThrowsThePartsAwayFromTheImpact)
         g.impact_position = point{c.impact.x, c.impact.y};
         g.was_impact_explode = c.explode;
         pose.build(rig, c.push);
-        rig.createKostrel(c.push);
+        rig.createKostrel(game(), c.push);
         const b2Vec2 kostrelPos = g.kostrelBody->GetPosition();
         step(1);
 
@@ -440,8 +441,8 @@ TEST_F(RagdollTest, ThrowsThePartsAwayFromTheImpact)
 TEST_F(RagdollTest, MascotRidesBehindTheRiderTurnedWithTheBike)
 {
     GameData& g = game();
-    rig.createMotorbike(3.0f, 1.0f, 5.0f); // wrapped: 5 - 2 pi
-    rig.createKostrel(false);
+    rig.createMotorbike(game(), 3.0f, 1.0f, 5.0f); // wrapped: 5 - 2 pi
+    rig.createKostrel(game(), false);
     b2Body* k = g.kostrelBody;
     ASSERT_NE(k, nullptr);
     const float bikeAngle = 5.0f - 2 * kPi;
@@ -468,17 +469,17 @@ TEST_F(RagdollTest, MascotRidesBehindTheRiderTurnedWithTheBike)
 TEST_F(RagdollTest, RebuildingAfterACrashReplacesTheOldRagdollAndMascot)
 {
     GameData& g = game();
-    rig.createMotorbike(3.0f, 0.0f, 0.0f);
+    rig.createMotorbike(game(), 3.0f, 0.0f, 0.0f);
     const Pose pose(b2Vec2(3.4f, 0.0f), -1.0f);
     pose.build(rig);
-    rig.createKostrel(false);
+    rig.createKostrel(game(), false);
     step(3, 20);
 
     // The ragdoll of this crash exists: building again replaces it.
     g.driverCreated = true;
     pose.build(rig, true);
     EXPECT_EQ(g.kostrelBody, nullptr);
-    rig.createKostrel(true);
+    rig.createKostrel(game(), true);
     for (const char* name :
          {"ragdoll_body", "ragdoll_head", "ragdoll_armr1", "ragdoll_armr2", "ragdoll_arml1", "ragdoll_arml2",
           "ragdoll_legr1", "ragdoll_legr2", "ragdoll_legl1", "ragdoll_legl2", "kostrel_body"})
@@ -494,7 +495,7 @@ TEST_F(RagdollTest, RebuildingAfterACrashReplacesTheOldRagdollAndMascot)
     EXPECT_EQ(g.ragdollArmR->GetBodyB(), g.ragdollArmR1);
     EXPECT_EQ(g.ragdollArmL->GetBodyB(), g.ragdollArmL1);
     // A second mascot call of the same crash replaces it as well.
-    rig.createKostrel(false);
+    rig.createKostrel(game(), false);
     EXPECT_EQ(bodiesNamed("kostrel_body"), 1);
     step(10, 20);
 

@@ -54,7 +54,7 @@ class ReplayOnRig : public rigtest::RigTest
     {
         GameData& g = game();
         addFloor();
-        rig.createMotorbike(0.7f, 0.0f, spawnAngle);
+        rig.createMotorbike(game(), 0.7f, 0.0f, spawnAngle);
         g.replay_step = 2;
         std::vector<Seen> seen;
         for (int32_t frame = 1; frame <= 90; ++frame)
