@@ -71,6 +71,7 @@ void GameData::setStoredSettingDefaults()
 {
     player_character = 0;
     player_checkpoints = 1;
+    leaderboard_checkpoints = 1;
     slider_on = false;
     right_handed = true;
     controls_position = iPad ? 0.5f : 0.0f;
@@ -80,20 +81,7 @@ void GameData::setStoredSettingDefaults()
     music_volume = 0.5f;
     crowd_volume = 0.5f;
     le_snap_on = true;
-    lastFeaturedLevelCode.clear();
     first_time_run = true;
-    leaderboard_checkpoints = 1;
-
-    phv_motor_power = 2.35f;
-    phv_lean_force = 1.91f;
-    phv_friction = 10.0f;
-    phv_weight = 0.73f;
-    phv_damping_ratio = 0.7f;
-    phv_frequency = 5.0f;
-    phv_max_speed = 40.0f;
-    phv_bike_weight = 1.25f;
-    phv_brake_power = 1.0f;
-
     debug_on = false;
     debug_box2d_on = false;
     debug_enviro_on = false;
@@ -103,8 +91,19 @@ void GameData::setStoredSettingDefaults()
 void GameData::setStartValues()
 {
     // The tuning and tilt values must be in place before the preferences are
-    // read, since an older file does not carry them.
+    // read, since an older file does not carry them. The tuning is written to
+    // the file but never read back, so only the start-up sets it.
     setStoredSettingDefaults();
+    lastFeaturedLevelCode.clear();
+    phv_motor_power = 2.35f;
+    phv_lean_force = 1.91f;
+    phv_friction = 10.0f;
+    phv_weight = 0.73f;
+    phv_damping_ratio = 0.7f;
+    phv_frequency = 5.0f;
+    phv_max_speed = 40.0f;
+    phv_bike_weight = 1.25f;
+    phv_brake_power = 1.0f;
 
     atLeastiOS5 = true; // every platform we run on has the newer interfaces
     // The first product in double, the second in float, as the card layout

@@ -140,33 +140,17 @@ std::string userPrefsBackupPath()
 
 void init_user_prefs(GameData& g)
 {
+    g.setStoredSettingDefaults();
     g.stars_unlocked = 0;
     g.stars_bank = 0;
-    g.slider_on = false;
-    g.debug_on = false;
-    g.debug_box2d_on = false;
-    g.debug_enviro_on = false;
-    g.ghost_on = false;
     g.shutting_down = false;
     g.save_slots_count = 0;
     g.levels_count = 0;
     g.downloaded_levels_count = 0;
-    g.sfx_volume = 0.5f;
-    g.music_volume = 0.5f;
-    g.crowd_volume = 0.5f;
-    g.accelero_sensitivity = 0.5f;
-    g.controls_position = g.iPad ? 0.5f : 0.0f;
-    g.right_handed = true;
-    g.le_snap_on = true;
-    g.first_time_run = true;
     clearStatistics(g);
     g.total_somecheckpoints_score_posted = 0;
     g.total_extracheckpoints_score_posted = 0;
     g.total_nocheckpoints_score_posted = 0;
-    g.player_character = 0;
-    g.accelerometer_on = 0;
-    g.player_checkpoints = 1;
-    g.leaderboard_checkpoints = 1;
 }
 
 void saveUserPrefs(GameData& g)
