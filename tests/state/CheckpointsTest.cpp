@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 
 namespace
 {
 
-class CheckpointsTest : public testing::Test
+class CheckpointsTest : public support::GameStateTest
 {
   protected:
-    void TearDown() override { GameData::resetForTests(); }
-
     // A level element with an outline, in render units; returns its uid.
     int32_t addOutline(int32_t type, float x, float y, float angle, std::vector<std::vector<float>> segments,
                        bool visible = true)
@@ -34,13 +33,7 @@ class CheckpointsTest : public testing::Test
     }
     myElement& element(int32_t uid) { return *g.getElementById(uid); }
 
-    static GameData& freshGameData()
-    {
-        GameData::resetForTests();
-        return GameData::instance();
-    }
-
-    GameData& g = freshGameData();
+    GameData& g = game();
 };
 
 TEST_F(CheckpointsTest, AddedRecordsStartUncheckedWithAnUncutGate)

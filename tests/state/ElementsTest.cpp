@@ -4,6 +4,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/ShadowCaster.h"
+#include "support/GameStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace
 
 using casters_test::CountedGeometry;
 
-class ElementsTest : public ::testing::Test
+class ElementsTest : public support::GameStateTest
 {
   protected:
     void SetUp() override { casters_test::liveGeometries = 0; }
@@ -27,8 +28,7 @@ class ElementsTest : public ::testing::Test
         EXPECT_EQ(casters_test::liveGeometries, 0) << "a shadow volume outlived its records";
     }
 
-    // A fresh, zeroed game state for every test.
-    GameData& g = (GameData::resetForTests(), GameData::instance());
+    GameData& g = game();
 
     myElement* element(int32_t type, const std::string& name = std::string())
     {

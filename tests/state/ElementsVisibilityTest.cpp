@@ -2,6 +2,7 @@
 
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -13,17 +14,10 @@ namespace
 
 // The visibility pass around a reference point: the rider with a bike, the
 // editor camera without one.
-class ElementsVisibilityTest : public ::testing::Test
+class ElementsVisibilityTest : public support::GameStateTest
 {
   protected:
-    void TearDown() override
-    {
-        EngineContext::destroy();
-        GameData::resetForTests();
-    }
-
-    // A fresh, zeroed game state for every test.
-    GameData& g = (GameData::resetForTests(), GameData::instance());
+    GameData& g = game();
     b2World world{b2Vec2(0.0f, 0.0f)};
 
     b2Body* body(float x, float y)

@@ -9,15 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "state/Animations.h"
+#include "support/GameStateTest.h"
 
 namespace
 {
 
-class GameDataTest : public ::testing::Test
+class GameDataTest : public support::GameStateTest
 {
-  protected:
-    void SetUp() override { GameData::resetForTests(); }
-    void TearDown() override { GameData::resetForTests(); }
 };
 
 // True when every byte of the object is zero.

@@ -1,6 +1,7 @@
 #include "state/HudMessages.h"
 
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,10 @@
 namespace
 {
 
-class HudMessagesTest : public ::testing::Test
+class HudMessagesTest : public support::GameStateTest
 {
   protected:
-    void TearDown() override { GameData::resetForTests(); }
-
-    // A fresh, zeroed game state for every test.
-    GameData& g = (GameData::resetForTests(), GameData::instance());
+    GameData& g = game();
 
     void frames(int n)
     {

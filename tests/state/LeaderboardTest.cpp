@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 #include "sys/LeaderboardService.h"
 
 namespace
@@ -16,19 +17,11 @@ struct CountingService : sys::LeaderboardService
     void resetAchievements() override { ++resets; }
 };
 
-class AchievementsTest : public ::testing::Test
+class AchievementsTest : public support::GameStateTest
 {
   protected:
-    void SetUp() override
-    {
-        GameData::resetForTests();
-        sys::setLeaderboardService(&service);
-    }
-    void TearDown() override
-    {
-        sys::setLeaderboardService(nullptr);
-        GameData::resetForTests();
-    }
+    void SetUp() override { sys::setLeaderboardService(&service); }
+    void TearDown() override { sys::setLeaderboardService(nullptr); }
 
     const achievement& record(int32_t i) { return GameData::instance().achievements[i]; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 
 namespace
 {
@@ -15,17 +16,10 @@ struct Answer
     bool playable;
 };
 
-class NextLevelTest : public ::testing::Test
+class NextLevelTest : public support::GameStateTest
 {
   protected:
-    void TearDown() override { GameData::resetForTests(); }
-
-    static GameData& fresh()
-    {
-        GameData::resetForTests();
-        return GameData::instance();
-    }
-    GameData& g = fresh();
+    GameData& g = game();
 
     // Gives a level a record with that many goals of mode 0 met.
     void level(int32_t luid, bool unlocked, int32_t met)

@@ -10,26 +10,16 @@
 
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 #include "support/TempDataRoots.h"
 
 namespace
 {
 
-class LevelProgressTest : public ::testing::Test
+class LevelProgressTest : public support::GameStateTest
 {
   protected:
-    void TearDown() override
-    {
-        GameData::resetForTests();
-        EngineContext::destroy();
-    }
-
-    static GameData& fresh()
-    {
-        GameData::resetForTests();
-        return GameData::instance();
-    }
-    GameData& g = fresh();
+    GameData& g = game();
 
     // A stored record of the level with the given goals of mode 0 met.
     level_info& record(int32_t luid, bool unlocked, int32_t metInMode0)
@@ -389,8 +379,7 @@ TEST_F(LevelProgressTest, GoldenMascots)
 
 TEST_F(LevelProgressTest, ResetClearsProgressAndDeletesTheLevelsReplays)
 {
-    support::TempDataRoots roots;
-    EngineContext::create().documentsPath.assign(roots.documents().c_str());
+    createEngine();
     const std::string docs = roots.documents();
     for (const char* name : {"level_replay_5.dat", "level_replay_latest.dat", "level_replay_460.dat"})
         support::TempDataRoots::writeFile(docs, name, "replay");

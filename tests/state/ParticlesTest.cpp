@@ -1,6 +1,7 @@
 #include "state/Particles.h"
 
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,10 @@
 namespace
 {
 
-class ParticlesTest : public ::testing::Test
+class ParticlesTest : public support::GameStateTest
 {
   protected:
-    void TearDown() override { GameData::resetForTests(); }
-
-    // A fresh, zeroed game state for every test.
-    GameData& g = (GameData::resetForTests(), GameData::instance());
+    GameData& g = game();
 
     void add(int32_t type, float life, float size = 1.0f, float growth = 0.0f, float speed = 0.0f,
              Vec3f direction = Vec3f{})

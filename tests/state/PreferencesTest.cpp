@@ -12,6 +12,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Random.h"
+#include "support/GameStateTest.h"
 #include "support/TempDataRoots.h"
 #include "sys/LeaderboardService.h"
 #include "sys/SignedStore.h"
@@ -349,37 +350,21 @@ void expectRead(const GameData& g, const FileContents& f, uint32_t v)
     EXPECT_EQ(g.lastFeaturedLevelCode, has(37) ? f.featured : "");
 }
 
-class PreferencesTest : public ::testing::Test
+class PreferencesTest : public support::GameStateTest
 {
   protected:
     void SetUp() override
     {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        hadConfig = config != nullptr;
-        oldConfig = config ? config : "";
-        setenv("XDG_CONFIG_HOME", (roots.documents() + "config").c_str(), 1);
-        GameData::resetForTests();
-        EngineContext::destroy();
-        EngineContext::create().documentsPath.assign(roots.documents().c_str());
+        createEngine();
         sys::setLeaderboardService(&service);
     }
 
-    void TearDown() override
-    {
-        sys::setLeaderboardService(nullptr);
-        EngineContext::destroy();
-        GameData::resetForTests();
-        if (hadConfig)
-            setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-    }
+    void TearDown() override { sys::setLeaderboardService(nullptr); }
 
     // A fresh game state as the start-up has it before the file is read.
     GameData& freshState()
     {
-        GameData::resetForTests();
-        GameData& g = GameData::instance();
+        GameData& g = restart();
         g.initAchievements();
         g.initGoldenKostrels();
         return g;
@@ -402,10 +387,7 @@ class PreferencesTest : public ::testing::Test
         return bytes;
     }
 
-    support::TempDataRoots roots;
     CountingService service;
-    bool hadConfig = false;
-    std::string oldConfig;
 };
 
 TEST(PreferencesText, OnlyWellFormedUtf8PassesAsText)

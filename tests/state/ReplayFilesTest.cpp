@@ -8,6 +8,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/SaveFileFormat.h"
+#include "support/GameStateTest.h"
 #include "support/TempDataRoots.h"
 
 #include <box2d/box2d.h>
@@ -24,29 +25,13 @@
 namespace
 {
 
-class ReplayFiles : public ::testing::Test
+class ReplayFiles : public support::GameStateTest
 {
   protected:
-    void SetUp() override
-    {
-        GameData::resetForTests();
-        g = &GameData::instance();
-        EngineContext::create().documentsPath.assign(roots.documents().c_str());
-    }
-    void TearDown() override
-    {
-        EngineContext::destroy();
-        g->clearElements();
-        GameData::resetForTests();
-    }
+    void SetUp() override { createEngine(); }
 
     // A fresh game state, as after a restart of the program.
-    void freshState()
-    {
-        g->clearElements();
-        GameData::resetForTests();
-        g = &GameData::instance();
-    }
+    void freshState() { g = &restart(); }
 
     b2Body* makeBody(float x, float y, float angle, b2BodyType type = b2_dynamicBody)
     {
@@ -102,8 +87,7 @@ class ReplayFiles : public ::testing::Test
 
     std::string path(int32_t levelId) const { return roots.documents() + replayFileName(levelId); }
 
-    support::TempDataRoots roots;
-    GameData* g = nullptr;
+    GameData* g = &game();
     b2World world{b2Vec2(0.0f, -10.0f)};
 };
 

@@ -6,6 +6,7 @@
 #include "ReplayTestBodies.h"
 #include "physics/Box2dAdapter.h"
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -18,20 +19,9 @@ namespace
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg = 180.0f / kPi;
 
-class ReplayRecording : public ::testing::Test
+class ReplayRecording : public support::GameStateTest
 {
   protected:
-    void SetUp() override
-    {
-        GameData::resetForTests();
-        g = &GameData::instance();
-    }
-    void TearDown() override
-    {
-        g->clearElements();
-        GameData::resetForTests();
-    }
-
     b2Body* makeBody(float x, float y, float angle, b2BodyType type = b2_dynamicBody)
     {
         return makeReplayTestBody(world, x, y, angle, type);
@@ -64,7 +54,7 @@ class ReplayRecording : public ::testing::Test
         g->driver_angle_leg_r_s2 = 0.4f;
     }
 
-    GameData* g = nullptr;
+    GameData* g = &game();
     b2World world{b2Vec2(0.0f, -10.0f)};
 };
 

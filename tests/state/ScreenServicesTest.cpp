@@ -7,28 +7,19 @@
 #include <gtest/gtest.h>
 
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 #include "sys/Alert.h"
 #include "xt/base/Mat4.h"
 
 namespace
 {
 
-class ScreenServicesTest : public testing::Test
+class ScreenServicesTest : public support::GameStateTest
 {
   protected:
-    void TearDown() override
-    {
-        sys::AlertCenter::instance().clear();
-        GameData::resetForTests();
-    }
+    void TearDown() override { sys::AlertCenter::instance().clear(); }
 
-    static GameData& freshGameData()
-    {
-        GameData::resetForTests();
-        return GameData::instance();
-    }
-
-    GameData& g = freshGameData();
+    GameData& g = game();
 };
 
 TEST(TimeTextTest, RaceTimesDifferencesDurationsAndOrdinals)

@@ -40,16 +40,20 @@ TempDataRoots::TempDataRoots()
     m_documents = m_top + "/Documents/";
     m_resources = m_top + "/myResources/";
     m_config = m_top + "/config/";
+    m_cache = m_top + "/cache/";
     fs::create_directories(m_documents);
     fs::create_directories(m_resources);
     fs::create_directories(m_config);
+    fs::create_directories(m_cache);
 
     remember("ZANDREL_DOCUMENTS", m_oldDocuments, m_hadDocuments);
     remember("ZANDREL_RESOURCES", m_oldResources, m_hadResources);
     remember("XDG_CONFIG_HOME", m_oldConfig, m_hadConfig);
+    remember("XDG_CACHE_HOME", m_oldCache, m_hadCache);
     setenv("ZANDREL_DOCUMENTS", m_documents.c_str(), 1);
     setenv("ZANDREL_RESOURCES", m_resources.c_str(), 1);
     setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+    setenv("XDG_CACHE_HOME", m_cache.c_str(), 1);
 }
 
 TempDataRoots::~TempDataRoots()
@@ -57,6 +61,7 @@ TempDataRoots::~TempDataRoots()
     restore("ZANDREL_DOCUMENTS", m_oldDocuments, m_hadDocuments);
     restore("ZANDREL_RESOURCES", m_oldResources, m_hadResources);
     restore("XDG_CONFIG_HOME", m_oldConfig, m_hadConfig);
+    restore("XDG_CACHE_HOME", m_oldCache, m_hadCache);
     std::error_code ignored;
     fs::remove_all(m_top, ignored);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A fresh documents folder, resources folder and settings folder for one test,
-// named through ZANDREL_DOCUMENTS, ZANDREL_RESOURCES and XDG_CONFIG_HOME while
-// it lives (so nothing reaches the real ~/.config), removed afterwards.
+// A fresh documents, resources, cache and settings folder for one test, named
+// through ZANDREL_DOCUMENTS, ZANDREL_RESOURCES, XDG_CACHE_HOME and
+// XDG_CONFIG_HOME while it lives (so nothing reaches the real ~/.cache or
+// ~/.config), removed afterwards.
 
 #include <string>
 
@@ -21,6 +22,8 @@ class TempDataRoots
     const std::string& resources() const { return m_resources; }
     // XDG_CONFIG_HOME while the roots live; the game's settings go below it.
     const std::string& config() const { return m_config; }
+    // XDG_CACHE_HOME while the roots live.
+    const std::string& cache() const { return m_cache; }
 
     // Writes a file below a root, creating its folders; returns the full path.
     static std::string writeFile(const std::string& root, const std::string& relative,
@@ -32,12 +35,15 @@ class TempDataRoots
     std::string m_documents;
     std::string m_resources;
     std::string m_config;
+    std::string m_cache;
     std::string m_oldDocuments;
     std::string m_oldResources;
     std::string m_oldConfig;
+    std::string m_oldCache;
     bool m_hadDocuments = false;
     bool m_hadResources = false;
     bool m_hadConfig = false;
+    bool m_hadCache = false;
 };
 
 } // namespace support

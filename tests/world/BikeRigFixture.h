@@ -3,6 +3,7 @@
 #pragma once
 
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 #include "world/BikeRig.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace rigtest
 
 inline constexpr float kStep = 1.0f / 30.0f;
 
-class RigTest : public ::testing::Test
+class RigTest : public support::GameStateTest
 {
   protected:
     void SetUp() override { freshWorld(); }
@@ -24,21 +25,15 @@ class RigTest : public ::testing::Test
     {
         delete game().myWorld;
         game().myWorld = nullptr;
-        GameData::resetForTests();
     }
 
-    static GameData& game() { return GameData::instance(); }
     static b2World* world() { return game().myWorld; }
 
     // Throws the state and the world away and starts again.
     void freshWorld()
     {
-        if (GameData::instance().myWorld != nullptr)
-        {
-            delete GameData::instance().myWorld;
-        }
-        GameData::resetForTests();
-        game().myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
+        delete game().myWorld;
+        restart().myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
     }
 
     // A flat floor whose top is the line x = 0 (x points up).

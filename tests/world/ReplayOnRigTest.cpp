@@ -40,12 +40,7 @@ class ReplayOnRig : public rigtest::RigTest
     void SetUp() override
     {
         RigTest::SetUp();
-        EngineContext::create().documentsPath.assign(roots.documents().c_str());
-    }
-    void TearDown() override
-    {
-        EngineContext::destroy();
-        RigTest::TearDown();
+        createEngine();
     }
 
     // Rides for three seconds with the throttle open, recording on frame 1 and
@@ -77,8 +72,6 @@ class ReplayOnRig : public rigtest::RigTest
         }
         return seen;
     }
-
-    support::TempDataRoots roots;
 };
 
 void expectPoseOf(const replay_position_frame& f, const Seen& s)
