@@ -9,7 +9,7 @@
 // nothing, and every polygon gets the game's thin skin.
 #pragma once
 
-#include <box2d/box2d.h>
+#include "physics/Box2dAdapter.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 // drawing sink is plugged in.
 #pragma once
 
-#include <box2d/box2d.h>
+#include "physics/Box2dAdapter.h"
 
 #include <cstdint>
 #include <memory>
