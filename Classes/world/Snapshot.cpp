@@ -266,7 +266,7 @@ void restoreRagdoll(GameData& g, const snapshot::Race& r)
 
     const BodyState* l = r.limbs;
     auto joint = [&](int limb) { return b2Vec2(r.lowerJoints[limb][0], r.lowerJoints[limb][1]); };
-    BikeRig().createDriver(false, b2Vec2(0.0f, 0.0f), position(r.torso), r.torso.angle, position(r.head),
+    BikeRig().createDriver(g, false, b2Vec2(0.0f, 0.0f), position(r.torso), r.torso.angle, position(r.head),
                            r.head.angle, position(l[0]), position(l[1]), joint(0), l[0].angle, l[1].angle,
                            position(l[2]), position(l[3]), joint(1), l[2].angle, l[3].angle, position(l[4]),
                            position(l[5]), joint(2), l[4].angle, l[5].angle, position(l[6]), position(l[7]),

@@ -163,9 +163,9 @@ TEST_P(CrashedRace, RagdollComesBackWithoutRiderBodiesOrWheelJoints)
     g.isCrashed = true;
     g.impact_position = point{0.0, -2.0};
     BikeRig rig;
-    rig.createDriver(true);
+    rig.createDriver(g, true);
     if (mascot)
-        rig.createKostrel(true);
+        rig.createKostrel(g, true);
     g.driverCreated = true;
     stepWorld(g, 5);
     g.race_finished_frame = 250;

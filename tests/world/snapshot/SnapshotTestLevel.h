@@ -65,7 +65,7 @@ inline int32_t buildTestLevel(GameData& g, int32_t crates, bool addDynamic)
     props::addPropEdges(g, addDynamic);
     if (!g.player)
         g.player = new Player();
-    BikeRig().createMotorbike(g.player->pos_x, g.player->pos_y, g.player->angle);
+    BikeRig().createMotorbike(g, g.player->pos_x, g.player->pos_y, g.player->angle);
     g.isCrashed = false;
     g.driverCreated = false;
     g.isFinished = false;
