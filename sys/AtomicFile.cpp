@@ -27,6 +27,20 @@ bool writeAll(int fd, const uint8_t* bytes, size_t n)
     return true;
 }
 
+// A rename lives in the folder's entries: until the folder is flushed, a power
+// cut can bring the old file back. A folder that cannot be flushed (some file
+// systems refuse) leaves the save as a crash of the process would see it.
+void flushFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
@@ -43,8 +57,12 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok)
+    {
         ::unlink(tmp.c_str());
-    return ok;
+        return false;
+    }
+    flushFolderOf(path);
+    return true;
 }
 
 } // namespace sys

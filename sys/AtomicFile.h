@@ -1,7 +1,8 @@
 #pragma once
 // Whole-file writes that never leave a truncated file behind: the bytes go to
 // a temporary file beside the target, which is flushed to disk and then
-// renamed over the target. A failed write leaves the old file as it was.
+// renamed over the target, and the folder is flushed so that the rename
+// survives a power cut. A failed write leaves the old file as it was.
 
 #include <cstddef>
 #include <string>

@@ -1,5 +1,6 @@
 #include "state/BinaryStream.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdio>
@@ -7,6 +8,8 @@
 
 #include "state/Random.h"
 #include "sys/AtomicFile.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -69,10 +72,71 @@ uint32_t crc32Update(const uint8_t* bytes, size_t n, uint32_t value)
     return ~value;
 }
 
+namespace
+{
+
+uint8_t keyOf(uint32_t state)
+{
+    return static_cast<uint8_t>(((state >> 16) ^ kKeystreamMask) & 0xffu);
+}
+
+// A generator step as the map s -> a s + c, so that steps compose and n steps
+// take log n work.
+struct LcgMap
+{
+    uint32_t a;
+    uint32_t c;
+};
+
+constexpr LcgMap thenApply(LcgMap first, LcgMap second)
+{
+    return {second.a * first.a, second.a * first.c + second.c};
+}
+
+constexpr LcgMap lcgSteps(uint64_t n)
+{
+    LcgMap result{1u, 0u};
+    LcgMap step{kLcgMultiplier, 1u};
+    for (; n != 0; n >>= 1)
+    {
+        if (n & 1u)
+            result = thenApply(result, step);
+        step = thenApply(step, step);
+    }
+    return result;
+}
+
+} // namespace
+
 uint8_t keystreamByte(uint32_t& state)
 {
     state = lcgStep(state);
-    return static_cast<uint8_t>(((state >> 16) ^ kKeystreamMask) & 0xffu);
+    return keyOf(state);
+}
+
+void scrambleBytes(uint8_t* bytes, size_t n, uint32_t& state)
+{
+    // One step after another is a chain of multiplications, each waiting for
+    // the last. Sixteen lanes, each jumping sixteen steps, run side by side.
+    constexpr size_t kLanes = 16;
+    constexpr LcgMap kJump = lcgSteps(kLanes);
+    uint32_t lane[kLanes];
+    uint32_t s = state;
+    for (uint32_t& l : lane)
+        l = s = lcgStep(s);
+    size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+    {
+        for (size_t j = 0; j < kLanes; ++j)
+        {
+            bytes[i + j] ^= keyOf(lane[j]);
+            lane[j] = kJump.a * lane[j] + kJump.c;
+        }
+    }
+    for (size_t j = 0; i + j < n; ++j)
+        bytes[i + j] ^= keyOf(lane[j]);
+    const LcgMap all = lcgSteps(n);
+    state = all.a * state + all.c;
 }
 
 ByteArray::~ByteArray()
@@ -114,58 +178,64 @@ BinaryReader::BinaryReader(const char* path)
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
     if (!f)
         return;
-    uint8_t chunk[1024];
+    // The whole file in one read into a buffer of its size; a file that grows
+    // meanwhile is read on into a larger one.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
+        data.reserve(static_cast<int32_t>(std::min<int64_t>(int64_t(st.st_size) + 1, INT32_MAX)));
     for (;;)
     {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, f);
         // A size field of 32 bits holds at most INT32_MAX bytes: a larger
         // file ends the load there, as a read error would.
-        if (n == 0 || static_cast<int64_t>(data.size) + static_cast<int64_t>(n) > INT32_MAX)
+        if (data.size == INT32_MAX)
             break;
-        data.append(chunk, static_cast<int32_t>(n));
+        if (data.size == data.capacity)
+            data.reserve(data.size < 4096 ? 4096 : data.size + 1);
+        const size_t n =
+            std::fread(data.bytes + data.size, 1, static_cast<size_t>(data.capacity - data.size), f);
+        if (n == 0)
+            break;
+        data.size += static_cast<int32_t>(n);
     }
     std::fclose(f);
     ok = true;
-    scramble = false;
+    setScramble(false);
+}
+
+void BinaryReader::setScramble(bool on)
+{
+    scramble = on;
+    m_readyFrom = 0;
+    m_readyEnd = on ? 0 : data.size;
 }
 
 void BinaryReader::enableScramble(uint32_t seed)
 {
-    scramble = true;
+    setScramble(true);
     keystream = seed & 0x7fffu;
 }
 
-uint8_t BinaryReader::readU8()
+void BinaryReader::descrambleRest(uint32_t seed)
+{
+    enableScramble(seed);
+    const int32_t from = position < 0 ? 0 : position;
+    if (from >= data.size)
+        return;
+    scrambleBytes(data.bytes + from, static_cast<size_t>(data.size - from), keystream);
+    m_readyFrom = from;
+    m_readyEnd = data.size;
+}
+
+uint8_t BinaryReader::readU8Slowly()
 {
     // A position the owner moved before the start reads as past the end.
+    if (position >= m_readyFrom && position < m_readyEnd)
+        return data.bytes[position++];
     uint8_t b = (position >= 0 && position < data.size) ? data.bytes[position] : 0;
     if (scramble)
         b ^= keystreamByte(keystream);
     ++position;
     return b;
-}
-
-uint16_t BinaryReader::readU16()
-{
-    const uint16_t lo = readU8();
-    const uint16_t hi = readU8();
-    return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-uint32_t BinaryReader::readU32()
-{
-    uint32_t v = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        v |= static_cast<uint32_t>(readU8()) << shift;
-    return v;
-}
-
-float BinaryReader::readFloat()
-{
-    const uint32_t bits = readU32();
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
 }
 
 uint32_t BinaryReader::readString(char* buffer, uint32_t maxLen)
@@ -203,30 +273,17 @@ uint32_t BinaryReader::crc32(uint32_t start, int32_t n) const
 
 // ---- writer ----
 
-void BinaryWriter::writeU8(uint8_t byte)
+void BinaryWriter::beginScrambledRun()
 {
-    if (scramble)
-        byte ^= keystreamByte(keystream);
-    data.append(&byte, 1);
+    assert(m_runStart < 0 && !scramble);
+    m_runStart = data.size;
 }
 
-void BinaryWriter::writeU16(uint16_t value)
+void BinaryWriter::endScrambledRun()
 {
-    writeU8(static_cast<uint8_t>(value));
-    writeU8(static_cast<uint8_t>(value >> 8));
-}
-
-void BinaryWriter::writeU32(uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        writeU8(static_cast<uint8_t>(value >> shift));
-}
-
-void BinaryWriter::writeFloat(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    writeU32(bits);
+    assert(m_runStart >= 0);
+    scrambleBytes(data.bytes + m_runStart, static_cast<size_t>(data.size - m_runStart), keystream);
+    m_runStart = -1;
 }
 
 void BinaryWriter::writeString(const char* text, uint32_t maxLen)
@@ -238,11 +295,13 @@ void BinaryWriter::writeString(const char* text, uint32_t maxLen)
 
 uint32_t BinaryWriter::crc32(uint32_t start, int32_t n) const
 {
+    assert(m_runStart < 0 && "the bytes of a scrambled run are not stored yet");
     return crcOfPrefix(data, start, n);
 }
 
 bool BinaryWriter::saveToFile(const char* path) const
 {
+    assert(m_runStart < 0 && "the bytes of a scrambled run are not stored yet");
     if (!path || !*path)
         return false;
     return sys::writeFileAtomically(path, data.bytes, static_cast<size_t>(data.size));

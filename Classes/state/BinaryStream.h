@@ -2,9 +2,15 @@
 // Whole-file byte streams under the game's own binary files (preferences,
 // replays): little-endian integers, floats as their bits, terminated strings,
 // an optional per-byte keystream scramble and a CRC-32 over the buffer.
+//
+// The save files are large (a full preferences file is about 5 MB), so the
+// common paths are inline and take one bounds check per value, and a save
+// file's payload is scrambled or descrambled in one pass over the buffer
+// rather than byte by byte.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Standard IEEE 802.3 CRC-32 (reflected polynomial 0xEDB88320), continued from
 // a running value: started from 0 it is the ordinary CRC-32 of the bytes.
@@ -25,11 +31,26 @@ struct ByteArray
 
     void reserve(int32_t n);
     void append(const uint8_t* src, int32_t n);
+
+    // Room for n more bytes at the end: size grows by n and the new,
+    // uninitialised bytes are returned.
+    uint8_t* extend(int32_t n)
+    {
+        if (n > capacity - size)
+            reserve(size + n);
+        uint8_t* p = bytes + size;
+        size += n;
+        return p;
+    }
 };
 
 // The keystream: one generator step per byte, then the byte is combined with
 // the low bits of the new state.
 uint8_t keystreamByte(uint32_t& state);
+// Combines n bytes with the keystream from state, exactly as n calls of
+// keystreamByte would (so it scrambles and descrambles alike), and leaves state
+// where those n steps end.
+void scrambleBytes(uint8_t* bytes, size_t n, uint32_t& state);
 
 struct BinaryReader
 {
@@ -43,16 +64,51 @@ struct BinaryReader
     // a read error part way keeps what was read.
     explicit BinaryReader(const char* path);
 
-    void setScramble(bool on) { scramble = on; }
-    // Switches descrambling on with the keystream of a file's seed.
+    void setScramble(bool on);
+    // Switches descrambling on with the keystream of a file's seed; every
+    // byte read from now on is descrambled as it is read.
     void enableScramble(uint32_t seed);
+    // The same for a stream read front to back from here: the bytes from
+    // position to the end are descrambled in place in one pass now, and
+    // reads past the end go on stepping the keystream. The buffer then holds
+    // those bytes descrambled (its check values are to be taken before).
+    void descrambleRest(uint32_t seed);
 
     // Reads past the end give 0 (and still advance and step the keystream).
-    uint8_t readU8();
+    uint8_t readU8()
+    {
+        if (position >= m_readyFrom && position < m_readyEnd)
+            return data.bytes[position++];
+        return readU8Slowly();
+    }
     bool readBool() { return readU8() != 0; }
-    uint16_t readU16();
-    uint32_t readU32();
-    float readFloat();
+    uint16_t readU16()
+    {
+        const uint16_t lo = readU8();
+        const uint16_t hi = readU8();
+        return static_cast<uint16_t>(lo | (hi << 8));
+    }
+    uint32_t readU32()
+    {
+        if (position >= m_readyFrom && m_readyEnd - position >= 4)
+        {
+            const uint8_t* p = data.bytes + position;
+            position += 4;
+            return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        }
+        uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            v |= static_cast<uint32_t>(readU8Slowly()) << shift;
+        return v;
+    }
+    float readFloat()
+    {
+        const uint32_t bits = readU32();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     // Reads a string written by BinaryWriter::writeString with the same
     // maxLen into buffer (maxLen + 1 bytes) and returns its length; the
     // stream is left at the next field.
@@ -60,6 +116,15 @@ struct BinaryReader
 
     // CRC-32 over the first n stored bytes (as in the file), from start.
     uint32_t crc32(uint32_t start, int32_t n) const;
+
+  private:
+    uint8_t readU8Slowly();
+
+    // Bytes in [m_readyFrom, m_readyEnd) are read as they stand, without a
+    // keystream step: the whole buffer while nothing is scrambled, the part
+    // descrambleRest has done.
+    int32_t m_readyFrom = 0;
+    int32_t m_readyEnd = 0;
 };
 
 struct BinaryWriter
@@ -75,11 +140,38 @@ struct BinaryWriter
     // Starts the keystream from a file's seed; does not switch scrambling on.
     void setSeed(uint32_t seed) { keystream = seed & 0x7fffu; }
 
-    void writeU8(uint8_t byte);
+    // Everything written between these two is scrambled in one pass when the
+    // run ends, giving the bytes that scrambling each byte as it is written
+    // gives. In between the buffer holds them plain.
+    void beginScrambledRun();
+    void endScrambledRun();
+
+    void writeU8(uint8_t byte)
+    {
+        uint8_t* p = data.extend(1);
+        *p = scramble ? static_cast<uint8_t>(byte ^ keystreamByte(keystream)) : byte;
+    }
     void writeBool(bool value) { writeU8(value ? 1 : 0); }
-    void writeU16(uint16_t value);
-    void writeU32(uint32_t value);
-    void writeFloat(float value);
+    void writeU16(uint16_t value)
+    {
+        writeU8(static_cast<uint8_t>(value));
+        writeU8(static_cast<uint8_t>(value >> 8));
+    }
+    void writeU32(uint32_t value)
+    {
+        uint8_t* p = data.extend(4);
+        for (int i = 0; i < 4; ++i)
+        {
+            const uint8_t b = static_cast<uint8_t>(value >> (8 * i));
+            p[i] = scramble ? static_cast<uint8_t>(b ^ keystreamByte(keystream)) : b;
+        }
+    }
+    void writeFloat(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        writeU32(bits);
+    }
     // Up to maxLen bytes of text, then a zero byte.
     void writeString(const char* text, uint32_t maxLen);
 
@@ -90,4 +182,7 @@ struct BinaryWriter
     // flushed and renamed over the old file, so a failed save leaves the old
     // file whole. True only when every byte reached the file.
     bool saveToFile(const char* path) const;
+
+  private:
+    int32_t m_runStart = -1; // start of the scrambled run; -1 outside one
 };

@@ -33,15 +33,12 @@ bool isHiddenLevel(int32_t luid)
     return false;
 }
 
-// Deletes the level's replay file. Without a documents folder there is
-// nothing to delete: a bare name would point into whatever folder the game was
-// started from.
+// Deletes the level's replay file; without a documents folder there is none.
 void removeReplayFile(int32_t luid)
 {
-    const EngineContext* ec = EngineContext::instance();
-    if (!ec || ec->documentsPath.text[0] == '\0')
-        return;
-    std::remove(replayFilePath(luid).c_str());
+    const std::string path = replayFilePath(luid);
+    if (!path.empty())
+        std::remove(path.c_str());
 }
 
 } // namespace

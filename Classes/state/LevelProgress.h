@@ -28,6 +28,8 @@ struct level_info
     int32_t goal_type[kCheckpointModeCount][kGoalCount] = {};  // GoalType
     float goal_value[kCheckpointModeCount][kGoalCount] = {};   // ms for type 1, a count for 3 and 4
     bool played = false;
+
+    bool operator==(const level_info&) const = default;
 };
 
 // A golden mascot hidden in a level.

@@ -1,5 +1,6 @@
 #include "state/Preferences.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -25,16 +26,21 @@ bool fileExists(const std::string& path)
     return fs::exists(path, ec);
 }
 
-// Copies the bytes through the writer's save (temporary file, flushed, renamed
-// over the target), so a crash never leaves a half-written backup.
-bool copyFileAtomically(const std::string& from, const std::string& to)
+// Brings the backup up to the main file when it does not hold the same bytes
+// (missing, or left behind by crashes in a row), through the writer's save
+// (temporary file, flushed, renamed), so a crash never leaves half a backup.
+void refreshBackup(const std::string& mainPath, const std::string& backupPath)
 {
-    BinaryReader source(from.c_str());
-    if (!source.ok)
-        return false;
+    BinaryReader main(mainPath.c_str());
+    if (!main.ok)
+        return;
+    BinaryReader backup(backupPath.c_str());
+    if (backup.ok && backup.data.size == main.data.size &&
+        std::memcmp(backup.data.bytes, main.data.bytes, static_cast<size_t>(main.data.size)) == 0)
+        return;
     BinaryWriter copy;
-    copy.data.append(source.data.bytes, source.data.size);
-    return copy.saveToFile(to.c_str());
+    copy.data.append(main.data.bytes, main.data.size);
+    copy.saveToFile(backupPath.c_str());
 }
 
 // Moves a file that cannot be read out of the way, to the first free name
@@ -161,10 +167,15 @@ void saveUserPrefs(GameData& g)
     std::error_code ec;
     fs::create_directories(folder, ec);
 
+    // A save is about as large as the last one: room for it at once instead
+    // of growing from one byte (main thread only, as every save is).
+    static int32_t lastSize = 0;
     BinaryWriter w;
+    w.data.reserve(lastSize + lastSize / 8);
     beginSaveFile(w);
     writeUserPrefsPayload(g, w);
     endSaveFile(w);
+    lastSize = w.data.size;
     // The backup only follows a main file that was written whole.
     if (w.saveToFile(userPrefsPath().c_str()))
         w.saveToFile(userPrefsBackupPath().c_str());
@@ -220,8 +231,8 @@ void initUserPrefs(GameData& g)
             init_user_prefs(g);
         }
     }
-    if (r == kUserPrefsRead && !fileExists(backupPath))
-        copyFileAtomically(mainPath, backupPath);
+    if (r == kUserPrefsRead)
+        refreshBackup(mainPath, backupPath);
 
     g.debug_on = false;
     g.initLevelGoals();

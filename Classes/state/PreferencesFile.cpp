@@ -1,7 +1,9 @@
 #include "state/PreferencesFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "state/BinaryStream.h"
@@ -282,7 +284,9 @@ void PayloadReader::readSettingsAndStatistics()
          {&g.total_coins_collected, &g.total_time_spent, &g.total_backflips, &g.total_frontflips,
           &g.total_times_crashed, &g.total_times_exploded, &g.total_games_played, &g.total_time_in_air})
         *total = has(3) ? i32() : 0;
-    g.total_distance_driven = has(3) ? static_cast<int32_t>(r.readU32() * 100u) : 0;
+    // Stored in hundreds: a count past the int32 distance clamps instead of wrapping.
+    g.total_distance_driven =
+        has(3) ? static_cast<int32_t>(std::min<uint64_t>(uint64_t(r.readU32()) * 100u, INT32_MAX)) : 0;
     g.total_front_wheelie_time = has(26) ? i32() : 0;
     g.total_back_wheelie_time = has(26) ? i32() : 0;
     g.total_times_finished = has(4) ? i32() : 0;
@@ -398,28 +402,15 @@ void PayloadReader::readLevels()
 {
     const uint32_t count = r.readU32();
     int32_t kept = 0;
-    level_info li;
+    level_info beyond; // records past the table's capacity are read and dropped
     for (uint32_t i = 0; i < count && morePayload(); ++i)
     {
-        readLevelRecord(li);
-        if (kept >= ProgressTables::kLevelCapacity)
-            continue;
-        // The goal types and values of the table entry stay as they are.
-        level_info& entry = g.levels[kept++];
-        entry.luid = li.luid;
-        entry.unlocked = li.unlocked;
-        std::copy(&li.best_time[0][0], &li.best_time[0][0] + kCheckpointModeCount * kBestTimeCount,
-                  &entry.best_time[0][0]);
-        std::copy(&li.goal_unlocked[0][0], &li.goal_unlocked[0][0] + kCheckpointModeCount * kGoalCount,
-                  &entry.goal_unlocked[0][0]);
-        for (int32_t m = 0; m < kSplitTimeModes; ++m)
-        {
-            entry.checkpoint_count[m] = li.checkpoint_count[m];
-            std::fill(entry.checkpoint_times[m], entry.checkpoint_times[m] + kSplitTimeCount, 0);
-            std::copy(li.checkpoint_times[m], li.checkpoint_times[m] + li.checkpoint_count[m],
-                      entry.checkpoint_times[m]);
-        }
-        entry.played = li.played;
+        // Every entry starts fresh, whatever an earlier start left in it, so a
+        // read of the backup gives what a normal start gives: the goals come
+        // from initLevelGoals afterwards, for built-in levels only.
+        level_info& entry = kept < ProgressTables::kLevelCapacity ? g.levels[kept++] : beyond;
+        entry = level_info{};
+        readLevelRecord(entry);
     }
     g.levels_count = kept;
 }

@@ -231,8 +231,10 @@ std::string replayFileName(int32_t levelId)
 
 std::string replayFilePath(int32_t levelId)
 {
+    // Without a documents folder a bare name would land in whatever folder the
+    // game was started from.
     const EngineContext* engine = EngineContext::instance();
-    if (!engine)
+    if (!engine || engine->documentsPath.text[0] == '\0')
         return {};
     return std::string(engine->documentsPath.c_str()) + replayFileName(levelId);
 }

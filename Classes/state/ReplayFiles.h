@@ -20,5 +20,5 @@ enum ReplayLoadResult : int32_t
 // for a negative one.
 std::string replayFileName(int32_t levelId);
 // The file name in the documents folder of the engine block; empty while there
-// is no engine block.
+// is no engine block or it has no documents folder.
 std::string replayFilePath(int32_t levelId);

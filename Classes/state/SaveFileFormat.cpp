@@ -61,12 +61,12 @@ void beginSaveFile(BinaryWriter& w, uint32_t version, uint32_t seed)
     w.writeU32(version);
     w.writeU32(seed);
     w.setSeed(seed);
-    w.setScramble(true);
+    w.beginScrambledRun();
 }
 
 void endSaveFile(BinaryWriter& w)
 {
-    w.setScramble(false);
+    w.endScrambledRun();
     uint32_t checks[4];
     checkValues(w, w.data.size, checks);
     for (uint32_t check : checks)
@@ -97,6 +97,6 @@ int32_t openSaveFile(BinaryReader& r, uint32_t& version)
         if (check != r.readU32())
             return kSaveFileBadCheck;
     r.position = 8;
-    r.enableScramble(r.readU32());
+    r.descrambleRest(r.readU32());
     return kSaveFileOk;
 }

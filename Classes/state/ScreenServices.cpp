@@ -1,5 +1,6 @@
 #include "state/ScreenServices.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -26,33 +27,51 @@ std::string printed(const char* fmt, int32_t v)
     return text;
 }
 
-// Minutes and seconds of a non-negative time in milliseconds, in single
-// precision as the race clock counts them.
-struct MinutesSeconds
+// Minutes and milliseconds of a non-negative time, in single precision as
+// the race clock counts them, the milliseconds rounded as "%3.3f" would
+// round the seconds. Rounding first, then carrying a full minute, keeps
+// 59,999.6 ms from printing as "00:60.000" and 9,999.7 ms as "00:010.000".
+struct MinutesMillis
 {
-    float minutes;
-    float seconds;
+    int32_t minutes;
+    int32_t millis; // 0 to 59999
 };
 
-MinutesSeconds splitTime(float ms)
+MinutesMillis splitTime(float ms)
 {
-    const float a = std::fabs(ms);
+    // No race lasts 1e14 ms; beyond it (and for NaN) the minutes would not
+    // fit their count.
+    const float a = std::isnan(ms) ? 0.0f : std::min(std::fabs(ms), 1.0e14f);
     const float m = std::floor(a / 1000.0f / 60.0f);
-    return {m, (a - m * 60000.0f) / 1000.0f};
+    const float seconds = (a - m * 60000.0f) / 1000.0f;
+    int64_t millis = std::llround(double(seconds) * 1000.0);
+    int32_t minutes = int32_t(m);
+    if (millis >= 60000)
+    {
+        millis -= 60000;
+        ++minutes;
+    }
+    return {minutes, int32_t(millis)};
+}
+
+// "s.sss", "ss.sss" with the leading zero of a seconds count below 10 when padded.
+std::string secondsText(int32_t millis, bool padded)
+{
+    return std::string(padded && millis < 10000 ? "0" : "") + printed("%d.", millis / 1000) +
+           printed("%03d", millis % 1000);
+}
+
+// "mm:" of a minute count of 1 or more.
+std::string minutePart(int32_t minutes)
+{
+    return std::string(minutes <= 9 ? "0" : "") + printed("%d:", minutes);
 }
 
 // "mm:ss.sss", with zeroMinute standing for a minute count below 1.
 std::string minutesText(float ms, const char* zeroMinute)
 {
-    const MinutesSeconds t = splitTime(ms);
-    std::string text;
-    if (t.minutes < 1.0f)
-        text = zeroMinute;
-    else
-        text = std::string(t.minutes <= 9.0f ? "0" : "") + printed("%d:", int32_t(t.minutes));
-    if (t.seconds < 10.0f)
-        text += "0";
-    return text + printed("%3.3f", double(t.seconds));
+    const MinutesMillis t = splitTime(ms);
+    return (t.minutes < 1 ? std::string(zeroMinute) : minutePart(t.minutes)) + secondsText(t.millis, true);
 }
 
 // "hh:" or "mm:" of a duration part.
@@ -78,15 +97,9 @@ std::string TimeTextsAndTouch::intToTimeOneZero(float ms)
 
 std::string TimeTextsAndTouch::intToTimeDiff(float ms)
 {
-    const MinutesSeconds t = splitTime(ms);
-    std::string text;
-    if (t.minutes >= 1.0f)
-    {
-        text = std::string(t.minutes <= 9.0f ? "0" : "") + printed("%d:", int32_t(t.minutes));
-        if (t.seconds < 10.0f)
-            text += "0";
-    }
-    text += printed("%3.3f", double(t.seconds));
+    const MinutesMillis t = splitTime(ms);
+    const std::string text =
+        t.minutes >= 1 ? minutePart(t.minutes) + secondsText(t.millis, true) : secondsText(t.millis, false);
     if (ms > 0.0f)
         return "+" + text;
     if (ms < 0.0f)

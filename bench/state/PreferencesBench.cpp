@@ -1,5 +1,7 @@
 // Saving and loading a preferences file with every table full: 1000 save
 // slots, 10000 level records with all their split times, 1000 downloaded levels.
+// Beside the save, the same bytes written without encoding: the floor a save
+// cannot go below, so their ratio is measured in one run.
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "state/BinaryStream.h"
 #include "state/GameData.h"
 #include "state/Preferences.h"
+#include "sys/AtomicFile.h"
 
 namespace
 {
@@ -81,6 +85,27 @@ void BM_SaveFullPreferences(benchmark::State& state)
                             static_cast<int64_t>(std::filesystem::file_size(userPrefsPath())));
 }
 BENCHMARK(BM_SaveFullPreferences)->Unit(benchmark::kMillisecond);
+
+// The disk's share of that save: the same bytes, already encoded, written,
+// flushed and renamed as the main file and the backup.
+void BM_WriteTwoFilesOfAFullSave(benchmark::State& state)
+{
+    TempDocuments documents;
+    GameData& g = GameData::instance();
+    fillEveryTable(g);
+    saveUserPrefs(g);
+    BinaryReader bytes(userPrefsPath().c_str());
+    const size_t size = static_cast<size_t>(bytes.data.size);
+    const std::string main = documents.folder + "floor.dat";
+    const std::string backup = documents.folder + "floor_backup.dat";
+    for (auto _ : state)
+    {
+        sys::writeFileAtomically(main, bytes.data.bytes, size);
+        sys::writeFileAtomically(backup, bytes.data.bytes, size);
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_WriteTwoFilesOfAFullSave)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFullPreferences(benchmark::State& state)
 {

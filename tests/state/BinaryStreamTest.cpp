@@ -288,7 +288,7 @@ TEST_F(BinaryStreamTest, ReaderTakesFilesLongerThanOneChunkWhole)
     BinaryReader r(fileWith("long.dat", bytes).c_str());
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.data.size, 3000);
-    EXPECT_EQ(r.data.capacity, 4096); // grown 1024, 2048, 4096
+    EXPECT_EQ(r.data.capacity, 3001); // read in one call, with room to see the end
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data.bytes), 3000), bytes);
     EXPECT_EQ(r.crc32(0, 3000), crcOf(bytes));
 }
@@ -317,6 +317,69 @@ TEST_F(BinaryStreamTest, SaveReplacesTheOldFileAndReportsFailure)
     BinaryWriter nothing;
     ASSERT_TRUE(nothing.saveToFile(path("empty.dat").c_str()));
     EXPECT_EQ(std::filesystem::file_size(path("empty.dat")), 0u);
+}
+
+// Save files are scrambled and descrambled in one pass; that must give the
+// bytes and the keystream that doing it byte by byte gives, at every length
+// around the lanes the pass runs in, and past the end of what was read.
+TEST_F(BinaryStreamTest, OnePassScramblingMatchesByteByByte)
+{
+    for (uint32_t seed : {0u, 1u, 0x7fffu, 0x2345u})
+        for (size_t n = 0; n < 70; ++n)
+        {
+            std::vector<uint8_t> bytes(n);
+            for (size_t i = 0; i < n; ++i)
+                bytes[i] = static_cast<uint8_t>(i * 37 + 5);
+            std::vector<uint8_t> expected = bytes;
+            uint32_t byteWise = seed;
+            for (uint8_t& b : expected)
+                b ^= keystreamByte(byteWise);
+            uint32_t onePass = seed;
+            scrambleBytes(bytes.data(), n, onePass);
+            EXPECT_EQ(bytes, expected) << n;
+            EXPECT_EQ(onePass, byteWise) << n;
+        }
+
+    BinaryWriter eager;
+    BinaryWriter run;
+    eager.writeU32(7);
+    run.writeU32(7);
+    eager.setSeed(99);
+    eager.setScramble(true);
+    run.setSeed(99);
+    run.beginScrambledRun();
+    for (uint32_t i = 0; i < 1000; ++i)
+        for (BinaryWriter* w : {&eager, &run})
+        {
+            w->writeU32(i * 2654435761u);
+            w->writeU8(static_cast<uint8_t>(i));
+            w->writeFloat(float(i) / 3.0f);
+        }
+    eager.setScramble(false);
+    run.endScrambledRun();
+    EXPECT_EQ(bytesOf(run), bytesOf(eager));
+    EXPECT_EQ(run.keystream, eager.keystream);
+
+    ASSERT_TRUE(run.saveToFile(path("run.dat").c_str()));
+    BinaryReader byteWise(path("run.dat").c_str());
+    BinaryReader onePass(path("run.dat").c_str());
+    EXPECT_EQ(byteWise.readU32(), 7u);
+    EXPECT_EQ(onePass.readU32(), 7u);
+    byteWise.enableScramble(99);
+    onePass.descrambleRest(99);
+    for (uint32_t i = 0; i < 1000; ++i)
+    {
+        ASSERT_EQ(onePass.readU32(), i * 2654435761u);
+        ASSERT_EQ(onePass.readU8(), static_cast<uint8_t>(i));
+        ASSERT_EQ(onePass.readFloat(), float(i) / 3.0f);
+        byteWise.readU32();
+        byteWise.readU8();
+        byteWise.readFloat();
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(onePass.readU32(), byteWise.readU32()) << "past the end " << i;
+    EXPECT_EQ(onePass.keystream, byteWise.keystream);
+    EXPECT_EQ(onePass.position, byteWise.position);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 #include "PreferencesTestFile.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -744,6 +747,78 @@ TEST_F(PreferencesTest, AFailedMainWriteLeavesTheBackup)
     g.total_coins_collected = 123456;
     saveUserPrefs(g);
     EXPECT_EQ(read(userPrefsBackupPath()), backup);
+}
+
+// A start from the backup must give what a normal start from the same file
+// gives: a user level stored first takes no built-in level's goals.
+TEST_F(PreferencesTest, TheBackupGivesEveryRecordWhatANormalStartGives)
+{
+    GameData& g = GameData::instance();
+    level_info user = ProgressTables::freshLevelInfo(405); // an editor level, stored first
+    user.unlocked = true;
+    user.best_time[1][0] = 20000;
+    user.goal_unlocked[1][0] = true;
+    g.levels[0] = user;
+    g.levels[1] = ProgressTables::freshLevelInfo(7);
+    g.levels_count = 2;
+    saveUserPrefs(g);
+    const std::string good = read(userPrefsPath());
+
+    GameData& normal = freshState();
+    initUserPrefs(normal);
+    const std::vector<level_info> normalLevels(normal.levels, normal.levels + normal.levels_count);
+
+    write(userPrefsPath(), damaged(good));
+    GameData& fallback = freshState();
+    initUserPrefs(fallback);
+    const std::vector<level_info> fallbackLevels(fallback.levels, fallback.levels + fallback.levels_count);
+    EXPECT_TRUE(fallbackLevels == normalLevels);
+
+    const level_info back = fallback.getLevelInfo(405);
+    for (int32_t m = 0; m < kCheckpointModeCount; ++m)
+        for (int32_t k = 0; k < kGoalCount; ++k)
+            EXPECT_EQ(back.goal_type[m][k], 0) << "mode " << m << " goal " << k;
+    EXPECT_TRUE(back.goal_unlocked[1][0]);
+    EXPECT_FALSE(back.goal_unlocked[1][1]);
+    EXPECT_EQ(fallback.getLevelInfo(7).goal_type[0][0], builtinLevelGoals[6].goals[0].type);
+}
+
+TEST_F(PreferencesTest, StoredDistancesPastTheCounterClampInsteadOfWrapping)
+{
+    struct Case
+    {
+        uint32_t hundreds;
+        int32_t distance;
+    };
+    const Case cases[] = {
+        {7u, 700}, {21474836u, 2147483600}, {21474837u, INT32_MAX}, {0xFFFFFFFFu, INT32_MAX}};
+    for (const Case& c : cases)
+    {
+        prefs_test::FileContents f = contents(false);
+        f.distance_hundreds = c.hundreds;
+        ASSERT_TRUE(prefs_test::writeFile(userPrefsPath(), f, 37));
+        GameData& g = freshState();
+        ASSERT_EQ(loadUserPrefs(g, userPrefsPath(), false), kUserPrefsRead);
+        EXPECT_EQ(g.total_distance_driven, c.distance) << c.hundreds << " hundreds";
+    }
+}
+
+// After crashes in a row the backup can hold an older save; the start-up
+// brings it up to the main file that reads.
+TEST_F(PreferencesTest, ABackupBehindTheMainFileIsBroughtUpToIt)
+{
+    GameData& g = GameData::instance();
+    apply(g, contents(false));
+    saveUserPrefs(g);
+    const std::string older = read(userPrefsPath());
+    g.stars_bank += 5;
+    saveUserPrefs(g);
+    const std::string newer = read(userPrefsPath());
+    write(userPrefsBackupPath(), older);
+
+    initUserPrefs(freshState());
+    EXPECT_EQ(read(userPrefsPath()), newer);
+    EXPECT_EQ(read(userPrefsBackupPath()), newer);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "state/SaveFileFormat.h"
 #include "support/GameStateTest.h"
 #include "support/TempDataRoots.h"
+#include "sys/DataFolders.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -669,6 +670,36 @@ TEST_F(ReplayFiles, SavingCapsTheCountsAndReplacesTheFileWhole)
     for (const auto& entry : std::filesystem::directory_iterator(roots.documents()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+// A documents folder too long for the engine block is no folder: replays are
+// then neither written nor read as bare names in the working folder.
+TEST_F(ReplayFiles, WithoutADocumentsFolderNothingLandsInTheWorkingFolder)
+{
+    recordShortRun();
+    g->saveReplay(12);
+    const std::string saved = readBytes(path(12));
+    ASSERT_FALSE(saved.empty());
+
+    setenv("ZANDREL_DOCUMENTS", ("/" + std::string(600, 'd')).c_str(), 1);
+    EngineContext::instance()->useDataFolders(sys::dataFolders());
+    ASSERT_STREQ(EngineContext::instance()->documentsPath.c_str(), "");
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::string working = roots.documents() + "working/";
+    std::filesystem::create_directories(working);
+    std::filesystem::current_path(working);
+    g->saveReplay(13);
+    const bool wroteBareName = std::filesystem::exists("level_replay_13.dat");
+    support::TempDataRoots::writeFile(working, "level_replay_12.dat", saved);
+    g->replay_ghost_position_frames_count = 0;
+    const int32_t loaded = g->loadReplay(12, true);
+    std::filesystem::current_path(before);
+
+    EXPECT_FALSE(wroteBareName);
+    EXPECT_EQ(loaded, kReplayCannotOpen);
+    EXPECT_EQ(g->replay_ghost_position_frames_count, 0);
+    EXPECT_EQ(replayFilePath(12), "");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "state/ScreenServices.h"
 
 #include <cmath>
+#include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,46 @@ TEST(VectorTest, NormaliseKeepsTheZeroVector)
     float zero[3] = {0, 0, 0};
     normalizeVector3(zero);
     EXPECT_EQ(zero[0] + zero[1] + zero[2], 0.0f);
+}
+
+// Seconds that "%3.3f" would round up to 60, or up to 10 across the padding,
+// carry into the next minute or lose the pad instead; every text stays well
+// formed and within a millisecond of its input, whatever float comes in.
+TEST(TimeTextTest, SecondsRoundedUpCarryIntoTheMinute)
+{
+    using S = TimeTextsAndTouch;
+    struct Case
+    {
+        std::string got;
+        const char* want;
+    };
+    const Case cases[] = {
+        {S::intToTime(59999.6f), "01:00.000"},        {S::intToTime(9999.7f), "00:10.000"},
+        {S::intToTime(119999.6f), "02:00.000"},       {S::intToTime(-59999.6f), "-01:00.000"},
+        {S::intToTimeOneZero(59999.6f), "01:00.000"}, {S::intToTimeOneZero(9999.7f), "0:10.000"},
+        {S::intToTimeDiff(69999.7f), "+01:10.000"},   {S::intToTimeDiff(59999.6f), "+01:00.000"},
+        {S::intToTimeDiff(-9999.7f), "-10.000"},      {S::intToTime(std::nanf("")), "00:00.000"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
+
+    const std::regex wellFormed(R"(-?(\d\d+):([0-5]\d)\.(\d\d\d))");
+    auto millisOf = [](const std::smatch& m)
+    { return std::stod(m[1]) * 60000.0 + std::stod(m[2]) * 1000.0 + std::stod(m[3]); };
+    for (float base : {0.0f, 9000.0f, 59000.0f, 600000.0f, 3599000.0f})
+        for (float ms = base; ms < base + 1001.0f; ms += 0.1f)
+        {
+            const std::string text = S::intToTime(ms);
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(text, m, wellFormed)) << ms << " gave " << text;
+            EXPECT_NEAR(millisOf(m), ms, 1.0) << text;
+        }
+    for (float ms : {1.0e30f, -1.0e30f, std::numeric_limits<float>::infinity()})
+    {
+        std::smatch m;
+        const std::string text = S::intToTime(ms);
+        EXPECT_TRUE(std::regex_match(text, m, wellFormed)) << text;
+    }
 }
 
 } // namespace

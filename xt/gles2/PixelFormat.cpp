@@ -62,7 +62,8 @@ int32_t levelSize(int32_t w, int32_t h, int32_t format)
     case FormatPVRTC4_RGBA:
         return (std::max(w, 8) * std::max(h, 8) * 4 + 7) / 8;
     case FormatETC1_RGB:
-        return (std::max(w, 4) * std::max(h, 4) * 4 + 7) / 8;
+        // 8-byte blocks of 4 x 4 pixels; a side that is no multiple of 4 takes a whole block.
+        return ((std::max(w, 1) + 3) / 4) * ((std::max(h, 1) + 3) / 4) * 8;
     default:
     {
         const PixelFormatInfo* info = pixelFormatInfo(format);

@@ -135,10 +135,30 @@ void RenderDevice::init()
 
     glBindFramebuffer(GL_FRAMEBUFFER, d.defaultFramebuffer);
 
-    // The whole mirror returns to its start values, which the defaults below
-    // establish in GL.
+    // The whole mirror returns to its start values, which the calls below
+    // establish in GL: a second start must leave nothing bound that the
+    // mirror takes for 0, or a binding of 0 would be skipped.
     d.mirror = StateMirror();
     resetStateCache();
+
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (int slot = 0; slot < kAttributeSlots; ++slot)
+        glDisableVertexAttribArray(GLuint(slot));
+    for (int unit = kTextureUnits - 1; unit >= 0; --unit)
+    {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glPolygonOffset(0.0f, 0.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearStencil(0);
 
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

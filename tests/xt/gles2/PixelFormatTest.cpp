@@ -126,4 +126,19 @@ TEST(PixelFormatTest, FormatsWithoutADecoderLeaveTheWorkBufferAsItWas)
     EXPECT_TRUE(xt::pixelFormatInfo(xt::FormatETC1_RGB)->compressed);
 }
 
+// ETC1 keeps 8 bytes for each block of 4 x 4 pixels, a part block whole; a
+// smaller size makes the upload fail and the texture sample black, and puts
+// the PVR reader's later levels at wrong offsets.
+TEST(PixelFormatTest, Etc1LevelsTakeWholeBlocksOfEightBytes)
+{
+    struct Case
+    {
+        int32_t w, h, bytes;
+    };
+    const Case cases[] = {{6, 6, 32}, {5, 9, 48},    {2, 2, 8}, {12, 4, 24},
+                          {4, 4, 8},  {16, 16, 128}, {1, 7, 16}};
+    for (const Case& c : cases)
+        EXPECT_EQ(xt::levelSize(c.w, c.h, xt::FormatETC1_RGB), c.bytes) << c.w << "x" << c.h;
+}
+
 } // namespace

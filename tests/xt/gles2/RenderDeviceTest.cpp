@@ -326,4 +326,57 @@ TEST_F(RenderDeviceTest, PlatformAndUploadFormats)
         EXPECT_EQ(RenderDevice::uploadFormat(f), expected[f]) << f;
 }
 
+// The frame driver may start the device again; GL must then hold what the
+// mirror was reset to, or a binding the mirror thinks is 0 would be skipped
+// (a dynamic draw would read its client pointers as offsets into a buffer).
+TEST_F(RenderDeviceTest, ASecondInitPutsGlInTheStateItResetsTheMirrorTo)
+{
+    xt::ShaderProgramGLES2* flat = program(gltest::kFlatColorSource, __LINE__);
+    GLuint buffers[2] = {};
+    GLuint textures[2] = {};
+    glGenBuffers(2, buffers);
+    glGenTextures(2, textures);
+    RenderDevice::useProgram(flat->program);
+    RenderDevice::bindVertexBuffer(buffers[0]);
+    RenderDevice::bindIndexBuffer(buffers[1]);
+    RenderDevice::setAttribEnabled(3, true);
+    const xt::TextureUnit units[2] = {{xt::Sampler2D, textures[0]}, {xt::Sampler2D, textures[1]}};
+    RenderDevice::bindTextures(2, units);
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+
+    RenderDevice::init();
+
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(integer(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(integer(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    GLint attribute = 1;
+    glGetVertexAttribiv(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &attribute);
+    EXPECT_EQ(attribute, GL_FALSE);
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0})
+    {
+        glActiveTexture(unit);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0) << "unit " << unit - GL_TEXTURE0;
+    }
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(depthMask, GL_TRUE);
+    GLboolean colorMask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+    EXPECT_THAT(colorMask, testing::Each(GL_TRUE));
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_THAT(clear, ElementsAre(0.0f, 0.0f, 0.0f, 1.0f));
+
+    // What the mirror holds is what GL holds: binding through the device sends it again.
+    GlCallRecorder rec;
+    RenderDevice::bindVertexBuffer(buffers[0]);
+    RenderDevice::bindVertexBuffer(0);
+    EXPECT_THAT(rec.names(), ElementsAre("glBindBuffer", "glBindBuffer"));
+    glDeleteBuffers(2, buffers);
+    glDeleteTextures(2, textures);
+}
+
 } // namespace
