@@ -76,9 +76,9 @@ bool breakUpBike(GameData& game, EngineContext& ctx, BikeRig& rig)
     looseWheel(world, game.backWheelBody, rig::kBackWheel);
     if (game.mainBody != nullptr)
     {
-        rig.createDriver(true);
+        rig.createDriver(game, true);
         if (game.player_character == 0 || game.player_character == 1)
-            rig.createKostrel(true);
+            rig.createKostrel(game, true);
     }
     game.driverCreated = true;
 

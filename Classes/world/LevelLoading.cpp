@@ -178,7 +178,7 @@ int32_t loadLevel(GameData& g, EngineContext& engine, const std::string& path, b
 
     if (g.myWorld)
     {
-        BikeRig().createMotorbike(player.pos_x, player.pos_y, player.angle);
+        BikeRig().createMotorbike(g, player.pos_x, player.pos_y, player.angle);
         player.angle = -physics::bodyAngle(g.mainBody);
     }
     g.driver_offset = {0.0, 0.0};

@@ -193,7 +193,7 @@ void resetGame(GameData& g, EngineContext& engine)
     {
         g.edgeBody = props::createWorldBoundary(g.myWorld);
         props::addPropEdges(g, true);
-        BikeRig().createMotorbike(player.pos_x, player.pos_y, player.angle);
+        BikeRig().createMotorbike(g, player.pos_x, player.pos_y, player.angle);
         // The player's angle is the negated frame angle, as the race loop keeps it.
         player.angle = -physics::bodyAngle(g.mainBody);
     }

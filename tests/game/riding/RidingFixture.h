@@ -54,7 +54,7 @@ class RidingTest : public ::testing::Test
     void buildBike()
     {
         addFloor();
-        rig.createMotorbike(0.65f, 0.0f, 0.0f);
+        rig.createMotorbike(game(), 0.65f, 0.0f, 0.0f);
     }
 
     EngineContext* ctx = nullptr;

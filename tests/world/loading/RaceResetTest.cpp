@@ -42,8 +42,8 @@ class ResetTest : public LoadingTest
     {
         g->isCrashed = true;
         BikeRig rig;
-        rig.createDriver(false);
-        rig.createKostrel(false);
+        rig.createDriver(*g, false);
+        rig.createKostrel(*g, false);
         g->driverCreated = true;
     }
 
@@ -185,7 +185,7 @@ TEST_F(ResetTest, WorldHoldsOnlyTheNextStatesBodies)
         EXPECT_EQ(g->elements[i]->bBody, nullptr);
     EXPECT_EQ(g->game_state, 4);
     // The handles stay empty for the next load.
-    BikeRig().createMotorbike(0.0f, 0.0f, 0.0f);
+    BikeRig().createMotorbike(*g, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(bodyCount(), kRigBodies);
 
     raceWithCheckpoint(0.0);
