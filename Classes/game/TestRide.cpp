@@ -106,7 +106,7 @@ void startLevelTestRide(GameData& gd, EngineContext& engine)
     gd.actual_cam_pos = {-double(player.pos_y), double(player.pos_x)};
 
     if (gd.myWorld)
-        BikeRig().createMotorbike(player.pos_x, player.pos_y, player.angle);
+        BikeRig().createMotorbike(gd, player.pos_x, player.pos_y, player.angle);
     gd.driver_offset = {0.0, 0.0};
     gd.edgeBody = gd.myWorld ? props::createWorldBoundary(gd.myWorld) : nullptr;
 
