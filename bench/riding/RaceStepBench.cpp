@@ -48,7 +48,7 @@ struct Race
                    loose ? contact::kDynamicProp : contact::kSolidProp, i + 1,
                    b2Vec2(loose ? 0.3f : 0.05f, y), b2Vec2(loose ? 0.3f : 0.05f, 0.6f));
         }
-        rig.createMotorbike(0.65f, 0.0f, 0.0f);
+        rig.createMotorbike(g, 0.65f, 0.0f, 0.0f);
         g.game_state = 5;
         g.controls_enabled = true;
         g.acc_down = true;

@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1)
     {
         g.isCrashed = true;
-        BikeRig().createDriver(true);
+        BikeRig().createDriver(g, true);
         if (g.player_character < 2)
-            BikeRig().createKostrel(true);
+            BikeRig().createKostrel(g, true);
         g.driverCreated = (data[0] & 2) != 0;
     }
     g.game_state = data[0] & 4 ? 10 : 6;
