@@ -1,6 +1,6 @@
 #include "game/AmbientEffects.h"
 
-#include <box2d/box2d.h>
+#include "physics/Box2dAdapter.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The start-up on the first two ticks: initAll and the engine block on the
 // first, the asset loader, the prop catalogue, the title music and the
 // choice of where the game begins on the second.
-#include <box2d/box2d.h>
+#include "physics/Box2dAdapter.h"
 
 #include <cstdio>
 #include <ctime>

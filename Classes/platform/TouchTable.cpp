@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-#include <box2d/b2_body.h>
+#include "physics/Box2dAdapter.h"
 
 #include "state/GameData.h"
 

@@ -8,7 +8,7 @@
 #include "world/LevelLoadingAssets.h"
 #include "world/RaceReset.h"
 
-#include <box2d/box2d.h>
+#include "physics/Box2dAdapter.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -17,8 +17,6 @@
 #include "world/RaceReset.h"
 #include "xt/base/Log.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 #include <filesystem>
 

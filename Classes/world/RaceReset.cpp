@@ -10,8 +10,6 @@
 #include "world/LevelLoadingAssets.h"
 #include "world/PropBodies.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 
 namespace

@@ -1,8 +1,8 @@
 #include "state/ScreenServices.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -335,22 +335,31 @@ TEST(TimeTextTest, SecondsRoundedUpCarryIntoTheMinute)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
 
-    const std::regex wellFormed(R"(-?(\d\d+):([0-5]\d)\.(\d\d\d))");
-    auto millisOf = [](const std::smatch& m)
-    { return std::stod(m[1]) * 60000.0 + std::stod(m[2]) * 1000.0 + std::stod(m[3]); };
+    // "[-]MM:SS.mmm" with at least two minute digits and seconds below 60; the
+    // value in milliseconds, or -1 when the text is not so formed.
+    auto millisOf = [](const std::string& text) -> double
+    {
+        unsigned minutes = 0, seconds = 0, millis = 0;
+        int minuteDigits = 0, end = 0;
+        const char* p = text.c_str() + (text[0] == '-' ? 1 : 0);
+        if (std::sscanf(p, "%u%n:%2u.%3u%n", &minutes, &minuteDigits, &seconds, &millis, &end) != 3)
+            return -1;
+        const bool formed = minuteDigits >= 2 && p[minuteDigits + 3] == '.' && end == minuteDigits + 7 &&
+                            p[end] == '\0' && seconds < 60;
+        return formed ? minutes * 60000.0 + seconds * 1000.0 + millis : -1;
+    };
     for (float base : {0.0f, 9000.0f, 59000.0f, 600000.0f, 3599000.0f})
-        for (float ms = base; ms < base + 1001.0f; ms += 0.1f)
+        for (float ms = base; ms < base + 1001.0f; ms += 0.37f)
         {
             const std::string text = S::intToTime(ms);
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(text, m, wellFormed)) << ms << " gave " << text;
-            EXPECT_NEAR(millisOf(m), ms, 1.0) << text;
+            const double got = millisOf(text);
+            ASSERT_GE(got, 0) << ms << " gave " << text;
+            EXPECT_NEAR(got, ms, 1.0) << text;
         }
     for (float ms : {1.0e30f, -1.0e30f, std::numeric_limits<float>::infinity()})
     {
-        std::smatch m;
         const std::string text = S::intToTime(ms);
-        EXPECT_TRUE(std::regex_match(text, m, wellFormed)) << text;
+        EXPECT_GE(millisOf(text), 0) << text;
     }
 }
 

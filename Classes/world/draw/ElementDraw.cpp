@@ -1,4 +1,3 @@
-#include <box2d/box2d.h>
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,6 @@
 #include "world/draw/WorldDraw.h"
 
 #include <GLES2/gl2.h>
-#include <box2d/box2d.h>
 
 #include <cmath>
 #include <cstdlib>
