@@ -64,12 +64,7 @@ void zeroRaceCounters(GameData& gd)
 
 float testRideStartAngle(float degrees)
 {
-    float a = TimeTextsAndTouch::normalizeAngleDeg(degrees);
-    if (a > 180.0f)
-        a -= 360.0f;
-    else if (a < -180.0f)
-        a += 360.0f;
-    return a;
+    return wrapStartAngleDegrees(degrees);
 }
 
 void startLevelTestRide(GameData& gd, EngineContext& engine)

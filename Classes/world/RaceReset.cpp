@@ -53,12 +53,7 @@ void forgetHandles(GameData& g)
 // A respawn angle in degrees, into (-180, 180], in radians.
 float respawnAngle(float degrees)
 {
-    float a = TimeTextsAndTouch::normalizeAngleDeg(degrees);
-    if (a > 180.0f)
-        a -= 360.0f;
-    else if (a < -180.0f)
-        a += 360.0f;
-    return float(a / 180.0 * M_PI);
+    return float(wrapStartAngleDegrees(degrees) / 180.0 * M_PI);
 }
 
 bool isTutorialLevel(int32_t luid)
@@ -104,6 +99,16 @@ void restartClock(GameData& g)
 }
 
 } // namespace
+
+float wrapStartAngleDegrees(float degrees)
+{
+    float a = TimeTextsAndTouch::normalizeAngleDeg(degrees);
+    if (a > 180.0f)
+        a -= 360.0f;
+    else if (a < -180.0f)
+        a += 360.0f;
+    return a;
+}
 
 void tearDownRig(GameData& g)
 {

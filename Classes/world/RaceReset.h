@@ -13,6 +13,9 @@ struct EngineContext;
 // ragdoll when driverCreated is set; every handle is cleared.
 void tearDownRig(GameData& g);
 
+// A start or respawn angle in degrees, wrapped into (-180, 180].
+float wrapStartAngleDegrees(float degrees);
+
 // Destroys every body of the physics world, the boundary first, and clears
 // every handle that pointed at one: the rig, the ragdoll, the mascot, the
 // boundary and the elements' bodies.
