@@ -91,15 +91,15 @@ Rgba baseColour(const std::string& entry)
     return nameColour(caption(entry));
 }
 
-SpriteImage draw(const Sprite& spec)
+SpriteImage draw(const Sprite& sprite)
 {
-    const std::string entry = entryName(spec.name);
+    const std::string entry = entryName(sprite.name);
     const bool pressed = entry.find("ressed") != std::string::npos;
     const Rgba base = baseColour(entry);
     const Rgba white{255, 255, 255, 255};
-    SpriteImage s = solidSprite(entry, spec.width, spec.height, Rgba{0, 0, 0, 0});
-    const int w = spec.width, h = spec.height;
-    switch (spec.art)
+    SpriteImage s = solidSprite(entry, sprite.width, sprite.height, Rgba{0, 0, 0, 0});
+    const int w = sprite.width, h = sprite.height;
+    switch (sprite.art)
     {
     case Art::Fill:
         s = solidSprite(entry, w, h,
@@ -169,11 +169,11 @@ SpriteImage draw(const Sprite& spec)
     return s;
 }
 
-std::vector<SpriteImage> drawAll(const std::vector<Sprite>& specs)
+std::vector<SpriteImage> drawAll(const std::vector<Sprite>& sprites)
 {
     std::vector<SpriteImage> out;
-    for (const Sprite& spec : specs)
-        out.push_back(draw(spec));
+    for (const Sprite& sprite : sprites)
+        out.push_back(draw(sprite));
     return out;
 }
 
@@ -182,8 +182,8 @@ std::vector<SpriteImage> halved(std::initializer_list<const std::vector<Sprite>*
 {
     std::vector<SpriteImage> out;
     for (const std::vector<Sprite>* set : sets)
-        for (const Sprite& spec : *set)
-            out.push_back(halfSize(draw(spec)));
+        for (const Sprite& sprite : *set)
+            out.push_back(halfSize(draw(sprite)));
     return out;
 }
 

@@ -2,6 +2,7 @@
 // names only textures of the atlases loaded before it, and every prop gives
 // a template with a closed simple outline and a shadow caster.
 
+#include "assets/Zandrel.h"
 #include "state/ShadowCaster.h"
 #include "support/BuiltBundle.h"
 #include "world/ElementTemplate.h"
@@ -74,21 +75,6 @@ const char* const kProps[] = {"le_box_02",
 
 // Types whose every node is on the no-shadow list.
 const std::set<std::string> kCastNoShadow = {"le_coin_gold_lowpoly", "le_jetpack_01", "le_sign"};
-
-const char* const kNoShadowNames[] = {"lee_",
-                                      "le_gold_coin",
-                                      "le_start_01",
-                                      "le_jetpack",
-                                      "le_sign",
-                                      "le_checkpoint_active_light_01",
-                                      "le_checkpoint_active_light_02",
-                                      "le_checkpoint_active_handle_01",
-                                      "le_Tavern-Hat",
-                                      "le_Tavern-Stool-05",
-                                      "le_Tavern-Mug",
-                                      "le_Tavern-Raruvur",
-                                      "le_Tavern-Counter",
-                                      "Glow"};
 
 std::unique_ptr<PodScene> read(const std::string& relative)
 {
