@@ -9,6 +9,7 @@
 #include "platform/SdlInput.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "ui/UiScreens.h"
 
 namespace
 {
@@ -45,6 +46,7 @@ int main()
         g.touch_reader = &input.touches();
         window->publishSize(g, input);
         auto renderer = std::make_unique<OpenGLRenderer>(0);
+        renderer->screenSteps() = uiScreenSteps();
         const auto resize = [&] {
             renderer->resizeWithWidth(uint32_t(window->drawableWidth()), uint32_t(window->drawableHeight()),
                                       0, 0);

@@ -54,7 +54,8 @@ void OpenGLRenderer::resizeWithWidth(uint32_t w, uint32_t h, uint32_t originX, u
     g.touch_max_x = int32_t(w) / pixelsPerPoint;
     g.touch_max_y = int32_t(h) / pixelsPerPoint;
     g.polaroid_width = static_cast<float>(g.screen_max_y * 0.55) * 0.69f;
-    initOverlayMetrics(g);
+    if (m_screens.initOverlayMetrics)
+        m_screens.initOverlayMetrics(g);
     initSceneRenderer(m_scene);
 }
 

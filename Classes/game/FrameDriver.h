@@ -63,6 +63,19 @@ struct LoaderSteps
 };
 LoaderSteps defaultLoaderSteps();
 
+// What the frame asks of the screens above it: the overlay's layout values
+// (at start-up and on every resize), the overlay pass between begin2D and
+// end2D, and the three input handlers. Each left empty does nothing; the
+// shell installs the screens' own.
+struct ScreenSteps
+{
+    std::function<void(GameData&)> initOverlayMetrics;
+    std::function<void(GameData&, EngineContext&)> drawOverlay;
+    std::function<void(GameData&, const GamePadSnapshot&)> handlePress;
+    std::function<void(GameData&, const GamePadSnapshot&)> handleDrag;
+    std::function<void(GameData&, const GamePadSnapshot&)> handleRelease;
+};
+
 // Values the frame computes once at its top and hands to its later stages.
 struct FrameLocals
 {
@@ -102,6 +115,7 @@ class OpenGLRenderer
     // Replaces the time seed, for reproducible runs. Before the first update.
     void setRandomSeed(uint32_t seed) { m_seed = seed; }
     LoaderSteps& loaderSteps() { return m_loader; }
+    ScreenSteps& screenSteps() { return m_screens; }
 
     bool engineCreated() const { return m_engineCreated; }
     bool startupComplete() const { return m_startupComplete; }
@@ -139,6 +153,7 @@ class OpenGLRenderer
     FrameLocals m_frame;
     SceneRenderer m_scene;
     LoaderSteps m_loader;
+    ScreenSteps m_screens;
     FixedString<512> m_resourceRoot;
     FixedString<512> m_documentsRoot;
 };

@@ -11,7 +11,6 @@
 #include "world/Snapshot.h"
 
 void download_featured_level_code(GameData&) {}
-void initOverlayMetrics(GameData&) {}
 void createLevelTextFields(GameData&) {}
 
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
@@ -30,12 +29,6 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     s.fillJitterTables = [&ctx]() { fillJitterTables(ctx); };
     return s;
 }
-
-void drawOverlayPass(GameData&, EngineContext&) {}
-
-void handlePressInput(GameData&, const GamePadSnapshot&) {}
-void handleDragInput(GameData&, const GamePadSnapshot&) {}
-void handleReleaseInput(GameData&, const GamePadSnapshot&) {}
 
 int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
 {

@@ -18,17 +18,8 @@ struct SnapshotServices;
 // ---- Start-up.
 void installContactListener(GameData& g);
 void download_featured_level_code(GameData& g);
-void initOverlayMetrics(GameData& g);
 void createLevelTextFields(GameData& g);
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx);
-
-// ---- Drawing: the overlay pass.
-void drawOverlayPass(GameData& g, EngineContext& ctx);
-
-// ---- Input handlers of the screens.
-void handlePressInput(GameData& g, const GamePadSnapshot& pad);
-void handleDragInput(GameData& g, const GamePadSnapshot& pad);
-void handleReleaseInput(GameData& g, const GamePadSnapshot& pad);
 
 // ---- Race rules: controls, camera, flips, checkpoints, the race step.
 void updateControlRects(GameData& g, EngineContext& ctx, const FrameLocals& f);

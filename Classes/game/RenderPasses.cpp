@@ -116,7 +116,8 @@ void OpenGLRenderer::render()
     const xt::RenderStats after3D = xt::RenderDevice::stats();
     rc.begin2D();
     rc.setEffect(EffectDepthlessAlphaBlendColorize);
-    drawOverlayPass(g, *ctx);
+    if (m_screens.drawOverlay)
+        m_screens.drawOverlay(g, *ctx);
     rc.end2D();
 
     const xt::RenderStats& after2D = xt::RenderDevice::stats();

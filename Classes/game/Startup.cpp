@@ -191,7 +191,8 @@ void OpenGLRenderer::initAll(GameData& g)
     g.le_cam_change_timer = 0.0f;
     g.acc_down = g.brake_down = g.left_down = g.right_down = false;
     g.polaroid_width = static_cast<float>(g.screen_max_y * 0.55) * 0.69f;
-    initOverlayMetrics(g);
+    if (m_screens.initOverlayMetrics)
+        m_screens.initOverlayMetrics(g);
     initSceneRenderer(m_scene);
     g.atLeastiOS5 = true;
 }

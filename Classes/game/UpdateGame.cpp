@@ -26,6 +26,13 @@ bool anyOf(int32_t state, std::initializer_list<int32_t> states)
     return false;
 }
 
+void runScreenHandler(const std::function<void(GameData&, const GamePadSnapshot&)>& handler, GameData& g,
+                      const GamePadSnapshot& pad)
+{
+    if (handler)
+        handler(g, pad);
+}
+
 float editorMinimumHeight(const GameData& g)
 {
     if (g.iPad)
@@ -101,11 +108,11 @@ void OpenGLRenderer::dispatchInputHandlers(GameData& g)
     {
         if (m_input && m_input->getTouchCount() >= 1 && m_input->getTouchTaps(0) == 2)
             g.double_tap = true;
-        handlePressInput(g, m_pad);
+        runScreenHandler(m_screens.handlePress, g, m_pad);
     }
     else if (m_frame.padPressEdge || m_frame.pauseChanged)
     {
-        handlePressInput(g, m_pad);
+        runScreenHandler(m_screens.handlePress, g, m_pad);
     }
 }
 
@@ -165,9 +172,9 @@ void OpenGLRenderer::updateGame()
         panEditorCamera(g);
     const bool touchDown = m_input && m_input->getTouchCount() >= 1;
     if (touchDown && (g.le_drag_down || g.le_move_down || g.le_rotate_down || g.settings_menu_drag_on)) // 7
-        handleDragInput(g, m_pad);
+        runScreenHandler(m_screens.handleDrag, g, m_pad);
     if (f.released || f.padReleaseEdge) // 8
-        handleReleaseInput(g, m_pad);
+        runScreenHandler(m_screens.handleRelease, g, m_pad);
     if (g.isFinished && g.game_state == 6) // 9
         g.game_state = 5;
 

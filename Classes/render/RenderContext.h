@@ -157,3 +157,9 @@ class RenderContext
 
     RenderContextData* d;
 };
+
+// The sprite quad every 2D layer draws with: (x, y) is the quad's top-left
+// corner in y-up units, the quad extends w to the right and h down, at depth
+// z, under modelMatrix (16 floats, null for none). Nothing without a sprite.
+void drawSpriteQuad(RenderContext& render, const TextureEntry* sprite, const float* modelMatrix, float x,
+                    float y, float w, float h, float r, float g, float b, float a, float z);

@@ -193,3 +193,15 @@ void RenderContext::flushText(const float* matrix)
 {
     flushTextBatches(*d, matrix ? matrix : kIdentity);
 }
+
+void drawSpriteQuad(RenderContext& render, const TextureEntry* sprite, const float* modelMatrix, float x,
+                    float y, float w, float h, float r, float g, float b, float a, float z)
+{
+    if (!sprite)
+        return;
+    // Counter-clockwise from the bottom-left corner, as the sprite's atlas
+    // corners run, so back-face culling keeps it.
+    const float positions[12] = {x, y - h, z, x + w, y - h, z, x + w, y, z, x, y, z};
+    const float color[4] = {r, g, b, a};
+    render.drawSprite(positions, 4, sprite, modelMatrix, color, nullptr);
+}

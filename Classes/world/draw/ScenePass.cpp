@@ -203,13 +203,7 @@ TextureEntry* findSprite(const WorldDraw& w, const char* name)
 void drawSpriteQuad(const WorldDraw& w, const TextureEntry* sprite, const float* matrix, float x, float y,
                     float width, float height, float r, float g, float b, float a, float z)
 {
-    if (!sprite)
-        return;
-    // Counter-clockwise from the bottom-left corner, as the sprite's atlas
-    // corners run, so back-face culling keeps it.
-    const float positions[12] = {x, y - height, z, x + width, y - height, z, x + width, y, z, x, y, z};
-    const float color[4] = {r, g, b, a};
-    w.render.drawSprite(positions, 4, sprite, matrix, color, nullptr);
+    drawSpriteQuad(w.render, sprite, matrix, x, y, width, height, r, g, b, a, z);
 }
 
 void drawTinted(const WorldDraw& w, xt::StaticGeometry* geometry, const TextureEntry* texture,

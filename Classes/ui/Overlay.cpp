@@ -1,0 +1,69 @@
+#include "ui/Overlay.h"
+
+#include <chrono>
+
+#include "render/RenderContext.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "xt/base/Matrix.h"
+
+namespace
+{
+
+OverlayMetrics g_metrics;
+
+// Seconds since 1 January 2001, the clock the frame-rate text samples.
+double secondsSinceReferenceDate()
+{
+    using namespace std::chrono;
+    constexpr double kReferenceDate = 978307200.0; // 2001-01-01 in Unix seconds
+    return duration<double>(system_clock::now().time_since_epoch()).count() - kReferenceDate;
+}
+
+} // namespace
+
+OverlayMetrics& overlayMetrics()
+{
+    return g_metrics;
+}
+
+void initOverlayMetrics(GameData& g)
+{
+    OverlayMetrics& m = g_metrics;
+    m.width = float(g.screen_max_x);
+    m.height = float(g.screen_max_y);
+    m.uiScale = m.height / 768.0f;
+    m.lineHeight = m.height * 0.06f;
+    m.polaroidScale = g.polaroid_width / 0.69f;
+    m.textBuffer.assign("");
+    m.textAlpha = 255;
+    m.touchX = m.touchY = 0.0;
+    g.fpsc = "fps: none";
+    g.time_now = secondsSinceReferenceDate();
+    g.last_time = g.time_now;
+}
+
+void drawSpriteQuad(EngineContext& ctx, const TextureEntry* texture, const float* modelMatrix, float x,
+                    float y, float w, float h, float r, float g, float b, float a, float z)
+{
+    if (ctx.renderContext)
+        drawSpriteQuad(*ctx.renderContext, texture, modelMatrix, x, y, w, h, r, g, b, a, z);
+}
+
+void drawSpriteQuadDefault(EngineContext& ctx, const TextureEntry* texture, float x, float y, float w,
+                           float h, float r, float g, float b, float a, float z)
+{
+    drawSpriteQuad(ctx, texture, xt::Matrix4::identity().m, x, y, w, h, r, g, b, a, z);
+}
+
+bool isTouchInButton(const GameData& g, bool /*flipped*/, double x, double y, double rx, double ry, double w,
+                     double h)
+{
+    // The desktop delivers touches in the landscape frame, as newer phone
+    // systems do, so only that rule applies; the flip needs no swap here.
+    const int32_t ratioX = g.touch_max_x != 0 ? g.screen_max_x / g.touch_max_x : 0;
+    const int32_t ratioY = g.touch_max_y != 0 ? g.screen_max_y / g.touch_max_y : 0;
+    const double sx = x * double(ratioX);
+    const double sy = y * double(ratioY);
+    return sx > rx && sx < rx + w && sy < ry && sy > ry - h;
+}

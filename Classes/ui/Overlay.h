@@ -1,0 +1,51 @@
+#pragma once
+// The 2D layer of every frame: the layout values all screens share, the
+// sprite quad they draw with and the hit rule of the on-screen buttons.
+// Overlay units are pixels of the surface, origin bottom-left, y up.
+
+#include <cstdint>
+
+#include "state/FixedString.h"
+
+class GameData;
+struct EngineContext;
+struct TextureEntry;
+
+struct OverlayMetrics
+{
+    float uiScale = 0.0f; // S = H / 768
+    float width = 0.0f;   // W
+    float height = 0.0f;  // H
+    // Scratch size shared by the screens; the fade sets it to the loading
+    // picture's, the end of every pass to H x 4/3 by H.
+    float scratchWidth = 0.0f;
+    float scratchHeight = 0.0f;
+    float polaroidScale = 0.0f; // the size unit of the level cards
+    float lineHeight = 0.0f;    // LH, the base text size
+    FixedString<256> textBuffer;
+    FixedString<256> wrapBuffer; // the alert's candidate line
+    uint8_t textAlpha = 255;
+    // This frame's touch point for the pressed look of buttons (touch units, y up).
+    double touchX = 0.0;
+    double touchY = 0.0;
+    float projection2D[16] = {};
+};
+
+// The one set of metrics, filled at start-up and after every resize.
+OverlayMetrics& overlayMetrics();
+
+// Fills the metrics from the surface size and restarts the frame counter.
+void initOverlayMetrics(GameData& g);
+
+// Queues one sprite on the engine's render layer: (x, y) its top-left corner,
+// extending w right and h down, at depth z, under modelMatrix (16 floats).
+void drawSpriteQuad(EngineContext& ctx, const TextureEntry* texture, const float* modelMatrix, float x,
+                    float y, float w, float h, float r, float g, float b, float a, float z);
+void drawSpriteQuadDefault(EngineContext& ctx, const TextureEntry* texture, float x, float y, float w,
+                           float h, float r, float g, float b, float a, float z);
+
+// Whether a touch point (touch units, y up) lies strictly inside a button
+// whose top-left corner is (rx, ry) in overlay pixels. Touches are scaled to
+// pixels by the whole-number ratios of the surface to the touch extents.
+bool isTouchInButton(const GameData& g, bool flipped, double x, double y, double rx, double ry, double w,
+                     double h);
