@@ -13,13 +13,6 @@
 namespace
 {
 
-std::string printed(const char* fmt, double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
-
 std::string printed(const char* fmt, int32_t v)
 {
     char text[32];

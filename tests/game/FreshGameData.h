@@ -2,6 +2,8 @@
 // A fresh GameData for the next start-up. The physics world outlives
 // GameData on purpose, so the tests and benchmarks free it themselves.
 
+#include <box2d/box2d.h>
+
 #include "state/GameData.h"
 
 namespace gametest

@@ -225,7 +225,9 @@ TEST_F(ContactTest, HardLandingPushesTheCameraOnceAndMarksTheImpact)
         EXPECT_NEAR(game().push_cam_timer, c.timer, 1e-5f) << c.tag << " at " << c.speed;
         EXPECT_EQ(game().push_cam, c.alreadyPushed || c.timer > 0.0f) << c.speed;
         if (!c.alreadyPushed)
+        {
             EXPECT_EQ(game().push_cam_timer_full, game().push_cam_timer);
+        }
         EXPECT_EQ(game().was_impact_strong, c.strong) << c.tag << " at " << c.speed;
         EXPECT_EQ(game().actual_surface, c.surface) << c.tag;
     }

@@ -62,7 +62,9 @@ TEST(LimbReach, BonesKeepTheirLengthsAndAStretchedLimbStaysFinite)
         ASSERT_TRUE(std::isfinite(mid.x) && std::isfinite(mid.y)) << c.end.x;
         EXPECT_NEAR(distance(mid, c.base), c.first, 1e-9) << c.end.x;
         if (c.reachable)
+        {
             EXPECT_NEAR(distance(mid, c.end), c.second, 1e-9) << c.end.x;
+        }
     }
     // Elbow and knee bend to opposite sides of the same line.
     const point elbow = pose::reach({0, 0}, {0.5, 0}, 0.32, 0.32, 1.0);
