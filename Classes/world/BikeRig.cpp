@@ -502,18 +502,3 @@ void BikeRig::createKostrel(GameData& g, bool push)
         }
     }
 }
-
-bool BikeRig::createMotorbike(float x, float y, float angle)
-{
-    return createMotorbike(GameData::instance(), x, y, angle);
-}
-
-bool BikeRig::createDriver(bool push)
-{
-    return createDriver(GameData::instance(), push);
-}
-
-void BikeRig::createKostrel(bool push)
-{
-    createKostrel(GameData::instance(), push);
-}

@@ -67,12 +67,6 @@ class BikeRig
     // The mascot behind the rider, thrown with push. Needs mainBody.
     void createKostrel(GameData& g, bool push);
 
-    // The same on GameData::instance(), for callers written before the rig took
-    // the state; new code passes it.
-    bool createMotorbike(float x, float y, float angle);
-    bool createDriver(bool push);
-    void createKostrel(bool push);
-
     // The torso's starting angle: never negative, so the ragdoll starts the
     // way the rider was drawn.
     static float torsoAngle(float riderAngle);

@@ -28,7 +28,7 @@ class RideTest : public RaceFixture
         listener = std::make_unique<myContactListener>(g);
         world.SetContactListener(listener.get());
         g.edgeBody = props::createWorldBoundary(&world);
-        BikeRig().createMotorbike(0.65f, 0.0f, 0.0f);
+        BikeRig().createMotorbike(g, 0.65f, 0.0f, 0.0f);
         g.animator->setFrame(0);
     }
     ~RideTest() override
