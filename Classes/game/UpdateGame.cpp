@@ -114,6 +114,15 @@ void OpenGLRenderer::dispatchInputHandlers(GameData& g)
     {
         runScreenHandler(m_screens.handlePress, g, m_pad);
     }
+    // The pan sees the state the press left, and runs before the drag so a
+    // press that grabs an element keeps the camera still.
+    if (g.game_state == 9)
+        panEditorCamera(g);
+    const bool touchDown = m_input && m_input->getTouchCount() >= 1;
+    if (touchDown && (g.le_drag_down || g.le_move_down || g.le_rotate_down || g.settings_menu_drag_on))
+        runScreenHandler(m_screens.handleDrag, g, m_pad);
+    if (m_frame.released || m_frame.padReleaseEdge)
+        runScreenHandler(m_screens.handleRelease, g, m_pad);
 }
 
 void OpenGLRenderer::panEditorCamera(GameData& g)
@@ -167,14 +176,8 @@ void OpenGLRenderer::updateGame()
     f.S = f.sy / 768.0f;
     trackTouchEdges(g);       // 3
     pollGamepadEdges();       // 4
-    dispatchInputHandlers(g); // 5
-    if (g.game_state == 9)    // 6
-        panEditorCamera(g);
+    dispatchInputHandlers(g); // 5 to 8: press, editor pan, drag, release
     const bool touchDown = m_input && m_input->getTouchCount() >= 1;
-    if (touchDown && (g.le_drag_down || g.le_move_down || g.le_rotate_down || g.settings_menu_drag_on)) // 7
-        runScreenHandler(m_screens.handleDrag, g, m_pad);
-    if (f.released || f.padReleaseEdge) // 8
-        runScreenHandler(m_screens.handleRelease, g, m_pad);
     if (g.isFinished && g.game_state == 6) // 9
         g.game_state = 5;
 

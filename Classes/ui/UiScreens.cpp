@@ -1,11 +1,29 @@
 #include "ui/UiScreens.h"
 
 #include "game/FrameDriver.h"
+#include "state/EngineContext.h"
+#include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
+
+namespace
+{
+
+// The frame runs its handlers only once the engine block exists.
+template <void (*handler)(GameData&, EngineContext&, const GamePadSnapshot&, const ScreenBranches&)>
+void withEngine(GameData& g, const GamePadSnapshot& pad)
+{
+    if (EngineContext* ctx = EngineContext::instance())
+        handler(g, *ctx, pad, screenBranches());
+}
+
+} // namespace
 
 ScreenSteps uiScreenSteps()
 {
     ScreenSteps s;
     s.initOverlayMetrics = [](GameData& g) { initOverlayMetrics(g); };
+    s.handlePress = withEngine<handlePressInput>;
+    s.handleDrag = withEngine<handleDragInput>;
+    s.handleRelease = withEngine<handleReleaseInput>;
     return s;
 }

@@ -14,30 +14,11 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Random.h"
+#include "support/ScriptedInput.h"
 #include "support/TempDataRoots.h"
 
 namespace
 {
-
-struct FakeInput : FrameInput
-{
-    int32_t touches = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t taps = 1;
-    bool buttons[10] = {};
-    int32_t pause = 0;
-
-    int32_t getTouchCount() const override { return touches; }
-    void getTouch(int32_t, int32_t* ox, int32_t* oy) const override
-    {
-        *ox = x;
-        *oy = y;
-    }
-    int32_t getTouchTaps(int32_t) const override { return taps; }
-    bool isGamePadButtonPressed(int32_t i) const override { return buttons[i]; }
-    int32_t getGamePadPauseState() const override { return pause; }
-};
 
 class FrameStages : public ::testing::Test
 {
@@ -53,18 +34,11 @@ class FrameStages : public ::testing::Test
     void TearDown() override { GameData::resetForTests(); }
     static GameData& g() { return GameData::instance(); }
 
-    // Stages 3 to 5 and 14 of one frame, as updateGame runs them.
-    void inputFrame()
-    {
-        renderer.trackTouchEdges(g());
-        renderer.pollGamepadEdges();
-        renderer.dispatchInputHandlers(g());
-        if (input.touches < 1)
-            g().menu_touch_start_x = g().menu_touch_start_y = INT_MIN;
-    }
+    // Stages 3 to 8 and 14 of one frame, as updateGame runs them.
+    void inputFrame() { support::runInputPhase(renderer, g(), input); }
 
     support::TempDataRoots roots; // the fades save the preferences
-    FakeInput input;
+    support::ScriptedInput input;
     OpenGLRenderer renderer{0};
 };
 

@@ -1,0 +1,165 @@
+#include "ui/InputDispatch.h"
+
+#include "audio/SoundCues.h"
+#include "state/GameData.h"
+#include "state/ScreenServices.h"
+
+namespace
+{
+
+// The point in doubles, y turned to run up from the bottom edge. Taken apart
+// from the integers so the INT_MIN marker cannot overflow.
+ScreenInput makeInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pad, int32_t x, int32_t y)
+{
+    const float W = float(g.screen_max_x);
+    const float H = float(g.screen_max_y);
+    return ScreenInput{g, ctx, pad, W, H, H / 768.0f, double(x), double(g.touch_max_y) - double(y)};
+}
+
+void run(InputBranch branch, ScreenInput& in)
+{
+    if (branch)
+        branch(in);
+}
+
+// On the main menu the first open overlay owns a press or a release.
+InputBranch mainMenuBranch(const GameData& g, InputBranch settings, InputBranch chooser,
+                           InputBranch moreGames, InputBranch menu)
+{
+    if (g.settings_menu_on)
+        return settings;
+    if (g.character_menu_on)
+        return chooser;
+    if (g.moregames_menu_on)
+        return moreGames;
+    return menu;
+}
+
+InputBranch pressBranch(const GameData& g, const ScreenBranches& b)
+{
+    switch (g.game_state)
+    {
+    case 6:
+        return b.pausePress;
+    case 5:
+        return b.racePress;
+    case 9:
+        return b.editorPress;
+    case 10:
+        return b.editorMenuPress;
+    case 12:
+        return b.userLevelsPress;
+    case 4:
+        return b.levelSelectPress;
+    case 3:
+        return mainMenuBranch(g, b.settingsPress, b.chooserPress, b.moreGamesPress, b.mainMenuPress);
+    default:
+        return nullptr;
+    }
+}
+
+InputBranch dragBranch(const GameData& g, const ScreenBranches& b)
+{
+    switch (g.game_state)
+    {
+    case 5:
+        return g.camera_mode ? b.raceDrag : nullptr;
+    case 12:
+        return b.userLevelsDrag;
+    case 4:
+        return b.levelSelectDrag;
+    case 9:
+        return b.editorDrag;
+    case 3:
+        // An armed slider keeps its drag wherever the finger goes; the
+        // checkpoint selector drags only with neither panel open.
+        if (g.settings_menu_drag_on != 0)
+            return b.settingsDrag;
+        if (g.character_menu_on)
+            return b.chooserDrag;
+        return g.settings_menu_on ? nullptr : b.mainMenuDrag;
+    default:
+        return nullptr;
+    }
+}
+
+InputBranch releaseBranch(const GameData& g, const ScreenBranches& b)
+{
+    switch (g.game_state)
+    {
+    case 3:
+        return mainMenuBranch(g, b.settingsRelease, b.chooserRelease, b.moreGamesRelease, b.mainMenuRelease);
+    case 6:
+        return b.pauseRelease;
+    case 4:
+        return b.levelSelectRelease;
+    case 12:
+        return b.userLevelsRelease;
+    case 9:
+        return b.editorRelease;
+    case 10:
+        return b.editorMenuRelease;
+    case 5:
+        return b.raceRelease;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void handlePressInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pad,
+                      const ScreenBranches& branches)
+{
+    if (g.game_state == 9)
+        g.le_2fingers_prev = point{-100.0, -100.0}; // no two-finger gesture yet
+    ScreenInput in = makeInput(g, ctx, pad, g.menu_touch_start_x, g.menu_touch_start_y);
+    run(pressBranch(g, branches), in);
+}
+
+void handleDragInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pad,
+                     const ScreenBranches& branches)
+{
+    ScreenInput in = makeInput(g, ctx, pad, g.menu_touch_prev_x, g.menu_touch_prev_y);
+    run(dragBranch(g, branches), in);
+}
+
+void handleReleaseInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pad,
+                        const ScreenBranches& branches)
+{
+    ScreenInput in = makeInput(g, ctx, pad, g.menu_touch_end_x, g.menu_touch_end_y);
+    g.menu_touch_end_x = INT32_MIN; // read once: a later gamepad edge carries no point
+    run(releaseBranch(g, branches), in);
+    g.le_drag_start = point{0.0, 0.0};
+}
+
+bool isInputInRect(const ScreenInput& in, double x, double y, double w, double h)
+{
+    return isPointInRect(in.x, in.y, x, y, w, h);
+}
+
+void playPressClick(const ScreenInput& in)
+{
+    playButtonSound(in.ctx, true, in.g.sfx_volume);
+}
+
+void playReleaseClick(const ScreenInput& in)
+{
+    playButtonSound(in.ctx, false, in.g.sfx_volume);
+}
+
+bool pressButton(const ScreenInput& in, double x, double y, double w, double h)
+{
+    if (!isInputInRect(in, x, y, w, h))
+        return false;
+    playPressClick(in);
+    return true;
+}
+
+bool releaseButton(const ScreenInput& in, double x, double y, double w, double h)
+{
+    if (!isInputInRect(in, x, y, w, h))
+        return false;
+    playReleaseClick(in);
+    return true;
+}

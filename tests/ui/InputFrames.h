@@ -1,0 +1,46 @@
+#pragma once
+// The frame's input phase on a bare GameData at 1024 x 768, driven by one
+// scripted finger and a scripted gamepad.
+
+#include <gtest/gtest.h>
+
+#include "state/GameData.h"
+#include "support/ScriptedInput.h"
+
+namespace uitest
+{
+
+class InputFrames : public testing::Test
+{
+  protected:
+    InputFrames()
+    {
+        GameData::resetForTests();
+        g().screen_max_x = g().touch_max_x = 1024;
+        g().screen_max_y = g().touch_max_y = 768;
+        g().setStartValues();
+        g().sfx_volume = 0.8f;
+        renderer.setInput(&input);
+    }
+    ~InputFrames() override { GameData::resetForTests(); }
+    static GameData& g() { return GameData::instance(); }
+
+    void frame() { support::runInputPhase(renderer, g(), input); }
+    void fingerAt(int32_t x, int32_t y)
+    {
+        input.touches = 1;
+        input.x = x;
+        input.y = y;
+        frame();
+    }
+    void lift()
+    {
+        input.touches = 0;
+        frame();
+    }
+
+    support::ScriptedInput input;
+    OpenGLRenderer renderer{0};
+};
+
+} // namespace uitest
