@@ -62,6 +62,12 @@ void installContactListener(GameData& g)
     // A fresh listener each time, so it always belongs to this game state.
     listener() = std::make_unique<myContactListener>(g, EngineContext::instance());
     g.myWorld->SetContactListener(listener().get());
+    // The rules' memory starts afresh with the game too, so two games with
+    // one seed in one process ride alike.
+    runInstance<FlipTracker>() = FlipTracker{};
+    runInstance<CheckpointPassing>() = CheckpointPassing{};
+    runInstance<ImpactSounds>() = ImpactSounds{};
+    runInstance<PickupRules>() = PickupRules{};
 }
 
 void keepFinishedThrottle(GameData& g, EngineContext&)

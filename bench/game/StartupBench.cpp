@@ -37,14 +37,7 @@ void BM_StartupToMainMenu(benchmark::State& state)
     setenv("ALSOFT_DRIVERS", "null", 0);
     support::TempDataRoots roots;
     setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
-    {
-        // Not the very first run: that one goes straight into the first level.
-        GameData& g = GameData::instance();
-        g.setStartValues();
-        g.first_time_run = false;
-        saveUserPrefs(g);
-        freshGameData();
-    }
+    gametest::storeReturningPlayerPrefs();
     const double before = peakResidentKb();
     double firstStart = 0.0;
     int ticks = 0;

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 
 #include "state/GameData.h"
+#include "state/Preferences.h"
 
 namespace gametest
 {
@@ -15,6 +16,17 @@ inline void freshGameData()
     delete g.myWorld;
     g.myWorld = nullptr;
     GameData::resetForTests();
+}
+
+// A stored preferences file of a player who has started the game before, so
+// the next start-up stops at the main menu instead of loading the first level.
+inline void storeReturningPlayerPrefs()
+{
+    GameData& g = GameData::instance();
+    g.setStartValues();
+    g.first_time_run = false;
+    saveUserPrefs(g);
+    freshGameData();
 }
 
 } // namespace gametest
