@@ -1,11 +1,14 @@
 #include "game/Finish.h"
 
 #include "audio/SoundCues.h"
+#include "game/PendingStages.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Random.h"
+#include "world/RaceReset.h"
+#include "world/Snapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +86,20 @@ void storeResult(GameData& game, int32_t old)
     }
 }
 
+// A test ride that reaches the finish approves the level for sharing and
+// goes back to the editor menu with the sharing panel open.
+void endTestRide(GameData& game, EngineContext& ctx)
+{
+    stopEngineIdle(ctx);
+    game.setLevelApproved(game.actual_les, true);
+    game.le_testing_level = false;
+    game.le_sharing_menu_on = true;
+    returnToEditorMenu(game, ctx);
+    const SnapshotServices services = snapshotServices(game, ctx);
+    if (services.showEditorTextFields)
+        services.showEditorTextFields(game.levelName);
+}
+
 } // namespace
 
 float finishTime(int32_t frame, float speed)
@@ -140,7 +157,9 @@ bool detectFinish(GameData& game, EngineContext& ctx)
     game.race_finished = true;
     game.acc_down = game.brake_down = game.left_down = game.right_down = false;
     releaseEngineThrottle(ctx, true, game.sfx_volume);
-    if (!game.le_testing_level)
+    if (game.le_testing_level)
+        endTestRide(game, ctx);
+    else
         awardStars(game);
     return true;
 }

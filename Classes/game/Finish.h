@@ -26,7 +26,8 @@ bool isEditorLevel(const GameData& game);
 // Stage 2 (without the video service): the frame counters.
 void tickRaceClocks(GameData& game);
 
-// Stage 4: the finish, once per run. Returns true on the finish frame.
+// Stage 4: the finish, once per run. Returns true on the finish frame; a
+// test ride ends there, back in the editor menu.
 bool detectFinish(GameData& game, EngineContext& ctx);
 
 // The stars of this run over the current mode's goals; returns how many are

@@ -92,6 +92,20 @@ void endRace(GameData& g, EngineContext& engine, bool engineDown)
     clearWorld(g);
 }
 
+// The editor's own state as a test ride leaves it: nothing selected or
+// dragged, no debug panel, the editor's camera back.
+void leaveTestRideEditing(GameData& g)
+{
+    g.le_move_down = false;
+    g.le_selected_element = -1;
+    g.element_selected_timer = 0;
+    g.physics_debug_menu_on = false;
+    g.ingame_debug_menu_on = false;
+    g.le_cam_type = g.le_prev_cam;
+    g.le_locations_counter = 1;
+    g.le_testing_level = false;
+}
+
 void restartClock(GameData& g)
 {
     if (g.animator)
@@ -301,14 +315,7 @@ void returnToLevelEditor(GameData& g, EngineContext& engine)
     restoreLevelState(g);
     g.uncheckCheckpoints();
 
-    g.le_move_down = false;
-    g.le_selected_element = -1;
-    g.element_selected_timer = 0;
-    g.physics_debug_menu_on = false;
-    g.ingame_debug_menu_on = false;
-    g.le_cam_type = g.le_prev_cam;
-    g.le_locations_counter = 1;
-    g.le_testing_level = false;
+    leaveTestRideEditing(g);
     g.online_level = 0;
     g.online_unofficial_level = 0;
     zeroRaceCounters(g);
@@ -318,4 +325,18 @@ void returnToLevelEditor(GameData& g, EngineContext& engine)
     restartClock(g);
     g.resetReplay();
     engine.buildShadowCasters = 1;
+}
+
+void returnToEditorMenu(GameData& g, EngineContext& engine)
+{
+    endRace(g, engine, true);
+    restoreLevelState(g);
+    g.game_frame_count = 0;
+    g.nitro_fuel_amount = 0.0f;
+    g.camera_mode = false;
+    leaveTestRideEditing(g);
+    g.resetReplay();
+    levelAssetSteps().loadLevelEditorAssets(engine);
+    g.game_state = 10;
+    restartClock(g);
 }

@@ -33,3 +33,7 @@ void leaveRaceToMenu(GameData& g, EngineContext& engine);
 
 // Ends an editor test ride: the level back in its edited form, in the editor.
 void returnToLevelEditor(GameData& g, EngineContext& engine);
+
+// Ends an editor test ride at its finish: the rig and every body gone, the
+// level back in its edited form and the race clocks at 0, in the editor menu.
+void returnToEditorMenu(GameData& g, EngineContext& engine);

@@ -2,12 +2,17 @@
 
 #include <box2d/box2d.h>
 #include <cstring>
+#include <filesystem>
 
 #include "RaceFixture.h"
+#include "game/FrameDriver.h"
+#include "game/PendingStages.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
+#include "state/ReplayFiles.h"
 #include "support/TempDataRoots.h"
+#include "world/LevelLoadingAssets.h"
 
 namespace
 {
@@ -114,6 +119,50 @@ TEST_F(TestRideTest, RideStartsFromTheEditorsLevelInMemory)
     EXPECT_EQ(g.animator->getFrame(), 0);
     EXPECT_EQ(g.game_state_start, 0);
     EXPECT_TRUE(g.save_slots[0].used);
+}
+
+TEST_F(TestRideTest, FinishApprovesTheLevelAndReturnsToTheEditorMenu)
+{
+    int editorAssetLoads = 0;
+    levelAssetSteps().loadLevelEditorAssets = [&](EngineContext&) { ++editorAssetLoads; };
+    g.actual_luid = 404; // the editor's own level of save file 4
+    g.level_start = {3.0, 0.65};
+    g.level_finish = {6.0, 0.0};
+    element(15, 400.0f, 50.0f);
+    element(11, 500.0f, 0.0f);
+    g.le_cam_type = 2;
+    startLevelTestRide(g, *engine);
+    g.le_testing_level = true;
+    g.controls_enabled = true;
+    g.race_countdown = false;
+    g.animator->setFrame(300);
+    g.mainBody->SetTransform(b2Vec2(0.65f, -6.5f), 0.0f);
+
+    raceStep(g, *engine, FrameLocals{});
+
+    EXPECT_EQ(g.game_state, 10);
+    EXPECT_TRUE(g.le_sharing_menu_on);
+    EXPECT_FALSE(g.le_testing_level);
+    EXPECT_TRUE(g.save_slots[0].approved);
+    EXPECT_EQ(g.save_slots[0].creator_best_time, 10000);
+    // A test ride keeps no best time, split or ghost, and earns no star.
+    EXPECT_EQ(g.getLevelInfo(404).best_time[0][0], kNoTime);
+    EXPECT_FALSE(std::filesystem::exists(roots.documents() + replayFileName(404)));
+    EXPECT_EQ(g.new_stars, 0);
+    // The world is empty and the editor's level is back as it was.
+    EXPECT_EQ(world.GetBodyCount(), 0);
+    EXPECT_EQ(g.mainBody, nullptr);
+    EXPECT_EQ(g.edgeBody, nullptr);
+    ASSERT_EQ(g.propCount, 2);
+    EXPECT_EQ(g.getElement(0)->type, 15);
+    EXPECT_EQ(g.getElement(1)->type, 11);
+    EXPECT_EQ(g.le_cam_type, 2);
+    EXPECT_EQ(g.game_frame_count, 0);
+    EXPECT_EQ(g.animator->getFrame(), 0);
+    EXPECT_EQ(g.replay_position_frames_count, 0);
+    EXPECT_FALSE(g.isCrashed || g.driverCreated || g.acc_down);
+    EXPECT_EQ(editorAssetLoads, 1);
+    levelAssetSteps() = defaultLevelAssetSteps();
 }
 
 } // namespace
