@@ -5,6 +5,7 @@
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "state/ScreenServices.h"
 #include "xt/base/Mat4.h"
 
 #include <cmath>
@@ -203,6 +204,28 @@ void tickChangeTimer(GameData& g)
         g.le_cam_change_timer -= 1.0f;
 }
 
+namespace
+{
+
+// The selected element's on-screen marker, projected through last frame's
+// view and this frame's projection. Touch points are doubled on a high
+// density screen.
+void placeSelectionMarker(GameData& g)
+{
+    if (g.camera_mode || g.le_selected_element < 0 || g.le_selected_element >= g.propCount)
+        return;
+    const myElement* e = g.getElement(g.le_selected_element);
+    if (e == nullptr || g.m_unrotated_view == nullptr || g.m_unrotated_plane_projection == nullptr)
+        return;
+    const float at[3] = {e->translation.x / 100.0f, e->translation.y / 100.0f, 0.0f};
+    point marker = worldToTouch(at);
+    if (g.iRetina)
+        marker = point{marker.x * 2.0, marker.y * 2.0};
+    g.le_selected_element_position = marker;
+}
+
+} // namespace
+
 void updateCamera(GameData& g, EngineContext& ctx)
 {
     switch (g.game_state)
@@ -228,6 +251,7 @@ void updateCamera(GameData& g, EngineContext& ctx)
     const xt::Matrix4 plane = mat4Perspective(g.le_view_angle, aspect, 1.0f, 550.0f, 1.0f, 1.0f);
     if (g.m_unrotated_plane_projection != nullptr)
         mat4Copy(g.m_unrotated_plane_projection, plane.data());
+    placeSelectionMarker(g);
 
     float eye[3], look[3];
     toFloats(eye, v.eye);

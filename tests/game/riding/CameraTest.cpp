@@ -147,4 +147,59 @@ TEST_F(CameraTest, TabletShiftFadesWithTheCrashBlend)
     EXPECT_NEAR(end, 0.25, 1e-9);
 }
 
+TEST_F(CameraTest, SelectedElementsMarkerSitsWhereTheEditorCameraShowsIt)
+{
+    float view[16], unscaled[16], unrotated[16], plane[16];
+    game().m_view = view;
+    game().m_view_unscaled = unscaled;
+    game().m_unrotated_view = unrotated;
+    game().m_unrotated_plane_projection = plane;
+    game().touch_max_x = 480;
+    game().touch_max_y = 320;
+    game().game_state = 10;
+    game().le_cam_type = 1;
+    game().le_cam_pos = game().actual_cam_pos = point{4.0, 2.0};
+    // Zoom level 1 looks at the camera point plus (3.5, 0.6): the first
+    // element lies on that point, the second a metre to its right.
+    for (float x : {750.0f, 850.0f})
+    {
+        auto* e = new myElement;
+        e->translation = {x, 260.0f, -5.0f};
+        game().addElement(e);
+    }
+    const point none{-7.0, -7.0};
+    const struct
+    {
+        int32_t selected;
+        bool retina, cameraMode;
+        point expected;
+    } cases[] = {
+        {0, false, false, {240.0, 160.0}},
+        {0, true, false, {480.0, 320.0}},
+        {-1, false, false, none},
+        {0, false, true, none},
+    };
+    for (const auto& c : cases)
+    {
+        game().le_selected_element = c.selected;
+        game().iRetina = c.retina;
+        game().camera_mode = c.cameraMode;
+        game().le_selected_element_position = none;
+        camera::updateCamera(game(), *ctx); // the first frame makes the view the marker goes through
+        camera::updateCamera(game(), *ctx);
+        EXPECT_NEAR(game().le_selected_element_position.x, c.expected.x, 1e-3) << c.selected << c.retina;
+        EXPECT_NEAR(game().le_selected_element_position.y, c.expected.y, 1e-3) << c.selected << c.retina;
+    }
+    game().camera_mode = false;
+    game().iRetina = false;
+    game().le_selected_element = 1;
+    camera::updateCamera(game(), *ctx);
+    EXPECT_GT(game().le_selected_element_position.x, 260.0); // to the right, not mirrored
+    EXPECT_NEAR(game().le_selected_element_position.y, 160.0, 1e-3);
+
+    game().clearElements();
+    game().m_view = game().m_view_unscaled = game().m_unrotated_view = game().m_unrotated_plane_projection =
+        nullptr;
+}
+
 } // namespace
