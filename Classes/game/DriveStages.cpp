@@ -122,8 +122,8 @@ void raceStep(GameData& g, EngineContext& ctx, const FrameLocals&)
         listener()->setEngineContext(&ctx);
     g.updateHudMessages(); // 1
     g.updateBubbles();
-    finish::tickRaceClocks(g); // 2
-    if (g.mainBody == nullptr) // 3
+    finish::tickRaceClocks(g, ctx); // 2
+    if (g.mainBody == nullptr)      // 3
         return;
     if (!g.isCrashed && !g.isFinished) // 4
     {

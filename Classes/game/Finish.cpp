@@ -7,6 +7,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Random.h"
+#include "sys/VideoRecorder.h"
 #include "world/RaceReset.h"
 #include "world/Snapshot.h"
 
@@ -22,6 +23,7 @@ namespace
 
 constexpr int32_t kConfettiCount = 30;
 constexpr float kConfettiStep = 0.20943952f;
+constexpr int32_t kRecordingPauseFrames = 90;
 
 int32_t clockFrame(const GameData& game)
 {
@@ -122,7 +124,7 @@ bool isEditorLevel(const GameData& game)
     return game.le_testing_level;
 }
 
-void tickRaceClocks(GameData& game)
+void tickRaceClocks(GameData& game, EngineContext& ctx)
 {
     if (!game.isCrashed && game.controls_enabled && !game.camera_mode)
     {
@@ -133,6 +135,15 @@ void tickRaceClocks(GameData& game)
         ++game.game_crash_timer;
     if (game.isFinished)
         ++game.game_finished_timer;
+    // Three seconds after the finish the gameplay video stops recording, as
+    // long as the recorder still reports it running.
+    sys::VideoRecorder& recorder = sys::videoRecorder();
+    if (game.isFinished && game.video_sharing_enabled && game.game_finished_timer > kRecordingPauseFrames &&
+        recorder.isRecordingSupported() && recorder.isRecording())
+    {
+        recorder.pauseRecording();
+        ctx.recordingPaused = 1;
+    }
 }
 
 bool detectFinish(GameData& game, EngineContext& ctx)

@@ -23,8 +23,9 @@ bool crossedFinish(const GameData& game);
 // rather than as best times and a ghost: only a test ride from the editor.
 bool isEditorLevel(const GameData& game);
 
-// Stage 2 (without the video service): the frame counters.
-void tickRaceClocks(GameData& game);
+// Stage 2: the frame counters, and the gameplay video's pause three seconds
+// after the finish.
+void tickRaceClocks(GameData& game, EngineContext& ctx);
 
 // Stage 4: the finish, once per run. Returns true on the finish frame; a
 // test ride ends there, back in the editor menu.

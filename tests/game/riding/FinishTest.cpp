@@ -3,6 +3,7 @@
 #include "game/Drive.h"
 #include "game/Finish.h"
 #include "state/Animations.h"
+#include "sys/VideoRecorder.h"
 
 namespace
 {
@@ -165,18 +166,79 @@ TEST_F(FinishTest, ClocksAndReplayFramesRunOnlyWhileRacing)
     int recorded = 0;
     for (int i = 0; i < 6; ++i)
     {
-        finish::tickRaceClocks(game());
+        finish::tickRaceClocks(game(), *ctx);
         finish::recordReplayFrame(game());
         recorded = game().replay_position_frames_count;
     }
     EXPECT_EQ(game().game_frame_count, 6);
     EXPECT_EQ(recorded, 4); // frames 1, 2, 4 and 6
     game().isCrashed = true;
-    finish::tickRaceClocks(game());
+    finish::tickRaceClocks(game(), *ctx);
     finish::recordReplayFrame(game());
     EXPECT_EQ(game().game_frame_count, 6);
     EXPECT_EQ(game().game_crash_timer, 1);
     EXPECT_EQ(game().replay_position_frames_count, 4);
+}
+
+// A recorder that records until it is paused, and counts the pauses.
+class FakeRecorder final : public sys::VideoRecorder
+{
+  public:
+    bool supported = true;
+    bool recording = true;
+    bool stopsOnPause = true;
+    int pauses = 0;
+    bool isRecordingSupported() const override { return supported; }
+    bool isRecording() const override { return recording; }
+    bool isPaused() const override { return pauses > 0; }
+    void pauseRecording() override
+    {
+        ++pauses;
+        recording = !stopsOnPause;
+    }
+};
+
+TEST_F(FinishTest, GameplayVideoPausesThreeSecondsAfterTheFinish)
+{
+    const struct
+    {
+        bool sharing, supported, recording, stopsOnPause;
+        int pausesAt91, pausesAt95;
+    } cases[] = {
+        {true, true, true, true, 1, 1},  // paused once, on the 91st frame after the finish
+        {true, true, true, false, 1, 5}, // asked again while it still reports recording
+        {false, true, true, true, 0, 0}, // video sharing off
+        {true, false, true, true, 0, 0}, // recording unsupported
+        {true, true, false, true, 0, 0}, // not recording
+    };
+    for (const auto& c : cases)
+    {
+        FakeRecorder recorder;
+        recorder.supported = c.supported;
+        recorder.recording = c.recording;
+        recorder.stopsOnPause = c.stopsOnPause;
+        sys::setVideoRecorder(&recorder);
+        game().video_sharing_enabled = c.sharing;
+        game().isFinished = true;
+        game().game_finished_timer = 0;
+        ctx->recordingPaused = 0;
+        for (int frame = 1; frame <= 90; ++frame)
+            finish::tickRaceClocks(game(), *ctx);
+        EXPECT_EQ(recorder.pauses, 0);
+        finish::tickRaceClocks(game(), *ctx);
+        EXPECT_EQ(recorder.pauses, c.pausesAt91) << c.sharing << c.supported << c.recording;
+        EXPECT_EQ(ctx->recordingPaused, c.pausesAt91);
+        for (int frame = 92; frame <= 95; ++frame)
+            finish::tickRaceClocks(game(), *ctx);
+        EXPECT_EQ(recorder.pauses, c.pausesAt95) << c.sharing << c.supported << c.recording;
+    }
+    sys::setVideoRecorder(nullptr);
+    // The platform's own recorder records nothing, so nothing is paused.
+    EXPECT_FALSE(sys::videoRecorder().isRecordingSupported());
+    game().video_sharing_enabled = true;
+    ctx->recordingPaused = 0;
+    finish::tickRaceClocks(game(), *ctx);
+    EXPECT_EQ(ctx->recordingPaused, 0);
 }
 
 } // namespace
