@@ -9,6 +9,7 @@
 #include "game/CheckpointPassing.h"
 #include "game/Drive.h"
 #include "game/Flips.h"
+#include "game/RiderPose.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
@@ -48,6 +49,10 @@ class RideTest : public RaceFixture
         drive::prepareStep(g);
         drive::stepPhysics(g);
         drive::updatePlayerRecord(g);
+        drive::applyLean(g);
+        // Only the pose holds the rider's collision box on the seat; without
+        // it the box drops onto the floor and the rider crashes.
+        pose::poseRider(g);
         g.clearContacts();
         g.animator->incrementBy(1);
         g.game_frame_count += 1;
@@ -88,6 +93,10 @@ TEST_F(RideTest, RollingAcrossAGateRecordsItsSplitAndNoFlip)
     EXPECT_EQ(g.getBubble(0).c_g, 255); // far ahead of the stored best
     EXPECT_EQ(g.race_backflip_queued_count + g.race_frontflip_queued_count, 0);
     EXPECT_GT(g.total_distance_driven, 0);
+
+    for (int k = 0; k < 60; ++k)
+        raceFrame();
+    EXPECT_FALSE(g.isCrashed); // two more seconds on the flat, still seated
 }
 
 } // namespace
