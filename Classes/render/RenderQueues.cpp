@@ -199,9 +199,15 @@ void drawSpriteQuad(RenderContext& render, const TextureEntry* sprite, const flo
 {
     if (!sprite)
         return;
+    // The placement goes into the model matrix (modelMatrix x translation),
+    // so the blended queue sorts the quad by its own depth.
+    float m[16];
+    std::memcpy(m, modelMatrix ? modelMatrix : kIdentity, sizeof m);
+    for (int i = 0; i < 4; ++i)
+        m[12 + i] += m[i] * x + m[4 + i] * y + m[8 + i] * z;
     // Counter-clockwise from the bottom-left corner, as the sprite's atlas
     // corners run, so back-face culling keeps it.
-    const float positions[12] = {x, y - h, z, x + w, y - h, z, x + w, y, z, x, y, z};
+    const float positions[12] = {0, -h, 0, w, -h, 0, w, 0, 0, 0, 0, 0};
     const float color[4] = {r, g, b, a};
-    render.drawSprite(positions, 4, sprite, modelMatrix, color, nullptr);
+    render.drawSprite(positions, 4, sprite, m, color, nullptr);
 }

@@ -12,15 +12,14 @@ namespace
 
 OverlayMetrics g_metrics;
 
-// Seconds since 1 January 2001, the clock the frame-rate text samples.
-double secondsSinceReferenceDate()
+} // namespace
+
+double overlayClockNow()
 {
     using namespace std::chrono;
     constexpr double kReferenceDate = 978307200.0; // 2001-01-01 in Unix seconds
     return duration<double>(system_clock::now().time_since_epoch()).count() - kReferenceDate;
 }
-
-} // namespace
 
 OverlayMetrics& overlayMetrics()
 {
@@ -39,7 +38,7 @@ void initOverlayMetrics(GameData& g)
     m.textAlpha = 255;
     m.touchX = m.touchY = 0.0;
     g.fpsc = "fps: none";
-    g.time_now = secondsSinceReferenceDate();
+    g.time_now = overlayClockNow();
     g.last_time = g.time_now;
 }
 

@@ -23,7 +23,6 @@ struct OverlayMetrics
     float polaroidScale = 0.0f; // the size unit of the level cards
     float lineHeight = 0.0f;    // LH, the base text size
     FixedString<256> textBuffer;
-    FixedString<256> wrapBuffer; // the alert's candidate line
     uint8_t textAlpha = 255;
     // This frame's touch point for the pressed look of buttons (touch units, y up).
     double touchX = 0.0;
@@ -36,6 +35,9 @@ OverlayMetrics& overlayMetrics();
 
 // Fills the metrics from the surface size and restarts the frame counter.
 void initOverlayMetrics(GameData& g);
+
+// Seconds since 1 January 2001, the clock the frame-rate text samples.
+double overlayClockNow();
 
 // Queues one sprite on the engine's render layer: (x, y) its top-left corner,
 // extending w right and h down, at depth z, under modelMatrix (16 floats).

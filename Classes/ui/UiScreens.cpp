@@ -4,6 +4,7 @@
 #include "state/EngineContext.h"
 #include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
+#include "ui/OverlayPass.h"
 
 namespace
 {
@@ -22,6 +23,7 @@ ScreenSteps uiScreenSteps()
 {
     ScreenSteps s;
     s.initOverlayMetrics = [](GameData& g) { initOverlayMetrics(g); };
+    s.drawOverlay = [](GameData& g, EngineContext& ctx) { drawOverlay(g, ctx); };
     s.handlePress = withEngine<handlePressInput>;
     s.handleDrag = withEngine<handleDragInput>;
     s.handleRelease = withEngine<handleReleaseInput>;

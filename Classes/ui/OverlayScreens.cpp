@@ -1,0 +1,50 @@
+#include "ui/OverlayScreens.h"
+
+#include <cstddef>
+
+#include "state/GameData.h"
+#include "ui/PendingScreens.h"
+
+OverlayScreenList overlayScreens(const GameData& g)
+{
+    OverlayScreenList list;
+    auto add = [&list](OverlayScreen s) { list.screens[list.count++] = s; };
+    const bool panelOpen =
+        g.settings_menu_on || g.about_on || g.achievements_on || g.gc_leaderboards_on || g.moregames_menu_on;
+    // Start-up menu (1) looks like the main menu; states 0, 7 and 11 draw no screen.
+    if ((g.game_state == 3 || g.game_state == 1) && !panelOpen)
+        add(OverlayScreen::MainMenu);
+    if (g.game_state == 4)
+        add(OverlayScreen::LevelSelect);
+    if (g.game_state == 5)
+        // The finish camera keeps the riding HUD over a finished race.
+        add(!g.isFinished || g.camera_mode ? OverlayScreen::RideHud : OverlayScreen::LevelComplete);
+    if (g.game_state == 6)
+        add(OverlayScreen::PauseMenu);
+    if (g.game_state == 9)
+        add(OverlayScreen::EditorHud);
+    if (g.game_state == 12)
+        add(OverlayScreen::UserLevels);
+    if (g.game_state == 10)
+        add(OverlayScreen::EditorMenu);
+    if (g.settings_menu_on)
+        add(g.about_on ? OverlayScreen::About : OverlayScreen::Settings);
+    if (g.moregames_menu_on)
+        add(OverlayScreen::MoreGames);
+    if (g.achievements_on || g.gc_leaderboards_on)
+        add(OverlayScreen::Achievements);
+    return list;
+}
+
+void drawOverlayScreen(OverlayScreen screen, GameData& g, EngineContext& ctx)
+{
+    using Draw = void (*)(GameData&, EngineContext&);
+    // In OverlayScreen's order; the riding HUD arrives with its own file.
+    static constexpr Draw kDraw[] = {
+        drawMainMenu,   drawLevelSelect, nullptr,      drawLevelComplete, drawPauseMenu, drawEditorHud,
+        drawUserLevels, drawEditorMenu,  drawSettings, drawAbout,         drawMoreGames, drawAchievements,
+    };
+    static_assert(sizeof kDraw / sizeof kDraw[0] == size_t(OverlayScreen::Achievements) + 1);
+    if (const Draw draw = kDraw[size_t(screen)])
+        draw(g, ctx);
+}

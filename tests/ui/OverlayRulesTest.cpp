@@ -1,0 +1,214 @@
+// The overlay's rules that need no GL: the fade's alpha, the alert's clamp
+// and word wrap, which screens a game state draws and the button hit rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assets/SpriteSlots.h"
+#include "state/GameData.h"
+#include "ui/Overlay.h"
+#include "ui/OverlayAlert.h"
+#include "ui/OverlayFade.h"
+#include "ui/OverlayPass.h"
+#include "ui/OverlayScreens.h"
+#include "ui/Panels.h"
+
+namespace
+{
+
+class OverlayRulesTest : public testing::Test
+{
+  protected:
+    void SetUp() override { GameData::resetForTests(); }
+    void TearDown() override { GameData::resetForTests(); }
+    static GameData& game() { return GameData::instance(); }
+};
+
+TEST(OverlayFadeTest, VeilDarkensOverFiveFramesAndClearsOverFive)
+{
+    const int32_t in[] = {51, 102, 153, 204, 255, 255};
+    for (int32_t t = 0; t < 6; ++t)
+        EXPECT_EQ(fadeAlpha(true, false, t), in[t]) << "fade-in frame " << t;
+    const int32_t out[] = {204, 153, 102, 51, 0};
+    for (int32_t t = 0; t < 5; ++t)
+        EXPECT_EQ(fadeAlpha(false, true, t), out[t]) << "fade-out frame " << t;
+    // Past its end the veil stays clear instead of wrapping to dark.
+    EXPECT_EQ(fadeAlpha(false, true, 7), 0);
+}
+
+TEST(OverlayFadeTest, TipComesFromTheRandomNumberAndFallsBackToTheFirst)
+{
+    EXPECT_EQ(loadingTipIndex(0.0f), 0);
+    EXPECT_EQ(loadingTipIndex(0.37f), 3);
+    EXPECT_EQ(loadingTipIndex(0.989f), 9);
+    EXPECT_EQ(loadingTipIndex(1.0f), 0);
+    EXPECT_EQ(loadingTipIndex(-0.05f), 0);
+    EXPECT_EQ(loadingTipIndex(std::nanf("")), 0);
+    EXPECT_STREQ(kLoadingTips[9].line1, "TIP: CHANGE CHECKPOINTS DIFFCIULTY BY SLIDING");
+}
+
+TEST(OverlayAlertTest, PanelIsClampedTo300PixelsHigh)
+{
+    const struct
+    {
+        float height;
+        float base;
+        float scale;
+        float panelWidth;
+    } cases[] = {
+        {1536.0f, 300.0f, 300.0f / 1228.8f, 540.0f}, // 2048 x 1536
+        {768.0f, 300.0f, 300.0f / 307.2f, 540.0f},   // 1024 x 768
+        {640.0f, 640.0f * 0.4f * (640.0f / 768.0f), 1.0f,
+         1.8f * 640.0f * 0.4f * (640.0f / 768.0f)}, // 1136 x 640
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        const AlertLayout l = alertLayout(c.height, c.height / 768.0f);
+        EXPECT_NEAR(l.base, c.base, 1e-3);
+        EXPECT_NEAR(l.scale, c.scale, 1e-5);
+        EXPECT_NEAR(l.panelWidth, c.panelWidth, 1e-3);
+    }
+}
+
+// Lines of a message at ten pixels a character.
+std::vector<std::pair<int32_t, std::string>> wrap(const char* message, float maxWidth)
+{
+    std::vector<std::pair<int32_t, std::string>> lines;
+    wrapAlertMessage(
+        message, maxWidth, [](const char* text) { return 10.0f * float(std::string(text).size()); },
+        [&lines](int32_t i, const char* text) { lines.emplace_back(i, text); });
+    return lines;
+}
+
+using Lines = std::vector<std::pair<int32_t, std::string>>;
+
+TEST(OverlayAlertTest, MessageFillsLinesUpToTheWidth)
+{
+    // "three four" is exactly 100 wide: it still fits.
+    EXPECT_EQ(wrap("one two three four", 100), (Lines{{0, "one two"}, {1, "three four"}}));
+    // Line breaks and runs of blanks only separate words.
+    EXPECT_EQ(wrap("  a\n\nb \t c ", 100), (Lines{{0, "a b c"}}));
+    EXPECT_EQ(wrap("", 100), Lines{});
+}
+
+TEST(OverlayAlertTest, FirstWordTooWideLeavesAnEmptyFirstLine)
+{
+    EXPECT_EQ(wrap("DOWNLOADING... ok", 100), (Lines{{0, ""}, {1, "DOWNLOADING..."}, {2, "ok"}}));
+}
+
+TEST_F(OverlayRulesTest, GameStateAndOpenPanelsPickTheScreens)
+{
+    using S = OverlayScreen;
+    enum Flag
+    {
+        kSettings = 1,
+        kAbout = 2,
+        kAchievements = 4,
+        kLeaderboards = 8,
+        kMoreGames = 16,
+        kFinished = 32,
+        kFinishCamera = 64,
+    };
+    const struct
+    {
+        int32_t state;
+        int32_t flags;
+        std::vector<S> screens;
+    } cases[] = {
+        {3, 0, {S::MainMenu}},
+        {1, 0, {S::MainMenu}},
+        {3, kSettings, {S::Settings}},
+        {3, kSettings | kAbout, {S::About}},
+        {3, kAbout, {}}, // the about flag alone still hides the main menu
+        {3, kLeaderboards, {S::Achievements}},
+        {3, kSettings | kMoreGames | kAchievements, {S::Settings, S::MoreGames, S::Achievements}},
+        {4, kMoreGames, {S::LevelSelect, S::MoreGames}},
+        {5, 0, {S::RideHud}},
+        {5, kFinished, {S::LevelComplete}},
+        {5, kFinished | kFinishCamera, {S::RideHud}},
+        {5, kFinishCamera, {S::RideHud}},
+        {6, 0, {S::PauseMenu}},
+        {9, 0, {S::EditorHud}},
+        {10, 0, {S::EditorMenu}},
+        {12, kSettings, {S::UserLevels, S::Settings}},
+        {0, 0, {}},
+        {7, 0, {}},
+        {11, 0, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " flags " << c.flags);
+        GameData& g = game();
+        g.game_state = c.state;
+        g.settings_menu_on = c.flags & kSettings;
+        g.about_on = c.flags & kAbout;
+        g.achievements_on = c.flags & kAchievements;
+        g.gc_leaderboards_on = c.flags & kLeaderboards;
+        g.moregames_menu_on = c.flags & kMoreGames;
+        g.isFinished = c.flags & kFinished;
+        g.camera_mode = c.flags & kFinishCamera;
+        const OverlayScreenList list = overlayScreens(g);
+        EXPECT_EQ(std::vector<S>(list.screens, list.screens + list.count), c.screens);
+    }
+}
+
+TEST_F(OverlayRulesTest, FrameRateIsSampledOnceASecond)
+{
+    GameData& g = game();
+    g.last_time = 10.0;
+    g.frames = 29;
+    g.fpsc = "fps: none";
+    countOverlayFrame(g, 10.9);
+    EXPECT_EQ(g.frames, 30);
+    EXPECT_EQ(g.fpsc, "fps: none");
+    countOverlayFrame(g, 11.5);
+    EXPECT_EQ(g.fpsc, "fps: 20.67"); // 31 frames in 1.5 s
+    EXPECT_EQ(g.frames, 0);
+    EXPECT_DOUBLE_EQ(g.last_time, 11.5);
+    EXPECT_DOUBLE_EQ(g.time_now, 11.5);
+}
+
+TEST_F(OverlayRulesTest, ButtonHitIsStrictAtEveryEdge)
+{
+    GameData& g = game();
+    g.screen_max_x = 2048;
+    g.screen_max_y = 1536;
+    g.touch_max_x = 1024;
+    g.touch_max_y = 768;
+    // Button (100, 300) 200 x 100 in pixels: touch units are half pixels.
+    const struct
+    {
+        double x;
+        double y;
+        bool hit;
+    } cases[] = {
+        {51, 149, true},   {149, 101, true}, {50, 149, false}, // left edge
+        {150, 149, false},                                     // right edge
+        {51, 150, false},                                      // top edge
+        {51, 100, false},                                      // bottom edge
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isTouchInButton(g, false, c.x, c.y, 100, 300, 200, 100), c.hit) << c.x << ", " << c.y;
+
+    // The ratios are whole-number divisions of the extents.
+    g.touch_max_x = 768;
+    g.touch_max_y = 1024;
+    EXPECT_TRUE(isTouchInButton(g, false, 51, 299, 100, 300, 200, 100));  // x 102, y 299
+    EXPECT_FALSE(isTouchInButton(g, false, 51, 150, 100, 300, 200, 100)); // y 150 is below
+}
+
+TEST(PanelsTest, ButtonStylePicksItsSprite)
+{
+    EXPECT_EQ(buttonSpriteSlot(0, false), sprites::slot("Button-Blue-Thick.png"));
+    EXPECT_EQ(buttonSpriteSlot(0, true), sprites::slot("Button-Blue-Thick-Pressed.png"));
+    EXPECT_EQ(buttonSpriteSlot(1, false), sprites::slot("Button-Blue-Thin.png"));
+    EXPECT_EQ(buttonSpriteSlot(1, true), sprites::slot("Button-Blue-Thin-Pressed.png"));
+    // Any other style is the normal thick bar, pressed or not.
+    EXPECT_EQ(buttonSpriteSlot(2, true), sprites::slot("Button-Blue-Thick.png"));
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// The panel, bar and button primitives: the cells they queue (screen corners
+// and sprite coordinates), and a turned button's pixels.
+#include <cmath>
+#include <vector>
+
+#include "OverlayGlFixture.h"
+#include "assets/SpriteSlots.h"
+#include "render/QuadGeometry.h"
+#include "render/RenderContextData.h"
+#include "ui/Panels.h"
+#include "xt/gles2/Texture.h"
+
+namespace
+{
+
+using uitest::OverlayGlTest;
+
+struct Cell
+{
+    float x0, x1, y0, y1; // left, right, top, bottom (y up)
+    float u0, u1, v0, v1; // in the sprite, v down
+};
+
+class PanelsGlTest : public OverlayGlTest
+{
+  protected:
+    const TextureEntry* sprite(int32_t slot) const { return engine->uiSprites[slot]; }
+
+    // The cells queued since the last flush, back in sprite coordinates.
+    std::vector<Cell> cells(const TextureEntry& t) const
+    {
+        const RenderContextData& d = render->data();
+        std::vector<Cell> out;
+        const QuadGeometryVertex* v = d.quadGeometry->vertices();
+        for (int32_t q = 0; q < d.quadGeometry->vertexCount / 4; ++q, v += 4)
+        {
+            // Bottom-left, top-left, top-right, bottom-right.
+            const auto u = [&t](float page) { return (page - t.offsetU) / t.scaleU; };
+            const auto w = [&t](float page) { return (page - t.offsetV) / t.scaleV; };
+            out.push_back({v[1].position[0], v[2].position[0], v[1].position[1], v[0].position[1],
+                           u(v[1].uv[0]), u(v[2].uv[0]), w(v[1].uv[1]), w(v[0].uv[1])});
+        }
+        return out;
+    }
+
+    const DrawQueue& queue() const { return render->data().blendedQueue; }
+};
+
+TEST_F(PanelsGlTest, PanelCornersAreHalvedOnScreenButSampleTheWholeCorner)
+{
+    const TextureEntry* t = sprite(sprites::slot("Level-Editor-Pause-Background.png"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->width, 128);
+    render->begin2D();
+    render->setEffect(EffectDepthlessAlphaBlendColorize);
+    drawPanel9(*engine, 10, 200, t, false, 200, 100, 40, 5, 1, 1, 1, 1);
+    const std::vector<Cell> c = cells(*t);
+    ASSERT_EQ(c.size(), 9u);
+    const float xs[4] = {0, 20, 180, 200};
+    const float ys[4] = {0, -20, -80, -100};
+    const float us[4] = {0, 40.0f / 128, 1 - 40.0f / 128, 1};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+        {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << col);
+            const Cell& cell = c[size_t(3 * row + col)];
+            EXPECT_FLOAT_EQ(cell.x0, xs[col]);
+            EXPECT_FLOAT_EQ(cell.x1, xs[col + 1]);
+            EXPECT_FLOAT_EQ(cell.y0, ys[row]);
+            EXPECT_FLOAT_EQ(cell.y1, ys[row + 1]);
+            EXPECT_NEAR(cell.u0, us[col], 1e-4);
+            EXPECT_NEAR(cell.u1, us[col + 1], 1e-4);
+            EXPECT_NEAR(cell.v0, us[row], 1e-4); // the sprite is square
+            EXPECT_NEAR(cell.v1, us[row + 1], 1e-4);
+        }
+    ASSERT_EQ(queue().records.count, 9);
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        EXPECT_FLOAT_EQ(queue().records[i].modelMatrix[12], 10);
+        EXPECT_FLOAT_EQ(queue().records[i].modelMatrix[13], 200);
+        EXPECT_FLOAT_EQ(queue().records[i].modelMatrix[14], 5);
+    }
+    render->end2D();
+
+    // Full corners, and a height of two corners: the middle row is empty but still drawn.
+    render->begin2D();
+    render->setEffect(EffectDepthlessAlphaBlendColorize);
+    drawPanel9(*engine, 0, 100, t, true, 200, 80, 40, 0, 1, 1, 1, 1);
+    const std::vector<Cell> full = cells(*t);
+    ASSERT_EQ(full.size(), 9u);
+    EXPECT_FLOAT_EQ(full[0].x1, 40);
+    EXPECT_FLOAT_EQ(full[3].y0, -40);
+    EXPECT_FLOAT_EQ(full[3].y1, -40);
+    render->end2D();
+}
+
+TEST_F(PanelsGlTest, BarCapsTakeAThirdOfTheSpriteAndHalfTheHeight)
+{
+    const TextureEntry* t = sprite(sprites::slot("Button-Blue-Thin.png"));
+    ASSERT_NE(t, nullptr);
+    render->begin2D();
+    render->setEffect(EffectDepthlessAlphaBlendColorize);
+    drawBar3(*engine, 30, 60, t, 48, 48, 1, 1, 1, 1, 0);
+    const std::vector<Cell> c = cells(*t);
+    ASSERT_EQ(c.size(), 3u);
+    // As wide as high: two caps and an empty middle.
+    const float xs[4] = {0, 24, 24, 48};
+    const float us[4] = {0, 1.0f / 3, 2.0f / 3, 1};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(c[size_t(i)].x0, xs[i]);
+        EXPECT_FLOAT_EQ(c[size_t(i)].x1, xs[i + 1]);
+        EXPECT_FLOAT_EQ(c[size_t(i)].y1, -48);
+        EXPECT_NEAR(c[size_t(i)].u0, us[i], 1e-4);
+        EXPECT_NEAR(c[size_t(i)].u1, us[i + 1], 1e-4);
+        EXPECT_NEAR(c[size_t(i)].v1, 1, 1e-4);
+    }
+    EXPECT_FLOAT_EQ(queue().records[0].modelMatrix[12], 30);
+    EXPECT_FLOAT_EQ(queue().records[0].modelMatrix[13], 60);
+    render->end2D();
+}
+
+TEST_F(PanelsGlTest, ButtonTurnsWithItsLabelAboutThePivot)
+{
+    clearTo(0.0f);
+    // 100 x 20, centred on the pivot (160, 120), turned a quarter.
+    in2D([&]
+         { drawButton(*engine, "GO", -50, 10, 160, 120, 0, false, 100, 20, 0.3f, float(M_PI / 2), 255, 0); });
+    // Upright now: x 150..170, y 70..170.
+    EXPECT_GT(uitest::brightness(at(160, 90)), 60);
+    EXPECT_GT(uitest::brightness(at(160, 150)), 60);
+    // Nothing where the unturned bar would lie, nor past the turned one's ends.
+    EXPECT_EQ(uitest::brightness(at(195, 120)), 0);
+    EXPECT_EQ(uitest::brightness(at(125, 120)), 0);
+    EXPECT_EQ(uitest::brightness(at(160, 176)), 0);
+    EXPECT_EQ(render->data().currentFont, &render->data().fonts[0]);
+}
+
+} // namespace
