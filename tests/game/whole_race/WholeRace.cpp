@@ -37,7 +37,7 @@ void addElement(sys::PlistValue& d, int32_t index, const Element& e)
     d.set(p + "y", PlistValue::real(e.y * 100.0));
     d.set(p + "a", PlistValue::real(e.angle));
     d.set(p + "t", PlistValue::integer(0));
-    d.set(p + "m", PlistValue::integer(0));
+    d.set(p + "m", PlistValue::integer(e.mirrored ? 1 : 0));
 }
 
 bool finite(point p)

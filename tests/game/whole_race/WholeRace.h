@@ -43,6 +43,7 @@ struct Element
     double x = 0.0;
     double y = 0.0;
     double angle = 0.0; // degrees
+    bool mirrored = false;
 };
 
 // Element types the tracks below use.
