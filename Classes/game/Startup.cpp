@@ -208,6 +208,11 @@ void OpenGLRenderer::createEngine(GameData& g)
     ctx.documentsPath = m_documentsRoot;
     if (!ctx.resources)
         ctx.resources = new xt::ResourceManager(&xt::IOSFileSystem::instance(), m_resourceRoot.c_str());
+    // The sound device's client libraries may draw from rand() while they
+    // open it, and not alike from run to run: a given seed starts the game's
+    // own draws afresh once the engine block stands.
+    if (m_seed)
+        std::srand(*m_seed + 1u);
 }
 
 void OpenGLRenderer::failStartup()

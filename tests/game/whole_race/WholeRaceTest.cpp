@@ -11,7 +11,9 @@
 
 #include "WholeRace.h"
 #include "audio/SoundCues.h"
+#include "audio/SoundSystem.h"
 #include "state/Animations.h"
+#include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LevelProgress.h"
 #include "state/ReplayFiles.h"
@@ -42,7 +44,9 @@ struct FinishRun
     int32_t firstStar = -1;
     bool poseFinite = true;
     int32_t cueBeforeFinish = 0; // channels with the finish cue, over every frame before it
-    int32_t cueAfterFinish = 0;  // most channels with it at once, after it
+    bool soundDevice = false;
+    int32_t cueAtFinish = 0;    // channels with it right after the finish frame
+    int32_t cueAfterFinish = 0; // most channels with it at once, later
     int32_t replayLoad = 0;
     int32_t ghostTime = 0;
     int32_t ghostFrames = 0;
@@ -57,6 +61,7 @@ FinishRun rideToTheFinish()
     g.addLevelGoal(0, kTrackId, 1, kGoalTimeType, 1000.0f);
     g.addLevelGoal(0, kTrackId, 2, kGoalBackflipsType, 2.0f);
     FinishRun run;
+    run.soundDevice = race.engine().sound != nullptr && race.engine().sound->hasDevice();
     if (!race.load(shortTrack(), kTrackId))
         return run;
 
@@ -67,6 +72,8 @@ FinishRun rideToTheFinish()
             run.poseFinite = run.poseFinite && poseIsFinite(g);
             if (!g.isFinished)
                 run.cueBeforeFinish += race.channelsWithCue(sfx::kFinishLine);
+            else
+                run.cueAtFinish = race.channelsWithCue(sfx::kFinishLine);
         });
     // The bike rolls on past the line with the throttle held for it.
     race.runUntil(
@@ -108,7 +115,9 @@ TEST(WholeRace, ThrottleOpenReachesTheFinishAndKeepsTheRun)
     EXPECT_EQ(first.firstStar, 0);
     EXPECT_TRUE(first.poseFinite);
     EXPECT_EQ(first.cueBeforeFinish, 0);
-    EXPECT_EQ(first.cueAfterFinish, 1);
+    ASSERT_TRUE(first.soundDevice) << "the cue checks need a sound device: ALSOFT_DRIVERS=null";
+    EXPECT_EQ(first.cueAtFinish, 1);
+    EXPECT_LE(first.cueAfterFinish, 1); // not played again (a short cue may be over by then)
     EXPECT_FALSE(first.replay.empty());
     EXPECT_EQ(first.replayLoad, kReplayLoaded);
     EXPECT_EQ(first.ghostTime, int32_t(first.finishTime));
