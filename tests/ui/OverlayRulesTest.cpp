@@ -9,6 +9,7 @@
 
 #include "assets/SpriteSlots.h"
 #include "state/GameData.h"
+#include "ui/DifficultyTabs.h"
 #include "ui/Overlay.h"
 #include "ui/OverlayAlert.h"
 #include "ui/OverlayFade.h"
@@ -209,6 +210,39 @@ TEST(PanelsTest, ButtonStylePicksItsSprite)
     EXPECT_EQ(buttonSpriteSlot(1, true), sprites::slot("Button-Blue-Thin-Pressed.png"));
     // Any other style is the normal thick bar, pressed or not.
     EXPECT_EQ(buttonSpriteSlot(2, true), sprites::slot("Button-Blue-Thick.png"));
+}
+
+TEST(DifficultyTabsTest, PercentOfTheStarsIsRoundedDown)
+{
+    EXPECT_EQ(difficultyPercent(0, 149), 99);
+    EXPECT_EQ(difficultyPercent(0, 148), 98); // 98.7
+    EXPECT_EQ(difficultyPercent(1, 147), 100);
+    EXPECT_EQ(difficultyPercent(2, 0), 0);
+    EXPECT_EQ(difficultyPercent(3, 21), 50);
+}
+
+TEST_F(OverlayRulesTest, BadgeCountsLevelsNotBothUnlockedAndPlayedLeavingOutHiddenOnes)
+{
+    GameData& g = game();
+    // No records yet: every listed level counts.
+    EXPECT_EQ(unplayedLevelCount(g, 0), 48);
+    EXPECT_EQ(unplayedLevelCount(g, 1), 47);
+    EXPECT_EQ(unplayedLevelCount(g, 2), 43);
+    EXPECT_EQ(unplayedLevelCount(g, 3), 13);
+    for (int32_t id = 301; id <= 314; ++id)
+    {
+        if (id == 303)
+            continue; // the hidden one stays untouched
+        g.unlockLevel(id);
+        level_info info = g.getLevelInfo(id);
+        info.played = id != 310; // one unlocked, never played
+        g.setLevelInfo(id, info);
+    }
+    EXPECT_EQ(unplayedLevelCount(g, 3), 1);
+    level_info info = g.getLevelInfo(310);
+    info.played = true;
+    g.setLevelInfo(310, info);
+    EXPECT_EQ(unplayedLevelCount(g, 3), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "assets/SpriteSlots.h"
 #include "render/QuadGeometry.h"
 #include "render/RenderContextData.h"
+#include "ui/DifficultyTabs.h"
 #include "ui/Panels.h"
 #include "xt/gles2/Texture.h"
 
@@ -134,6 +135,45 @@ TEST_F(PanelsGlTest, ButtonTurnsWithItsLabelAboutThePivot)
     EXPECT_EQ(uitest::brightness(at(125, 120)), 0);
     EXPECT_EQ(uitest::brightness(at(160, 176)), 0);
     EXPECT_EQ(render->data().currentFont, &render->data().fonts[0]);
+}
+
+TEST_F(PanelsGlTest, SelectedTabIsRaisedOnlyInAHighlightingRow)
+{
+    GameData& g = game();
+    g.menu_levels_tab = 2;
+    const float S = overlayMetrics().uiScale;
+    const float k = 1.065f * S;
+    const float tabH = k * float(sprite(sprites::slot("Menu-Item-Easy.tga"))->height);
+    const float hardH = k * float(sprite(sprites::slot("Menu-Item-Hard.tga"))->height);
+    const float extremeH = k * float(sprite(sprites::slot("Menu-Item-Extreme.tga"))->height);
+    // The tops of the five tabs (z 6.8), in drawing order.
+    const auto tabTops = [this]
+    {
+        std::vector<float> tops;
+        for (int32_t i = 0; i < queue().records.count; ++i)
+            if (queue().records[i].modelMatrix[14] == 6.8f)
+                tops.push_back(queue().records[i].modelMatrix[13]);
+        return tops;
+    };
+    for (const int32_t highlight : {1, 0})
+    {
+        SCOPED_TRACE(highlight);
+        render->begin2D();
+        render->setEffect(EffectDepthlessAlphaBlendColorize);
+        drawDifficultyTabs(g, *engine, highlight, 0.88f, 1.0f);
+        const std::vector<float> tops = tabTops();
+        ASSERT_EQ(tops.size(), 5u);
+        const float y0 = 0.88f * tabH;
+        EXPECT_FLOAT_EQ(tops[0], y0);
+        EXPECT_FLOAT_EQ(tops[2], highlight ? y0 + 0.1f * hardH : y0);
+        EXPECT_FLOAT_EQ(tops[3], y0);
+        EXPECT_FLOAT_EQ(tops[4], 0.95f * extremeH); // the user-levels tab never moves
+        render->end2D();
+    }
+    EXPECT_FLOAT_EQ(render->data().textShadowOffset[0], 1.0f);
+    EXPECT_FLOAT_EQ(render->data().textShadowOffset[1], -1.0f);
+    const float barW = k * float(sprite(sprites::slot("Menu-Item-Bottom-Bar.tga"))->width);
+    EXPECT_FLOAT_EQ(overlayMetrics().scratchWidth, barW);
 }
 
 } // namespace
