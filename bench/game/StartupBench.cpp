@@ -32,9 +32,7 @@ double peakResidentKb()
 
 void BM_StartupToMainMenu(benchmark::State& state)
 {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    support::useTestEnvironment();
     support::TempDataRoots roots;
     setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
     gametest::storeReturningPlayerPrefs();

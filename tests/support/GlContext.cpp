@@ -2,6 +2,7 @@
 
 #include <EGL/eglext.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace support
@@ -98,6 +99,13 @@ std::array<uint8_t, 4> GlContext::readPixel(int x, int y) const
     std::array<uint8_t, 4> rgba{};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+void useTestEnvironment()
+{
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
 }
 
 void GlTest::SetUp()

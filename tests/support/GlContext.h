@@ -37,6 +37,10 @@ class GlContext
     int m_height;
 };
 
+// For programs CTest does not start (the benchmarks): the tests' software GL
+// limited to ES 2.0, surfaceless EGL and silent OpenAL, each unless already set.
+void useTestEnvironment();
+
 // Fixture: every test gets a fresh current context.
 class GlTest : public ::testing::Test
 {

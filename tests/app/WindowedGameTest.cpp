@@ -1,0 +1,155 @@
+// The game's own executable in a window on Xvfb: on a fresh data folder it
+// goes straight into the first level, the accelerate key (sent through the X
+// server as a player's keyboard would) sets the bike and the camera moving,
+// the window shows the world rather than the clear colour, and SIGTERM ends
+// the game with status 0.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include "app/ChildProcess.h"
+#include "app/Screenshot.h"
+#include "support/BuiltBundle.h"
+#include "support/TempDataRoots.h"
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using e2e::ChildProcess;
+using e2e::Environment;
+using e2e::Picture;
+
+constexpr uint32_t kClearColour = 0x000000;
+// Block differences (0 to 255): a still race picture stays well under the
+// first (the bike idles, particles drift); a ride of a second or two moves the
+// camera far past the second.
+constexpr double kStill = 4.0;
+constexpr double kMoved = 12.0;
+
+bool pollUntil(std::chrono::milliseconds timeout, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+std::string describe(int status)
+{
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+class WindowedGame : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // Xvfb picks a free display itself and names it on descriptor 3, so
+        // parallel runs never meet.
+        xvfb = std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen",
+                                                                       "0", "1280x720x24", "-nolisten", "tcp",
+                                                                       "-noreset"},
+                                              e2e::currentEnvironment(), roots.cache() + "xvfb.log", true);
+        const std::optional<std::string> display = xvfb->readLine(20s);
+        ASSERT_TRUE(display && !display->empty())
+            << "Xvfb did not start:\n"
+            << support::TempDataRoots::readFile(roots.cache() + "xvfb.log");
+
+        env = e2e::currentEnvironment();
+        env["DISPLAY"] = ":" + *display;
+        env["SDL_VIDEODRIVER"] = "x11";
+        env["EGL_PLATFORM"] = ""; // the window's EGL runs on X, not surfaceless
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1";
+        env["ZANDREL_RESOURCES"] = support::builtBundle();
+        logPath = roots.cache() + "game.log";
+    }
+
+    void TearDown() override
+    {
+        game.reset();
+        xvfb.reset();
+    }
+
+    std::string log() const { return support::TempDataRoots::readFile(logPath); }
+
+    bool x11(const std::vector<std::string>& argv)
+    {
+        const std::optional<int> status = e2e::runProgram(argv, env, 10s);
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+
+    Picture screenshot()
+    {
+        const std::string path = roots.cache() + "screen.xwd";
+        if (!x11({"xwd", "-root", "-silent", "-out", path}))
+            throw std::runtime_error("xwd failed");
+        return e2e::parseXwd(support::TempDataRoots::readFile(path));
+    }
+
+    support::TempDataRoots roots; // fresh documents, settings and cache
+    std::unique_ptr<ChildProcess> xvfb;
+    std::unique_ptr<ChildProcess> game;
+    Environment env;
+    std::string logPath;
+};
+
+TEST_F(WindowedGame, RidesTheFirstLevelAndEndsOnSigterm)
+{
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+
+    // The first run loads the first Easy level straight away.
+    ASSERT_TRUE(pollUntil(
+        60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+
+    // The race waits at its start, faded in: two pictures in a row agree and
+    // show the world (the loading picture before it is the clear colour).
+    Picture still = screenshot();
+    ASSERT_TRUE(pollUntil(30s,
+                          [&]
+                          {
+                              Picture next = screenshot();
+                              const bool settled = e2e::blockDifference(still, next) < kStill &&
+                                                   e2e::shareNotOfColour(next, kClearColour) > 0.9;
+                              still = std::move(next);
+                              return settled;
+                          }))
+        << log();
+    EXPECT_GT(e2e::shareNotOfColour(still, kClearColour), 0.9);
+
+    // The pointer rests on the window, which then has the keyboard.
+    ASSERT_TRUE(x11({"xdotool", "mousemove", "640", "360", "keydown", "Up"}));
+    Picture riding = still;
+    const bool moved = pollUntil(20s,
+                                 [&]
+                                 {
+                                     riding = screenshot();
+                                     return e2e::blockDifference(still, riding) > kMoved;
+                                 });
+    EXPECT_TRUE(x11({"xdotool", "keyup", "Up"}));
+    EXPECT_TRUE(moved) << "difference " << e2e::blockDifference(still, riding) << "\n" << log();
+    EXPECT_GT(e2e::shareNotOfColour(riding, kClearColour), 0.9);
+
+    ASSERT_TRUE(game->running()) << log();
+    game->signal(SIGTERM);
+    const std::optional<int> status = game->wait(20s);
+    ASSERT_TRUE(status) << "still running 20 s after SIGTERM\n" << log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "support/ScriptedRide.h"
+
+#include <GLES2/gl2.h>
+
+#include <chrono>
+
+#include "platform/GamepadState.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+
+namespace support
+{
+namespace
+{
+
+constexpr uint32_t bit(int32_t button)
+{
+    return 1u << button;
+}
+
+struct ScriptStep
+{
+    int32_t until; // first cycle frame after the step
+    uint32_t buttons;
+};
+
+constexpr ScriptStep kCycle[] = {
+    {120, bit(kPadA)},
+    {160, bit(kPadA) | bit(kPadRight)},
+    {200, bit(kPadA) | bit(kPadLeft)},
+    {240, bit(kPadA)},
+    {290, bit(kPadX)},
+    {kRideCycle - 1, 0},
+    {kRideCycle, bit(kPadB)}, // held one frame: a held retry restarts every frame
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+uint32_t scriptedButtons(int32_t raceFrame)
+{
+    const int32_t f = raceFrame % kRideCycle;
+    for (const ScriptStep& step : kCycle)
+        if (f < step.until)
+            return step.buttons;
+    return 0;
+}
+
+ScriptedRide::ScriptedRide(uint32_t width, uint32_t height, uint32_t seed)
+    : m_renderer(std::make_unique<OpenGLRenderer>(0))
+{
+    m_renderer->setRandomSeed(seed);
+    m_renderer->resizeWithWidth(width, height, 0, 0);
+    m_renderer->setInput(&m_input);
+}
+
+ScriptedRide::~ScriptedRide()
+{
+    shutDown();
+}
+
+FrameTiming ScriptedRide::frame()
+{
+    FrameTiming t;
+    auto start = std::chrono::steady_clock::now();
+    m_renderer->update();
+    t.updateMs = millisecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    m_renderer->render();
+    glFinish();
+    t.renderMs = millisecondsSince(start);
+    ++m_frames;
+    return t;
+}
+
+bool ScriptedRide::reachRace(int32_t maxFrames)
+{
+    const GameData& g = GameData::instance();
+    m_input.hold(0);
+    for (int32_t i = 0; i < maxFrames; ++i)
+    {
+        frame();
+        if (m_renderer->startupFailed())
+            return false;
+        if (g.game_state == 5 && !g.fade_in && !g.fade_out)
+            return true;
+    }
+    return false;
+}
+
+void ScriptedRide::ride(int32_t frames, const std::function<void(int32_t)>& afterFrame)
+{
+    m_timings.reserve(m_timings.size() + size_t(frames));
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        m_input.hold(scriptedButtons(m_raceFrames));
+        m_timings.push_back(frame());
+        if (afterFrame)
+            afterFrame(m_raceFrames);
+        ++m_raceFrames;
+    }
+    m_input.hold(0);
+}
+
+void ScriptedRide::shutDown()
+{
+    if (!m_renderer)
+        return;
+    m_renderer.reset();
+    if (EngineContext::instance())
+        defaultLoaderSteps().destroy();
+}
+
+} // namespace support
