@@ -4,9 +4,13 @@
 // the mean and 95th percentile of the whole frame and of its update and
 // render halves (the render waits for the rasteriser to finish, as the
 // present would), in milliseconds, and the process's peak resident memory
-// in megabytes.
+// in megabytes (also as it stood with the GL context made, before the
+// game started, which is what Mesa alone takes, and once the race was
+// reached), with the mean draw calls and triangles of a frame (3D and
+// overlay together) to say what was drawn.
 #include <sys/resource.h>
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "game/FreshGameData.h"
+#include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "support/BuiltBundle.h"
 #include "support/GlContext.h"
@@ -62,18 +67,32 @@ void BM_RideFirstLevel(benchmark::State& state)
     gametest::freshGameData();
 
     std::vector<support::FrameTiming> timings;
+    double beforeStart = 0.0;
+    double afterStart = 0.0;
+    double drawCalls = 0.0;
+    double triangles = 0.0;
+    const auto countDraws = [&](int32_t)
+    {
+        const EngineContext* ctx = EngineContext::instance();
+        drawCalls += double(ctx->frameStats[1] + ctx->frameStats[3]) / kFrames;
+        triangles += double(ctx->frameStats[0] + ctx->frameStats[2]) / kFrames;
+    };
     for (auto _ : state)
     {
         state.PauseTiming();
         support::GlContext gl(kWidth, kHeight);
+        glClear(GL_COLOR_BUFFER_BIT); // the rasteriser's threads start on the first drawing
+        glFinish();
+        beforeStart = peakResidentMb();
         support::ScriptedRide ride(kWidth, kHeight);
         if (!ride.reachRace())
         {
             state.SkipWithError("the start-up did not reach the race");
             break;
         }
+        afterStart = peakResidentMb();
         state.ResumeTiming();
-        ride.ride(kFrames);
+        ride.ride(kFrames, countDraws);
         state.PauseTiming();
         timings = ride.timings();
         ride.shutDown();
@@ -96,6 +115,10 @@ void BM_RideFirstLevel(benchmark::State& state)
     state.counters["render_mean_ms"] = r.mean;
     state.counters["render_p95_ms"] = r.p95;
     state.counters["peak_rss_mb"] = peakResidentMb();
+    state.counters["peak_rss_gl_only_mb"] = beforeStart;
+    state.counters["peak_rss_at_race_mb"] = afterStart;
+    state.counters["draw_calls"] = drawCalls;
+    state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_RideFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -7,6 +7,7 @@
 #include "platform/GamepadState.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "ui/UiScreens.h"
 
 namespace support
 {
@@ -53,6 +54,7 @@ uint32_t scriptedButtons(int32_t raceFrame)
 ScriptedRide::ScriptedRide(uint32_t width, uint32_t height, uint32_t seed)
     : m_renderer(std::make_unique<OpenGLRenderer>(0))
 {
+    m_renderer->screenSteps() = uiScreenSteps(); // the HUD and the overlay, as the shell installs them
     m_renderer->setRandomSeed(seed);
     m_renderer->resizeWithWidth(width, height, 0, 0);
     m_renderer->setInput(&m_input);

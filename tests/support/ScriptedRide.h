@@ -1,8 +1,8 @@
 #pragma once
 // The game's frame loop without a window, on the current GL context: the real
-// frame driver with update then render per frame, fed by a scripted rider who
-// holds gamepad buttons (accelerate, lean, brake, one-frame retries) by race
-// frame. The caller makes the context and the data folders; the ride starts
+// frame driver with the screens' steps installed, update then render per
+// frame, fed by a scripted rider who holds gamepad buttons (accelerate, lean,
+// brake, one-frame retries) by race frame. The caller makes the context and the data folders; the ride starts
 // the game on them, reaches the race the start-up takes it into, rides it,
 // and tears down as the game's shell does. Shared by the long-run test and
 // the frame benchmark.
