@@ -75,6 +75,11 @@ class WindowedGame : public ::testing::Test
         env["EGL_PLATFORM"] = ""; // the window's EGL runs on X, not surfaceless
         env["LIBGL_ALWAYS_SOFTWARE"] = "1";
         env["ZANDREL_RESOURCES"] = support::builtBundle();
+        // Mesa's EGL and rasteriser leak a little at exit and are unloaded by
+        // then, so a sanitizer build's leak report cannot tell them from the
+        // game's and would fail the exit. The long ride checks the game's
+        // own leaks; every other sanitizer error still ends the game non-zero.
+        env["ASAN_OPTIONS"] = "detect_leaks=0";
         logPath = roots.cache() + "game.log";
     }
 
