@@ -1,5 +1,6 @@
 // The panel, bar and button primitives: the cells they queue (screen corners
 // and sprite coordinates), and a turned button's pixels.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -135,6 +136,29 @@ TEST_F(PanelsGlTest, ButtonTurnsWithItsLabelAboutThePivot)
     EXPECT_EQ(uitest::brightness(at(125, 120)), 0);
     EXPECT_EQ(uitest::brightness(at(160, 176)), 0);
     EXPECT_EQ(render->data().currentFont, &render->data().fonts[0]);
+
+    // The white label turned with it: upright, centred along the bar and inside it.
+    clearTo(0.0f);
+    in2D([&]
+         { drawButton(*engine, "GO", -50, 10, 160, 120, 0, false, 100, 20, 0.5f, float(M_PI / 2), 255, 0); });
+    std::vector<uint8_t> rgba(size_t(uitest::kWidth * uitest::kHeight * 4));
+    glReadPixels(0, 0, uitest::kWidth, uitest::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int x0 = uitest::kWidth, x1 = -1, y0 = uitest::kHeight, y1 = -1;
+    for (int y = 0; y < uitest::kHeight; ++y)
+        for (int x = 0; x < uitest::kWidth; ++x)
+        {
+            const uint8_t* p = &rgba[size_t((y * uitest::kWidth + x) * 4)];
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+            {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    ASSERT_GE(x1, 0) << "no label drawn";
+    EXPECT_GT(y1 - y0, x1 - x0);
+    EXPECT_NEAR((y0 + y1) / 2.0, 120.0, 3.0);
+    EXPECT_GE(x0, 150);
+    EXPECT_LE(x1, 170);
 }
 
 TEST_F(PanelsGlTest, SelectedTabIsRaisedOnlyInAHighlightingRow)
