@@ -1,14 +1,23 @@
-// Zandrel entry point: the window, the input, the frame driver and the 30 Hz loop.
+// Zandrel entry point: the launch, the window, the input, the frame driver,
+// and the loop that the lifecycle starts and stops.
+//
+//   zandrel [zandrel://LEVELCODE]
+//
+// A level link given at launch opens that level once the game has started.
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "game/FrameDriver.h"
+#include "platform/AppController.h"
 #include "platform/GameWindow.h"
+#include "platform/Launch.h"
 #include "platform/SdlInput.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "sys/CrashReporter.h"
+#include "sys/Settings.h"
 #include "ui/UiScreens.h"
 
 namespace
@@ -21,47 +30,65 @@ void onTerminate(int)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const CommandLine line = parseCommandLine(argc, argv);
+    if (line.help)
+    {
+        std::printf("%s\n", kUsage);
+        return 0;
+    }
+    if (!line.error.empty())
+    {
+        std::fprintf(stderr, "zandrel: %s (%s)\n", line.error.c_str(), kUsage);
+        return 2;
+    }
     const std::string problem = displayProblem();
     if (!problem.empty())
     {
         std::fprintf(stderr, "zandrel: %s\n", problem.c_str());
         return 1;
     }
+
+    // The crash reporter first, then the game state and the device flags.
+    sys::startCrashReporter(sys::crashLogPath());
+    GameData& g = GameData::instance();
+    didFinishLaunching(g, launchOptions(line.link));
+
+    WindowSettings settings;
+    settings.fullScreen = settingIsOn(sys::setting("fullscreen", ""));
+    settings.multisample = g.msaa_on;
     std::string error;
-    std::unique_ptr<GameWindow> window = GameWindow::open(WindowSettings{}, &error);
+    std::unique_ptr<GameWindow> window = GameWindow::open(settings, &error);
     if (!window)
     {
         std::fprintf(stderr, "zandrel: %s\n", error.c_str());
         SDL_Quit();
+        sys::stopCrashReporter();
         return 1;
     }
+    g.msaa_on = window->multisampled();
     std::signal(SIGTERM, onTerminate);
 
-    GameData& g = GameData::instance();
     int32_t status = 0;
     {
         SdlInput input;
+        input.gamepad().clearButtons();
+        input.setPowerSaveEnabled(true);
         g.touch_reader = &input.touches();
-        window->publishSize(g, input);
+        setupView(window->drawableWidth(), window->drawableHeight());
         auto renderer = std::make_unique<OpenGLRenderer>(0);
         renderer->screenSteps() = uiScreenSteps();
-        const auto resize = [&] {
-            renderer->resizeWithWidth(uint32_t(window->drawableWidth()), uint32_t(window->drawableHeight()),
-                                      0, 0);
-        };
-        resize();
+        window->resize(*renderer, g, input);
         renderer->setInput(&input);
 
         FrameLoop loop(*window, input, g);
-        loop.run({[&]
-                  {
-                      if (g_terminate)
-                          loop.stop();
-                      renderer->update();
-                  },
-                  [&] { renderer->render(); }, resize});
+        AppController app(g, loop.displayLink());
+        app.launched();
+        loop.run({[&] { renderer->update(); }, [&] { renderer->render(); },
+                  [&] { window->resize(*renderer, g, input); },
+                  [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); }, [&] { app.terminate(); },
+                  [] { return g_terminate != 0; }});
         if (renderer->startupFailed())
         {
             std::fprintf(stderr, "zandrel: the game's assets could not be loaded\n");
@@ -74,5 +101,6 @@ int main()
     }
     window.reset();
     SDL_Quit();
+    sys::stopCrashReporter();
     return status;
 }

@@ -68,14 +68,20 @@ const char* fixtureName(const b2Fixture* fixture)
     return record != nullptr ? record->name : nullptr;
 }
 
+void wakeBody(b2Body* body)
+{
+    assert(body != nullptr);
+    body->SetAwake(true);
+}
+
 namespace
 {
 
 void wakeBodies(b2Joint* joint)
 {
     assert(joint != nullptr);
-    joint->GetBodyA()->SetAwake(true);
-    joint->GetBodyB()->SetAwake(true);
+    wakeBody(joint->GetBodyA());
+    wakeBody(joint->GetBodyB());
 }
 
 } // namespace

@@ -58,6 +58,11 @@ int fixtureTag(const b2Fixture* fixture);                  // 0 when not a tag
 const BodyRecord* fixtureRecord(const b2Fixture* fixture); // null for tags and empty data
 const char* fixtureName(const b2Fixture* fixture);         // null when none
 
+// ---- waking --------------------------------------------------------------
+
+// Sets the awake flag and zeroes the sleep time (static bodies never sleep).
+void wakeBody(b2Body* body);
+
 // ---- motors: wake both bodies, then set ----------------------------------
 
 // Box2D 2.4 wakes the bodies only when the value changes; the game expects

@@ -1,9 +1,14 @@
 #include "platform/GameWindow.h"
 
+#include <GLES2/gl2.h>
+
+#include <algorithm>
 #include <cstdlib>
 
+#include "game/FrameDriver.h"
 #include "platform/SdlInput.h"
 #include "state/GameData.h"
+#include "xt/base/Log.h"
 
 std::string displayProblem()
 {
@@ -17,14 +22,42 @@ std::string displayProblem()
     return {};
 }
 
-std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std::string* error)
+SurfaceSize surfaceSize(int32_t drawableWidth, int32_t drawableHeight, int32_t windowWidth,
+                        int32_t windowHeight)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
-    {
-        *error = std::string("the window system cannot start: ") + SDL_GetError();
-        return nullptr;
-    }
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SurfaceSize s;
+    s.screenWidth = drawableWidth;
+    s.screenHeight = drawableHeight;
+    if (windowWidth > 0 && windowHeight > 0)
+        s.pixelsPerPoint =
+            std::clamp(std::min(drawableWidth / windowWidth, drawableHeight / windowHeight), 1, 2);
+    s.touchWidth = drawableWidth / s.pixelsPerPoint;
+    s.touchHeight = drawableHeight / s.pixelsPerPoint;
+    return s;
+}
+
+void setupView(int32_t width, int32_t height)
+{
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DITHER);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+}
+
+namespace
+{
+
+void setContextAttributes(bool multisample)
+{
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -34,26 +67,49 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The window system resolves the samples before it shows the picture.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+}
+
+} // namespace
+
+std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+    {
+        *error = std::string("the window system cannot start: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
 
     std::unique_ptr<GameWindow> w(new GameWindow());
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window = SDL_CreateWindow("Zandrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-                                 settings.height, flags);
-    if (!w->window)
+    for (const bool multisample : {settings.multisample, false})
     {
-        *error = std::string("the window cannot be made: ") + SDL_GetError();
-        return nullptr;
+        setContextAttributes(multisample);
+        w->window = SDL_CreateWindow("Zandrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     settings.width, settings.height, flags);
+        if (w->window)
+            w->context = SDL_GL_CreateContext(w->window);
+        if (w->context)
+        {
+            w->samples = multisample;
+            break;
+        }
+        *error = std::string(w->window ? "no OpenGL ES 2.0 context: " : "the window cannot be made: ") +
+                 SDL_GetError();
+        if (w->window)
+            SDL_DestroyWindow(w->window);
+        w->window = nullptr;
+        if (!multisample)
+            return nullptr;
     }
-    w->context = SDL_GL_CreateContext(w->window);
-    if (!w->context)
-    {
-        *error = std::string("no OpenGL ES 2.0 context: ") + SDL_GetError();
-        return nullptr;
-    }
-    // The loop keeps its own 30 Hz tick; waiting on the screen's refresh too
-    // would only add to it.
+    error->clear();
+    // The loop keeps its own tick; waiting on the screen's refresh too would
+    // only add to it.
     SDL_GL_SetSwapInterval(0);
     return w;
 }
@@ -65,6 +121,15 @@ GameWindow::~GameWindow()
     if (window)
         SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+bool GameWindow::present() const
+{
+    // SDL reports a failed swap only through its error text.
+    SDL_ClearError();
+    SDL_GL_SwapWindow(window);
+    const char* failure = SDL_GetError();
+    return !failure || !*failure;
 }
 
 int32_t GameWindow::drawableWidth() const
@@ -85,11 +150,62 @@ void GameWindow::publishSize(GameData& g, SdlInput& input) const
 {
     int pw = 0, ph = 0;
     SDL_GetWindowSize(window, &pw, &ph);
-    g.screen_max_x = drawableWidth();
-    g.screen_max_y = drawableHeight();
-    g.touch_max_x = pw;
-    g.touch_max_y = ph;
-    input.setTouchSpace(pw, ph);
+    const SurfaceSize s = surfaceSize(drawableWidth(), drawableHeight(), pw, ph);
+    g.screen_max_x = s.screenWidth;
+    g.screen_max_y = s.screenHeight;
+    g.touch_max_x = s.touchWidth;
+    g.touch_max_y = s.touchHeight;
+    input.setTouchSpace(s.touchWidth, s.touchHeight, pw, ph);
+}
+
+void GameWindow::resize(OpenGLRenderer& renderer, GameData& g, SdlInput& input) const
+{
+    renderer.resizeWithWidth(uint32_t(drawableWidth()), uint32_t(drawableHeight()), 0, 0);
+    publishSize(g, input);
+}
+
+namespace
+{
+// The message of a GL error; null for one without a name of its own.
+const char* glErrorText(uint32_t error)
+{
+    switch (error)
+    {
+    case GL_INVALID_ENUM:
+        return "OpenGL error: Invalid enum";
+    case GL_INVALID_VALUE:
+        return "OpenGL error: Invalid value";
+    case GL_INVALID_OPERATION:
+        return "OpenGL error: Invalid operation";
+    case GL_OUT_OF_MEMORY:
+        return "OpenGL error: Out of memory";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+void drainGlErrors(uint32_t (*nextError)())
+{
+    for (uint32_t e = nextError(); e != GL_NO_ERROR; e = nextError())
+    {
+        // The named ones end no line, as the game always printed them.
+        if (const char* text = glErrorText(e))
+            xt::logPrintf("%s", text);
+        else
+            xt::logPrintf("OpenGL error: Unknown\n");
+    }
+}
+
+void runFrame(const FrameCallbacks& frame, const std::function<bool()>& present)
+{
+    if (frame.update)
+        frame.update();
+    if (!present())
+        xt::logPrintf("Failed to swap renderbuffer in %s\n", "-[ES2Renderer render:]");
+    if (frame.render)
+        frame.render();
+    drainGlErrors([]() -> uint32_t { return glGetError(); });
 }
 
 bool FrameLoop::pumpEvents(const FrameCallbacks& frame)
@@ -98,35 +214,66 @@ bool FrameLoop::pumpEvents(const FrameCallbacks& frame)
     while (SDL_PollEvent(&e))
     {
         if (e.type == SDL_QUIT)
-            return false;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         {
-            window.publishSize(g, input);
-            if (frame.resized)
-                frame.resized();
+            if (frame.quit)
+                frame.quit();
+            return false;
+        }
+        if (e.type == SDL_WINDOWEVENT)
+        {
+            if (frame.window)
+                frame.window(e.window);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            {
+                window.publishSize(g, input);
+                if (frame.resized)
+                    frame.resized();
+            }
         }
         input.handleEvent(g, e);
     }
     return true;
 }
 
+namespace
+{
+double nowMs()
+{
+    return 1000.0 * double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+} // namespace
+
 void FrameLoop::run(const FrameCallbacks& frame, uint64_t maxFrames)
 {
     running = true;
-    uint64_t next = SDL_GetTicks64();
+    uint64_t linkStart = 0;
+    double next = 0.0;
     while (running && (maxFrames == 0 || frameCount < maxFrames))
     {
         if (!pumpEvents(frame))
             break;
-        if (frame.update)
-            frame.update();
-        window.present();
-        if (frame.render)
-            frame.render();
+        if (frame.terminate && frame.terminate())
+        {
+            if (frame.quit)
+                frame.quit();
+            break;
+        }
+        if (!link.isAnimating())
+        {
+            SDL_WaitEventTimeout(nullptr, 50);
+            continue;
+        }
+        if (link.starts() != linkStart)
+        {
+            // A fresh link fires at once.
+            linkStart = link.starts();
+            next = nowMs();
+        }
+        runFrame(frame, [this] { return window.present(); });
         ++frameCount;
 
-        next += kFrameMs;
-        const uint64_t now = SDL_GetTicks64();
+        next += link.framePeriodMs();
+        const double now = nowMs();
         if (next > now)
             SDL_Delay(uint32_t(next - now));
         else

@@ -102,6 +102,17 @@ void SdlInput::handleControllerButton(uint8_t button, bool down)
     setHeld(padHeld, index, down);
 }
 
+void SdlInput::setPowerSaveEnabled(bool on) const
+{
+    if (powerSave == int8_t(on))
+        return;
+    powerSave = int8_t(on);
+    if (on)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
 bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
 {
     switch (e.type)
@@ -112,7 +123,8 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
         // Touch screens also send mouse events made from their fingers.
         if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID)
             return false;
-        const TouchPoint p{kMouseTouchId, double(e.button.x), double(e.button.y), e.button.clicks};
+        const TouchPoint p{kMouseTouchId, e.button.x * mouseScaleX, e.button.y * mouseScaleY,
+                           e.button.clicks};
         if (e.type == SDL_MOUSEBUTTONDOWN)
             touchTable.touchesBegan(g, &p, 1);
         else
@@ -123,7 +135,7 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
     {
         if (!(e.motion.state & SDL_BUTTON_LMASK) || e.motion.which == SDL_TOUCH_MOUSEID)
             return false;
-        const TouchPoint p{kMouseTouchId, double(e.motion.x), double(e.motion.y), 1};
+        const TouchPoint p{kMouseTouchId, e.motion.x * mouseScaleX, e.motion.y * mouseScaleY, 1};
         touchTable.touchesMoved(&p, 1);
         return true;
     }

@@ -25,11 +25,16 @@ class SdlInput final : public FrameInput
     SdlInput& operator=(const SdlInput&) = delete;
     ~SdlInput() override;
 
-    // The window's size in points, which finger positions (0 to 1) scale to.
-    void setTouchSpace(int32_t width, int32_t height)
+    // The touch space (touch_max_x by touch_max_y), which finger positions
+    // (0 to 1) scale to, and the window's size in points, which mouse
+    // positions come in. Both are the same unless the display's scale is not
+    // a whole number; without a window size the mouse is taken as is.
+    void setTouchSpace(int32_t width, int32_t height, int32_t windowWidth = 0, int32_t windowHeight = 0)
     {
         touchWidth = width;
         touchHeight = height;
+        mouseScaleX = windowWidth > 0 ? double(width) / windowWidth : 1.0;
+        mouseScaleY = windowHeight > 0 ? double(height) / windowHeight : 1.0;
     }
 
     // Returns whether the event was one of the input's.
@@ -46,6 +51,9 @@ class SdlInput final : public FrameInput
         return padTable.isGamePadButtonPressed(index);
     }
     int32_t getGamePadPauseState() const override { return padTable.getGamePadPauseState(); }
+    // The screen saver may start only while power saving is on (the start:
+    // on). SDL is called only when the wish changes.
+    void setPowerSaveEnabled(bool on) const override;
 
     TouchTable& touches() { return touchTable; }
     const TouchTable& touches() const { return touchTable; }
@@ -66,4 +74,8 @@ class SdlInput final : public FrameInput
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
     int32_t touchWidth = 1280;
     int32_t touchHeight = 720;
+    double mouseScaleX = 1.0;
+    double mouseScaleY = 1.0;
+    // -1 before the first wish, then 0 or 1.
+    mutable int8_t powerSave = -1;
 };

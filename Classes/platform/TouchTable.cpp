@@ -129,9 +129,8 @@ bool startRaceByTouch(GameData& g)
     for (int32_t i = 0; i < g.propCount; ++i)
     {
         myElement* e = g.getElement(i);
-        // Box2D's wake sets the awake flag and resets the sleep time.
         if (e && e->dynamic && !e->removed && e->bBody)
-            e->bBody->SetAwake(true);
+            physics::wakeBody(e->bBody);
     }
     return true;
 }

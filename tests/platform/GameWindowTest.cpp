@@ -2,8 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -65,15 +68,82 @@ TEST(DisplayProblemTest, OnlyWithoutADisplayOrAChosenDriver)
     }
 }
 
+TEST(SurfaceSizeTest, TouchSpaceKeepsAWholeNumberOfPixelsToThePoint)
+{
+    struct Case
+    {
+        int32_t dw, dh, ww, wh;
+        int32_t touchW, touchH, ratio;
+    };
+    const Case cases[] = {
+        {1280, 720, 1280, 720, 1280, 720, 1},   // an ordinary display
+        {2560, 1440, 1280, 720, 1280, 720, 2},  // high density
+        {1920, 1080, 1280, 720, 1920, 1080, 1}, // 1.5: the whole number below, the mouse scaled
+        {3840, 2160, 1280, 720, 1920, 1080, 2}, // 3: held at 2
+        {2561, 1441, 1280, 720, 1280, 720, 2},  // an odd pixel left over
+        {640, 480, 0, 0, 640, 480, 1},          // no window measure yet
+    };
+    for (const Case& c : cases)
+    {
+        const SurfaceSize s = surfaceSize(c.dw, c.dh, c.ww, c.wh);
+        EXPECT_EQ(s.screenWidth, c.dw);
+        EXPECT_EQ(s.screenHeight, c.dh);
+        EXPECT_EQ(s.touchWidth, c.touchW) << c.dw << "x" << c.dh;
+        EXPECT_EQ(s.touchHeight, c.touchH) << c.dw << "x" << c.dh;
+        EXPECT_EQ(s.pixelsPerPoint, c.ratio) << c.dw << "x" << c.dh;
+        // The hit tests scale touches by this very ratio.
+        EXPECT_EQ(s.screenWidth / s.touchWidth, c.ratio);
+        EXPECT_EQ(s.screenHeight / s.touchHeight, c.ratio);
+    }
+}
+
+TEST(RunFrameTest, PresentsThePreviousPictureBeforeDrawingAndReportsAFailedSwap)
+{
+    std::string order;
+    const FrameCallbacks frame{.update = [&] { order += 'u'; }, .render = [&] { order += 'r'; }};
+    testing::internal::CaptureStdout();
+    runFrame(frame, [&] { return order += 'p', true; });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(order, "upr");
+
+    testing::internal::CaptureStdout();
+    runFrame(frame, [&] { return order += 'p', false; });
+    // The frame goes on after the message.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Failed to swap renderbuffer in -[ES2Renderer render:]\n");
+    EXPECT_EQ(order, "uprupr");
+}
+
+uint32_t g_errors[8];
+int g_nextError = 0;
+uint32_t nextQueuedError()
+{
+    return g_errors[g_nextError++];
+}
+
+TEST(RunFrameTest, EveryQueuedGlErrorIsPrintedInOneFrame)
+{
+    const uint32_t queued[] = {GL_INVALID_ENUM,  GL_INVALID_VALUE, GL_INVALID_OPERATION,
+                               GL_OUT_OF_MEMORY, 0x0506,           GL_NO_ERROR};
+    std::copy(std::begin(queued), std::end(queued), g_errors);
+    g_nextError = 0;
+    testing::internal::CaptureStdout();
+    drainGlErrors(nextQueuedError);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "OpenGL error: Invalid enumOpenGL error: Invalid valueOpenGL error: Invalid operation"
+              "OpenGL error: Out of memoryOpenGL error: Unknown\n");
+    EXPECT_EQ(g_nextError, 6);
+}
+
 // SDL's offscreen driver gives a real GLES 2.0 context on Mesa.
-TEST(GameWindowTest, FramesUpdatePresentAndDrawInOrderAtThirtyHertz)
+TEST(GameWindowTest, FramesRunOnlyWhileTheLinkAnimatesAtThirtyHertz)
 {
     // Mesa unloads its driver when SDL ends the display, which would hide
     // the driver's own process-long allocations from the leak suppressions.
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
     GameData::resetForTests();
     std::string error;
-    std::unique_ptr<GameWindow> window = GameWindow::open(WindowSettings{320, 200, false}, &error);
+    std::unique_ptr<GameWindow> window = GameWindow::open(WindowSettings{320, 200, false, false}, &error);
     if (!window)
         GTEST_SKIP() << "no GLES context here: " << error;
     SdlInput input;
@@ -87,11 +157,28 @@ TEST(GameWindowTest, FramesUpdatePresentAndDrawInOrderAtThirtyHertz)
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     EXPECT_GE(stencilBits, 8);
 
+    // The screen saver may start only while power saving is on.
+    input.setPowerSaveEnabled(false);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    input.setPowerSaveEnabled(true);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+
     FrameLoop loop(*window, input, g);
     std::string order;
+    bool stopAfterWaiting = false;
+    // A stopped link runs no frame: the loop only waits, until told to end.
+    loop.run({.update = [&] { order += 'u'; },
+              .quit = [&] { order += 'q'; },
+              .terminate = [&] { return std::exchange(stopAfterWaiting, true); }});
+    EXPECT_EQ(order, "q");
+    EXPECT_EQ(loop.frames(), 0u);
+
+    order.clear();
+    loop.displayLink().startAnimation();
     const uint64_t start = SDL_GetTicks64();
-    loop.run({[&] { order += 'u'; },
-              [&]
+    loop.run({.update = [&] { order += 'u'; },
+              .render =
+                  [&]
               {
                   order += 'r';
                   glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
@@ -107,12 +194,13 @@ TEST(GameWindowTest, FramesUpdatePresentAndDrawInOrderAtThirtyHertz)
     EXPECT_EQ(pixel[1], 255);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-    // A quit ends the loop before the next frame.
+    // A closed window ends the loop before the next frame, through quit.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    loop.run({[&] { order += 'u'; }, nullptr});
+    loop.run({.update = [&] { order += 'u'; }, .quit = [&] { order += 'q'; }});
     EXPECT_EQ(loop.frames(), 6u);
+    EXPECT_EQ(order.back(), 'q');
     window.reset();
     GameData::resetForTests();
 }

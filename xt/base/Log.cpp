@@ -16,6 +16,9 @@ std::mutex& logMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+LogSink g_sink = nullptr;
+void* g_sinkData = nullptr;
 } // namespace
 
 void logPrintf(const char* fmt, ...)
@@ -28,6 +31,15 @@ void logPrintf(const char* fmt, ...)
     va_end(args);
     std::printf("%s", buffer);
     std::fflush(stdout);
+    if (g_sink)
+        g_sink(buffer, g_sinkData);
+}
+
+void setLogSink(LogSink sink, void* data)
+{
+    std::lock_guard<std::mutex> lock(logMutex());
+    g_sink = sink;
+    g_sinkData = data;
 }
 
 } // namespace xt

@@ -9,4 +9,9 @@ namespace xt
 // lines from different threads never interleave.
 void logPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// Also receives every formatted text, under the same mutex (so it must not
+// log itself). Null removes it.
+using LogSink = void (*)(const char* text, void* data);
+void setLogSink(LogSink sink, void* data);
+
 } // namespace xt

@@ -1,0 +1,75 @@
+#pragma once
+// The application's lifecycle on the desktop. The window's events stand in
+// for the phone's: focus lost resigns active, focus gained becomes active,
+// minimising or hiding enters the background, restoring or showing comes
+// back to the foreground, and closing the window or SIGTERM terminates.
+// Leaving the foreground always saves (save_app_state): a race is stored
+// paused, a test ride or the open editor as the editor menu. Main thread only.
+
+#include <cstdint>
+#include <functional>
+
+class DisplayLink;
+class GameData;
+struct EngineContext;
+
+// What the lifecycle reaches beyond the game state; tests replace them.
+struct ShellHooks
+{
+    // Waits for the GL pipeline to finish; empty: glFinish.
+    std::function<void()> finishGL;
+    // Puts the editor menu's level-name field on the window; empty: there is none.
+    std::function<void()> showLevelNameField;
+};
+
+// The music the current state resumes with on becoming active.
+struct MusicResume
+{
+    uint32_t track = 0; // 0: the music is left as it is
+    bool restart = false;
+    bool rewind = false;
+};
+// States 3 and 4 the menu track, resumed; 5, 6, 9 and 10 the level theme's,
+// from its start; every other state nothing.
+MusicResume musicToResume(const GameData& g, const EngineContext& ctx);
+void resumeMusicForState(const GameData& g, EngineContext* ctx);
+
+class AppController
+{
+  public:
+    AppController(GameData& g, DisplayLink& link, ShellHooks hooks = {});
+
+    void applicationWillResignActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+    // Suspends the game into a state the next start restores, and saves it.
+    void save_app_state();
+
+    // The window is on screen: the application becomes active, which starts
+    // the display link.
+    void launched();
+    // An SDL window event (SDL_WindowEventID); each handler runs only when
+    // the state it leaves holds, so repeated or out-of-order events are harmless.
+    void handleWindowEvent(uint8_t event);
+    // The window closed or the process was asked to end; runs once.
+    void terminate();
+
+    bool isActive() const { return active; }
+    bool isInBackground() const { return background; }
+
+  private:
+    // The transitions, each only from the state it leaves.
+    void resign();
+    void becomeActive();
+    void enterBackground();
+    void enterForeground();
+
+    GameData& g;
+    DisplayLink& link;
+    ShellHooks hooks;
+    bool active = false;
+    bool background = false;
+    bool terminated = false;
+};

@@ -1,0 +1,127 @@
+#include "platform/Launch.h"
+
+#include <sys/utsname.h>
+
+#include <cctype>
+#include <charconv>
+
+#include "state/GameData.h"
+#include "state/LevelCode.h"
+#include "sys/Settings.h"
+#include "xt/base/Log.h"
+
+namespace
+{
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string machineIdentifier()
+{
+    utsname names{};
+    return uname(&names) == 0 ? std::string(names.machine) : std::string();
+}
+
+} // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine line;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help")
+            line.help = true;
+        else if (arg.find("://") == std::string_view::npos)
+            line.error = "not a level link: " + std::string(arg);
+        else if (!line.link.empty())
+            line.error = "only one level link is taken";
+        else
+            line.link = arg;
+    }
+    return line;
+}
+
+std::string linkHost(std::string_view url)
+{
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return {};
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const size_t at = rest.rfind('@'); at != std::string_view::npos)
+        rest = rest.substr(at + 1);
+    rest = rest.substr(0, rest.find(':'));
+    return lowered(rest);
+}
+
+bool settingIsOn(std::string_view value)
+{
+    const std::string v = lowered(value);
+    return v == "1" || v == "true" || v == "yes" || v == "on";
+}
+
+LaunchOptions launchOptions(std::string url)
+{
+    LaunchOptions o;
+    o.url = std::move(url);
+    o.machine = machineIdentifier();
+    const std::string chosen = sys::setting("device_class", "");
+    if (!chosen.empty())
+    {
+        int32_t number = -1;
+        const auto [end, ec] = std::from_chars(chosen.data(), chosen.data() + chosen.size(), number);
+        DeviceClass ignored;
+        if (ec == std::errc() && end == chosen.data() + chosen.size() &&
+            deviceClassByNumber(number, &ignored))
+            o.deviceClass = number;
+        else
+            xt::logPrintf("[WARN] device_class must be a class from 0 to 19; the detected class is used\n");
+    }
+    return o;
+}
+
+DeviceClass didFinishLaunching(GameData& g, const LaunchOptions& options)
+{
+    g.gameStarted = false;
+    g.run_online = false;
+    g.run_online_id = -1;
+    g.run_online_code.clear();
+
+    // The link is only remembered here; the second start-up frame opens it.
+    const std::string host = linkHost(options.url);
+    if (host.size() >= 4)
+    {
+        g.run_online = true;
+        g.run_online_id = decodeLevelCode(host);
+        g.run_online_code = host;
+    }
+
+    g.iRetina = false;
+    g.gc_available = false;
+    g.gc_authenticated = false;
+    g.iPad = options.tablet;
+
+    DeviceClass device = classifyDevice(options.machine);
+    if (options.deviceClass)
+        deviceClassByNumber(*options.deviceClass, &device);
+    xt::logPrintf("Detected device = %s\n", device.name);
+
+    g.video_sharing_enabled = device.video_sharing_enabled;
+    g.iRetina = device.iRetina;
+    g.shadows_on = device.shadows_on;
+    g.msaa_on = device.msaa_on;
+    g.shadowmaps_on = false;
+    g.deviceIsIphone4S = device.deviceIsIphone4S;
+
+    // The window opens in landscape-right.
+    g.flip_screen = true;
+    // No leaderboard service is signed in to here (it is a stand-in), and the
+    // video service needs no client identifier: the desktop's records nothing.
+    return device;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The launch of the game on the desktop, before the window exists: the level
+// link of the command line, the device class and the flags it sets.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/DeviceClass.h"
+
+class GameData;
+
+// What the launch is given.
+struct LaunchOptions
+{
+    std::string url;                    // the level link ("zandrel://CODE"); empty when none
+    std::string machine;                // the hardware model identifier (uname's machine field)
+    std::optional<int32_t> deviceClass; // chosen by a setting, for testing
+    bool tablet = false;                // the desktop is never the tablet idiom
+};
+
+// The command line: nothing, or one level link. Help and mistakes are for
+// main to print.
+struct CommandLine
+{
+    std::string link;
+    bool help = false;
+    std::string error; // empty when the line is fine
+};
+CommandLine parseCommandLine(int argc, const char* const* argv);
+inline constexpr const char* kUsage = "usage: zandrel [zandrel://LEVELCODE]";
+
+// The host of a URL, lower-cased: what comes after "://" up to a path, query
+// or fragment, without user or port. Empty when there is none.
+std::string linkHost(std::string_view url);
+
+// The machine identifier, and the class a "device_class" setting chooses.
+LaunchOptions launchOptions(std::string url);
+
+// Whether a setting's text means on ("1", "true", "yes", "on", any case).
+bool settingIsOn(std::string_view value);
+
+// The launch's steps on the game state: the start-up and link fields, the
+// device class (printed as "Detected device = %s") with the flags it sets,
+// the landscape-right interface and no leaderboard service. Returns the class.
+DeviceClass didFinishLaunching(GameData& g, const LaunchOptions& options);

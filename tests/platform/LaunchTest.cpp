@@ -1,0 +1,174 @@
+#include "platform/Launch.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "state/GameData.h"
+#include "support/TempDataRoots.h"
+
+namespace
+{
+
+class LaunchTest : public testing::Test
+{
+  protected:
+    void SetUp() override { GameData::resetForTests(); }
+    void TearDown() override { GameData::resetForTests(); }
+
+    static GameData& launch(const LaunchOptions& o)
+    {
+        GameData& g = GameData::instance();
+        testing::internal::CaptureStdout();
+        didFinishLaunching(g, o);
+        printed = testing::internal::GetCapturedStdout();
+        return g;
+    }
+    static inline std::string printed;
+};
+
+TEST_F(LaunchTest, TheDesktopIsTheUnknownClassWithShadowsAndNoMultisampling)
+{
+    GameData& g = GameData::instance();
+    g.gameStarted = true;
+    g.msaa_on = g.shadowmaps_on = g.gc_available = g.gc_authenticated = true;
+    launch(launchOptions(""));
+    EXPECT_EQ(printed, "Detected device = unknown\n");
+    EXPECT_FALSE(g.gameStarted);
+    EXPECT_TRUE(g.iRetina);
+    EXPECT_TRUE(g.shadows_on);
+    EXPECT_FALSE(g.msaa_on);
+    EXPECT_FALSE(g.shadowmaps_on);
+    EXPECT_TRUE(g.video_sharing_enabled);
+    EXPECT_TRUE(g.deviceIsIphone4S);
+    EXPECT_FALSE(g.iPad);
+    EXPECT_TRUE(g.flip_screen);
+    EXPECT_FALSE(g.gc_available);
+    EXPECT_FALSE(g.gc_authenticated);
+    EXPECT_FALSE(g.run_online);
+    EXPECT_EQ(g.run_online_id, -1);
+    EXPECT_EQ(g.run_online_code, "");
+}
+
+TEST_F(LaunchTest, ASettingChoosesTheClassAndABadOneIsIgnored)
+{
+    support::TempDataRoots roots;
+    setenv("ZANDREL_DEVICE_CLASS", "13", 1);
+    GameData& g = launch(launchOptions(""));
+    EXPECT_EQ(printed, "Detected device = iPad2\n");
+    EXPECT_TRUE(g.msaa_on);
+    EXPECT_FALSE(g.iRetina);
+    EXPECT_FALSE(g.deviceIsIphone4S);
+
+    for (const char* bad : {"20", "-1", "13x", "many"})
+    {
+        setenv("ZANDREL_DEVICE_CLASS", bad, 1);
+        testing::internal::CaptureStdout();
+        const LaunchOptions o = launchOptions("");
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(o.deviceClass.has_value()) << bad;
+    }
+    unsetenv("ZANDREL_DEVICE_CLASS");
+    support::TempDataRoots::writeFile(roots.config(), "zandrel/zandrel.conf", "device_class = 3\n");
+    launch(launchOptions(""));
+    EXPECT_EQ(printed, "Detected device = iPhone3GS\n");
+    EXPECT_FALSE(g.video_sharing_enabled);
+    EXPECT_FALSE(g.shadows_on);
+}
+
+TEST_F(LaunchTest, TheDeviceTableMatchesNamedModelsBeforeTheirFamilies)
+{
+    struct Case
+    {
+        const char* machine;
+        int32_t number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"iPad2,5", 16, "iPadMini"},
+        {"iPad2,7", 17, "iPadNonRetinaUnknown"},
+        {"iPad2,3", 13, "iPad2_cdma"},
+        {"iPad3,4", 15, "iPad4"},
+        {"iPad3,6", 18, "iPadRetinaUnknown"},
+        {"iPhone4,9", 5, "iPhone4S"},
+        {"iPhone3,2", 4, "iPhone4"},
+        {"i386", 0, "simulator"},
+        {"x86_64", 19, "unknown"},
+        {"iPhone9,1", 19, "unknown"},
+        {"", 19, "unknown"},
+    };
+    for (const Case& c : cases)
+    {
+        const DeviceClass d = classifyDevice(c.machine);
+        EXPECT_EQ(d.number, c.number) << c.machine;
+        EXPECT_STREQ(d.name, c.name) << c.machine;
+    }
+    // Only the tablets of class 13 multisample; 4 and 10 are dense without shadows.
+    EXPECT_TRUE(classifyDevice("iPad2,1").msaa_on);
+    EXPECT_FALSE(classifyDevice("iPad2,5").msaa_on);
+    EXPECT_TRUE(classifyDevice("iPod4,1").iRetina);
+    EXPECT_FALSE(classifyDevice("iPod4,1").shadows_on);
+}
+
+TEST_F(LaunchTest, ALinkOfFourOrMoreCharactersIsRememberedLowerCased)
+{
+    struct Case
+    {
+        const char* url;
+        bool run;
+        int32_t id;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"zandrel://ABCD", true, 1158, "abcd"},
+        {"zandrel://aaaab", true, 1, "aaaab"},
+        {"zandrel://b2K9/extra?x=1#y", true, 63524, "b2k9"},
+        {"other://abcl", true, 2147483647, "abcl"}, // the scheme is not examined
+        {"zandrel://abc", false, -1, ""},
+        {"zandrel://", false, -1, ""},
+        {"", false, -1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        LaunchOptions o;
+        o.url = c.url;
+        GameData& g = launch(o);
+        EXPECT_EQ(g.run_online, c.run) << c.url;
+        EXPECT_EQ(g.run_online_id, c.id) << c.url;
+        EXPECT_EQ(g.run_online_code, c.code) << c.url;
+    }
+    EXPECT_EQ(linkHost("zandrel://me@WXYZ:80/p"), "wxyz");
+}
+
+TEST(CommandLineTest, NothingOrOneLevelLink)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        std::string link;
+        bool help;
+        bool error;
+    };
+    const std::vector<Case> cases = {
+        {{"zandrel"}, "", false, false},
+        {{"zandrel", "zandrel://abcd"}, "zandrel://abcd", false, false},
+        {{"zandrel", "--help"}, "", true, false},
+        {{"zandrel", "abcd"}, "", false, true},
+        {{"zandrel", "zandrel://abcd", "zandrel://efgh"}, "zandrel://abcd", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        const CommandLine line = parseCommandLine(int(c.args.size()), c.args.data());
+        EXPECT_EQ(line.link, c.link);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(!line.error.empty(), c.error) << line.error;
+    }
+    EXPECT_TRUE(settingIsOn("Yes"));
+    EXPECT_TRUE(settingIsOn("1"));
+    EXPECT_FALSE(settingIsOn(""));
+    EXPECT_FALSE(settingIsOn("0"));
+}
+
+} // namespace
