@@ -135,6 +135,33 @@ TEST(RunFrameTest, EveryQueuedGlErrorIsPrintedInOneFrame)
     EXPECT_EQ(g_nextError, 6);
 }
 
+TEST(DisplayLinkTest, StartsOnceStopsOnceAndTakesOnlyPositiveIntervals)
+{
+    DisplayLink link;
+    EXPECT_FALSE(link.isAnimating());
+    EXPECT_EQ(link.animationFrameInterval(), 2);
+    EXPECT_NEAR(link.framePeriodMs(), 1000.0 / 30.0, 1e-9);
+    link.stopAnimation();
+    link.startAnimation();
+    link.startAnimation();
+    EXPECT_TRUE(link.isAnimating());
+    EXPECT_EQ(link.starts(), 1u);
+    for (int64_t bad : {0, -3})
+    {
+        link.setAnimationFrameInterval(bad);
+        EXPECT_EQ(link.animationFrameInterval(), 2);
+        EXPECT_EQ(link.starts(), 1u);
+    }
+    // A new interval restarts a running link; a stopped one stays stopped.
+    link.setAnimationFrameInterval(1);
+    EXPECT_EQ(link.starts(), 2u);
+    EXPECT_NEAR(link.framePeriodMs(), 1000.0 / 60.0, 1e-9);
+    link.stopAnimation();
+    link.setAnimationFrameInterval(2);
+    EXPECT_FALSE(link.isAnimating());
+    EXPECT_EQ(link.starts(), 2u);
+}
+
 // SDL's offscreen driver gives a real GLES 2.0 context on Mesa.
 TEST(GameWindowTest, FramesRunOnlyWhileTheLinkAnimatesAtThirtyHertz)
 {
@@ -163,6 +190,7 @@ TEST(GameWindowTest, FramesRunOnlyWhileTheLinkAnimatesAtThirtyHertz)
     input.setPowerSaveEnabled(true);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 
+    EXPECT_FALSE(window->multisampled());
     FrameLoop loop(*window, input, g);
     std::string order;
     bool stopAfterWaiting = false;
@@ -202,6 +230,14 @@ TEST(GameWindowTest, FramesRunOnlyWhileTheLinkAnimatesAtThirtyHertz)
     EXPECT_EQ(loop.frames(), 6u);
     EXPECT_EQ(order.back(), 'q');
     window.reset();
+
+    // Only what the window system really gave counts as multisampled.
+    std::unique_ptr<GameWindow> sampled = GameWindow::open(WindowSettings{64, 64, false, true}, &error);
+    ASSERT_TRUE(sampled) << error;
+    int32_t samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(sampled->multisampled(), samples == 4) << samples;
+    sampled.reset();
     GameData::resetForTests();
 }
 
