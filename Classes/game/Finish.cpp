@@ -2,6 +2,7 @@
 
 #include "audio/SoundCues.h"
 #include "game/PendingStages.h"
+#include "game/RidingStats.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
@@ -41,7 +42,7 @@ void cheer(GameData& game, EngineContext& ctx)
     else
         return;
     playVoice(ctx, c, voice, 0, 3.0f * game.sfx_volume);
-    game.addSfxReplayFrame(game.game_frame_count, voice, 3.0f, false);
+    game.addSfxReplayFrame(game.game_frame_count, kReplayVoiceMark + voice, 3.0f, false);
 }
 
 void confetti(GameData& game)

@@ -2,6 +2,7 @@
 
 #include "game/Drive.h"
 #include "game/Finish.h"
+#include "game/RidingStats.h"
 #include "state/Animations.h"
 #include "sys/VideoRecorder.h"
 
@@ -98,8 +99,9 @@ TEST_F(FinishTest, CrashedBikeCannotFinishAndTheRiderCheersOnlyOnATie)
         ASSERT_EQ(game().replay_sfx_frames_count, c.cheers) << c.best;
         if (c.cheers == 1)
         {
-            EXPECT_GE(game().replay_sfx[0].sfx_id, 26);
-            EXPECT_LE(game().replay_sfx[0].sfx_id, 28);
+            // Recorded as a voice, so a replay never plays it as an effect cue.
+            EXPECT_GE(game().replay_sfx[0].sfx_id, kReplayVoiceMark + 26);
+            EXPECT_LE(game().replay_sfx[0].sfx_id, kReplayVoiceMark + 28);
             EXPECT_FLOAT_EQ(game().replay_sfx[0].sfx_volume, 3.0f);
         }
     }
