@@ -122,7 +122,8 @@ bool crossedFinish(const GameData& game)
 
 bool isEditorLevel(const GameData& game)
 {
-    return game.le_testing_level;
+    // The editor screen's test button starts its ride without le_testing_level.
+    return game.le_testing_level || game.le_can_edit;
 }
 
 void tickRaceClocks(GameData& game, EngineContext& ctx)

@@ -20,7 +20,8 @@ float finishTime(int32_t frame, float speed);
 bool crossedFinish(const GameData& game);
 
 // Whether a run of this level keeps its results with the editor's save slot
-// rather than as best times and a ghost: only a test ride from the editor.
+// rather than as best times and a ghost: a test ride from either of the
+// editor's test buttons.
 bool isEditorLevel(const GameData& game);
 
 // Stage 2: the frame counters, and the gameplay video's pause three seconds

@@ -131,6 +131,7 @@ TEST_F(TestRideTest, FinishApprovesTheLevelAndReturnsToTheEditorMenu)
     element(15, 400.0f, 50.0f);
     element(11, 500.0f, 0.0f);
     g.le_cam_type = 2;
+    g.ghost_replay_time = 0x7fffffff;
     startLevelTestRide(g, *engine);
     g.le_testing_level = true;
     g.controls_enabled = true;
@@ -163,6 +164,31 @@ TEST_F(TestRideTest, FinishApprovesTheLevelAndReturnsToTheEditorMenu)
     EXPECT_FALSE(g.isCrashed || g.driverCreated || g.acc_down);
     EXPECT_EQ(editorAssetLoads, 1);
     levelAssetSteps() = defaultLevelAssetSteps();
+}
+
+// The editor screen's own test button rides without le_testing_level: the
+// ride goes on past the line, and still only the save slot keeps its time.
+TEST_F(TestRideTest, RideFromTheEditorScreenKeepsOnlyTheCreatorsTime)
+{
+    g.actual_luid = 404;
+    g.level_start = {3.0, 0.65};
+    g.level_finish = {6.0, 0.0};
+    element(11, 500.0f, 0.0f);
+    g.ghost_replay_time = 0x7fffffff; // no ghost yet: any finish would become it
+    startLevelTestRide(g, *engine);
+    g.controls_enabled = true;
+    g.race_countdown = false;
+    g.animator->setFrame(300);
+    g.mainBody->SetTransform(b2Vec2(0.65f, -6.5f), 0.0f);
+
+    raceStep(g, *engine, FrameLocals{});
+
+    EXPECT_TRUE(g.isFinished);
+    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.save_slots[0].creator_best_time, 10000);
+    EXPECT_EQ(g.getLevelInfo(404).best_time[0][0], kNoTime);
+    EXPECT_FALSE(std::filesystem::exists(roots.documents() + replayFileName(404)));
+    EXPECT_EQ(g.ghost_replay_time, 0x7fffffff);
 }
 
 } // namespace
