@@ -1,5 +1,6 @@
 #include "platform/SdlInput.h"
 
+#include "state/GameData.h"
 #include "xt/base/Log.h"
 
 SdlInput::~SdlInput()
@@ -169,6 +170,7 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
         else
             controllers[id] = controller;
         padTable.didGamePadConnect();
+        g.gamepad_connected = padTable.isGamePadConnected();
         return true;
     }
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -180,6 +182,7 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
             controllers.erase(it);
         }
         padTable.didGamePadDisconnect();
+        g.gamepad_connected = padTable.isGamePadConnected();
         return true;
     }
     case SDL_CONTROLLERBUTTONDOWN:

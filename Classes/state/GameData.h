@@ -180,6 +180,8 @@ class GameData : public ElementTables,
     bool iRetina;          // high-density screen
     bool deviceIsIphone4S; // an older phone model; the level file reader asks
     bool video_sharing_enabled;
+    // A game controller is attached (the shell keeps it): the HUD draws no touch controls.
+    bool gamepad_connected;
     bool msaa_on; // 4-sample multisampling of the frame buffer
     bool shadows_on;
     bool shadowmaps_on; // the shadow-map pass runs

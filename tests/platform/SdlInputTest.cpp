@@ -191,10 +191,12 @@ TEST_F(SdlInputTest, ControllerButtonsAndKeysHoldTheSameByteTogether)
     padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
     EXPECT_FALSE(input.gamepad().isGamePadButtonPressed(kPadRight));
 
-    // A disconnect clears only the connected flag; held buttons stay.
+    // A disconnect clears only the connected flag, the game's copy with it; held buttons stay.
     input.gamepad().didGamePadConnect();
+    GameData::instance().gamepad_connected = true;
     padRemoved(1234);
     EXPECT_FALSE(input.gamepad().isGamePadConnected());
+    EXPECT_FALSE(GameData::instance().gamepad_connected);
     EXPECT_TRUE(input.gamepad().isGamePadButtonPressed(kPadY));
 }
 
