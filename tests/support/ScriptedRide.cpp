@@ -4,7 +4,9 @@
 
 #include <chrono>
 
+#include "platform/GameWindow.h"
 #include "platform/GamepadState.h"
+#include "platform/Launch.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "ui/UiScreens.h"
@@ -52,8 +54,11 @@ uint32_t scriptedButtons(int32_t raceFrame)
 }
 
 ScriptedRide::ScriptedRide(uint32_t width, uint32_t height, uint32_t seed)
-    : m_renderer(std::make_unique<OpenGLRenderer>(0))
 {
+    // The shell's launch: the desktop device's flags, then the view's GL state.
+    didFinishLaunching(GameData::instance(), launchOptions(""));
+    setupView(int32_t(width), int32_t(height));
+    m_renderer = std::make_unique<OpenGLRenderer>(0);
     m_renderer->screenSteps() = uiScreenSteps(); // the HUD and the overlay, as the shell installs them
     m_renderer->setRandomSeed(seed);
     m_renderer->resizeWithWidth(width, height, 0, 0);
