@@ -245,8 +245,7 @@ void drawStartHint(Hud& h)
     h.spriteScaled(second, 0.5f * h.W + 0.05f * w2, 0.95f * h.H, a, 20.0f);
 }
 
-// The render layer under the canvas. The depth goes into the model matrix,
-// where the blended queue reads it to put the HUD's sprites in order.
+// The render layer under the canvas.
 class RenderCanvas final : public Canvas
 {
   public:
@@ -255,11 +254,7 @@ class RenderCanvas final : public Canvas
     void sprite(int32_t slot, const float* matrix, float x, float y, float w, float h, float r, float g,
                 float b, float a, float z) override
     {
-        float m[16];
-        mat4Copy(m, matrix);
-        const float depth[3] = {0.0f, 0.0f, z};
-        mat4Multiply(m, mat4Translation(depth).m);
-        drawSpriteQuad(ctx, ctx.uiSprites[slot], m, x, y, w, h, r, g, b, a, 0.0f);
+        drawSpriteQuad(ctx, ctx.uiSprites[slot], matrix, x, y, w, h, r, g, b, a, z);
     }
     void setEffect(int32_t effect) override { rc.setEffect(effect); }
     void setFont(int32_t font) override { rc.setFont(font); }
