@@ -4,6 +4,7 @@
 
 #include "state/GameData.h"
 #include "ui/PendingScreens.h"
+#include "ui/RideHud.h"
 
 OverlayScreenList overlayScreens(const GameData& g)
 {
@@ -39,12 +40,11 @@ OverlayScreenList overlayScreens(const GameData& g)
 void drawOverlayScreen(OverlayScreen screen, GameData& g, EngineContext& ctx)
 {
     using Draw = void (*)(GameData&, EngineContext&);
-    // In OverlayScreen's order; the riding HUD arrives with its own file.
+    // In OverlayScreen's order.
     static constexpr Draw kDraw[] = {
-        drawMainMenu,   drawLevelSelect, nullptr,      drawLevelComplete, drawPauseMenu, drawEditorHud,
+        drawMainMenu,   drawLevelSelect, drawRideHud,  drawLevelComplete, drawPauseMenu, drawEditorHud,
         drawUserLevels, drawEditorMenu,  drawSettings, drawAbout,         drawMoreGames, drawAchievements,
     };
     static_assert(sizeof kDraw / sizeof kDraw[0] == size_t(OverlayScreen::Achievements) + 1);
-    if (const Draw draw = kDraw[size_t(screen)])
-        draw(g, ctx);
+    kDraw[size_t(screen)](g, ctx);
 }
