@@ -5,6 +5,7 @@
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "state/ScreenServices.h"
 #include "xt/base/Matrix.h"
 
 namespace
@@ -55,14 +56,9 @@ void drawSpriteQuadDefault(EngineContext& ctx, const TextureEntry* texture, floa
     drawSpriteQuad(ctx, texture, xt::Matrix4::identity().m, x, y, w, h, r, g, b, a, z);
 }
 
-bool isTouchInButton(const GameData& g, bool /*flipped*/, double x, double y, double rx, double ry, double w,
-                     double h)
+bool isTouchInButton(bool flipped, double x, double y, double rx, double ry, double w, double h)
 {
     // The desktop delivers touches in the landscape frame, as newer phone
-    // systems do, so only that rule applies; the flip needs no swap here.
-    const int32_t ratioX = g.touch_max_x != 0 ? g.screen_max_x / g.touch_max_x : 0;
-    const int32_t ratioY = g.touch_max_y != 0 ? g.screen_max_y / g.touch_max_y : 0;
-    const double sx = x * double(ratioX);
-    const double sy = y * double(ratioY);
-    return sx > rx && sx < rx + w && sy < ry && sy > ry - h;
+    // systems do, so the buttons share the screen's one hit rule.
+    return isPointInRectFlipped(flipped, x, y, rx, ry, w, h);
 }

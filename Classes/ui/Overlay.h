@@ -49,5 +49,4 @@ void drawSpriteQuadDefault(EngineContext& ctx, const TextureEntry* texture, floa
 // Whether a touch point (touch units, y up) lies strictly inside a button
 // whose top-left corner is (rx, ry) in overlay pixels. Touches are scaled to
 // pixels by the whole-number ratios of the surface to the touch extents.
-bool isTouchInButton(const GameData& g, bool flipped, double x, double y, double rx, double ry, double w,
-                     double h);
+bool isTouchInButton(bool flipped, double x, double y, double rx, double ry, double w, double h);

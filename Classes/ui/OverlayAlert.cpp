@@ -100,7 +100,7 @@ void drawOverlayAlert(GameData& g, EngineContext& ctx)
     rc.setTextScale(k * S * LH);
     auto button = [&](const std::string& title, float x)
     {
-        const bool pressed = isTouchInButton(g, g.flip_screen, m.touchX, m.touchY, x, y, w, bh);
+        const bool pressed = isTouchInButton(g.flip_screen, m.touchX, m.touchY, x, y, w, bh);
         drawButton(ctx, title.c_str(), x, y, 0, 0, 0, pressed, w, bh, S, 0, 255, 0);
     };
     if (ok && cancel)

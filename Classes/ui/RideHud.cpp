@@ -200,7 +200,7 @@ void drawEditorButton(Hud& h)
     const int32_t slot = sprites::slot("Level-Editor-Item-EditLevel.tga");
     const Size p = points(h.ctx, slot);
     const float x = 0.7f * h.W, y = h.H, w = p.w * h.S, hh = p.h * h.S;
-    if (isTouchInButton(h.g, h.g.flip_screen, h.m.touchX, h.m.touchY, x, y, w, hh))
+    if (isTouchInButton(h.g.flip_screen, h.m.touchX, h.m.touchY, x, y, w, hh))
         h.spriteScaled(sprites::slot("Level-Editor-Item-EditLevel-Pressed.tga"), x, y, 1, 6.0f);
     else
         h.sprite(slot, x, y, w, hh, 1, 6.0f);

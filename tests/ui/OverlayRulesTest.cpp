@@ -193,13 +193,13 @@ TEST_F(OverlayRulesTest, ButtonHitIsStrictAtEveryEdge)
         {51, 100, false},                                      // bottom edge
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isTouchInButton(g, false, c.x, c.y, 100, 300, 200, 100), c.hit) << c.x << ", " << c.y;
+        EXPECT_EQ(isTouchInButton(false, c.x, c.y, 100, 300, 200, 100), c.hit) << c.x << ", " << c.y;
 
     // The ratios are whole-number divisions of the extents.
     g.touch_max_x = 768;
     g.touch_max_y = 1024;
-    EXPECT_TRUE(isTouchInButton(g, false, 51, 299, 100, 300, 200, 100));  // x 102, y 299
-    EXPECT_FALSE(isTouchInButton(g, false, 51, 150, 100, 300, 200, 100)); // y 150 is below
+    EXPECT_TRUE(isTouchInButton(false, 51, 299, 100, 300, 200, 100));  // x 102, y 299
+    EXPECT_FALSE(isTouchInButton(false, 51, 150, 100, 300, 200, 100)); // y 150 is below
 }
 
 TEST(PanelsTest, ButtonStylePicksItsSprite)
