@@ -87,7 +87,7 @@ FrameTiming ScriptedRide::frame()
 bool ScriptedRide::reachRace(int32_t maxFrames)
 {
     const GameData& g = GameData::instance();
-    m_input.hold(0);
+    m_input.buttons = 0;
     for (int32_t i = 0; i < maxFrames; ++i)
     {
         frame();
@@ -104,13 +104,13 @@ void ScriptedRide::ride(int32_t frames, const std::function<void(int32_t)>& afte
     m_timings.reserve(m_timings.size() + size_t(frames));
     for (int32_t i = 0; i < frames; ++i)
     {
-        m_input.hold(scriptedButtons(m_raceFrames));
+        m_input.buttons = scriptedButtons(m_raceFrames);
         m_timings.push_back(frame());
         if (afterFrame)
             afterFrame(m_raceFrames);
         ++m_raceFrames;
     }
-    m_input.hold(0);
+    m_input.buttons = 0;
 }
 
 void ScriptedRide::shutDown()

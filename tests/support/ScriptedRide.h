@@ -13,26 +13,10 @@
 #include <vector>
 
 #include "game/FrameDriver.h"
+#include "support/ScriptedInput.h"
 
 namespace support
 {
-
-// The buttons held this frame, as a FrameInput; no touches.
-class ScriptedInput final : public FrameInput
-{
-  public:
-    void hold(uint32_t buttonMask) { m_buttons = buttonMask; }
-    uint32_t held() const { return m_buttons; }
-
-    int32_t getTouchCount() const override { return 0; }
-    void getTouch(int32_t, int32_t* x, int32_t* y) const override { *x = *y = 0; }
-    int32_t getTouchTaps(int32_t) const override { return 0; }
-    bool isGamePadButtonPressed(int32_t index) const override { return (m_buttons >> index) & 1u; }
-    int32_t getGamePadPauseState() const override { return 0; }
-
-  private:
-    uint32_t m_buttons = 0;
-};
 
 // What the scripted rider holds on a race frame (0 is the first frame of the
 // race), as a mask of the frame driver's button indexes. The script repeats
@@ -79,7 +63,7 @@ class ScriptedRide
     void shutDown();
 
   private:
-    ScriptedInput m_input;
+    ButtonMaskInput m_input;
     std::unique_ptr<OpenGLRenderer> m_renderer;
     std::vector<FrameTiming> m_timings;
     int32_t m_frames = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/FrameDriver.h"
+#include "support/ScriptedInput.h"
 #include "sys/PropertyList.h"
 
 class GameData;
@@ -69,18 +70,6 @@ Track wallTrack();
 // The level file of a track: markers first, then its elements.
 sys::PlistValue levelFile(const Track& track);
 
-// The gamepad of the shell: the mask's buttons are down, no touch, no pause.
-class ScriptedPad final : public FrameInput
-{
-  public:
-    uint16_t buttons = 0;
-    int32_t getTouchCount() const override { return 0; }
-    void getTouch(int32_t, int32_t* x, int32_t* y) const override { *x = *y = 0; }
-    int32_t getTouchTaps(int32_t) const override { return 0; }
-    bool isGamePadButtonPressed(int32_t index) const override { return (buttons >> index) & 1; }
-    int32_t getGamePadPauseState() const override { return 0; }
-};
-
 class WholeRace
 {
   public:
@@ -116,7 +105,7 @@ class WholeRace
     std::unique_ptr<support::GlContext> m_gl;
     std::unique_ptr<support::TempDataRoots> m_roots;
     std::unique_ptr<OpenGLRenderer> m_renderer;
-    ScriptedPad m_pad;
+    support::ButtonMaskInput m_pad;
 };
 
 // The rider's drawn pose is all finite.
