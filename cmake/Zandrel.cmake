@@ -3,8 +3,14 @@
 #   included from the project root ("xt/base/Log.h", "sys/Alert.h") or from
 #   Classes/ ("state/GameData.h", "world/BikeRig.h").
 function(zandrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;FAMILIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # Families are subfolders whose sources belong to this library (the ui's
+  # screen families, the platform's online services).
+  foreach(family IN LISTS ARG_FAMILIES)
+    file(GLOB family_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${family}/*.cpp)
+    list(APPEND sources ${family_sources})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes)
