@@ -344,23 +344,6 @@ bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue&
     return true;
 }
 
-// Placement limits of the catalogue hold for files too.
-bool withinPlacementLimits(const GameData& g, const PendingLevel& pending)
-{
-    const int32_t n = std::min(g.le_objects_count, CatalogueTables::kLeObjectCapacity);
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const le_object& o = g.le_objects[i];
-        if (o.max_count <= 0 || getLeObjectElementByUid(g, o.uid) != &o.element)
-            continue; // no limit, or a later entry of a type, which lookups never find
-        const auto placed = std::count_if(pending.elements.begin(), pending.elements.end(),
-                                          [&](const auto& e) { return e->type == o.uid; });
-        if (placed > o.max_count)
-            return false;
-    }
-    return true;
-}
-
 void applyThemeGravity(GameData& g)
 {
     if (g.myWorld)
@@ -455,7 +438,7 @@ int32_t loadLevelDictionary(GameData& g, EngineContext& engine, const sys::Plist
     p.creator = values.text("levelCreator");
     for (const char* key : {"light_dir_x", "light_dir_y", "light_dir_z"})
         values.real(key);
-    if (values.bad() || !readElements(g, values, level, p) || values.bad() || !withinPlacementLimits(g, p))
+    if (values.bad() || !readElements(g, values, level, p) || values.bad())
         return kLevelFileUnreadable;
     const size_t markers = (p.sawStart ? 0 : 1) + (p.sawFinish ? 0 : 1);
     if (size_t(g.propCount) + p.elements.size() + markers > size_t(ElementTables::kElementCapacity) ||

@@ -17,6 +17,7 @@
 #include "world/RaceReset.h"
 #include "xt/base/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -49,7 +50,7 @@ void recordLevelPlayed(GameData& g)
 {
     level_info r = g.getActualLevelInfo();
     if (g.player_checkpoints == 0 || g.player_checkpoints == 1)
-        r.checkpoint_count[g.player_checkpoints] = g.checkpoint_count;
+        r.checkpoint_count[g.player_checkpoints] = std::min(g.checkpoint_count, kSplitTimeCount);
     r.played = true;
     g.setLevelInfo(g.actual_luid, r);
 }

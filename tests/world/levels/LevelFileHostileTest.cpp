@@ -65,8 +65,6 @@ TEST_F(HostileLevel, FilesThatDoNotFitOrHoldNoNumberAreRefused)
         std::function<PlistValue()> make;
     } cases[] = {
         {"4001 elements", [] { return levelOf(40, 4001); }},
-        {"26 checkpoints of one kind", [] { return levelOf(11, 26); }},
-        {"two mooses", [] { return levelOf(32, 2); }},
         {"NaN x",
          []
          {
@@ -182,9 +180,7 @@ TEST_F(LevelTest, TheTablesFillToTheirLastPlace)
     EXPECT_EQ(load(levelOf(40, 3999)), kLevelFileUnreadable);
     EXPECT_EQ(g->propCount, 0);
 
-    // Without placement limits the checkpoint table itself is the bound.
-    for (int32_t i = 0; i < g->le_objects_count; ++i)
-        g->le_objects[i].max_count = 0;
+    // The checkpoint table itself is the bound, not the editor's limit of 25.
     g->le_can_edit = true;
     EXPECT_EQ(load(levelOf(11, 200)), kLevelFileLoaded);
     EXPECT_EQ(g->checkpoint_count, 200);
@@ -192,6 +188,24 @@ TEST_F(LevelTest, TheTablesFillToTheirLastPlace)
     EXPECT_EQ(load(levelOf(58, 201)), kLevelFileUnreadable);
     EXPECT_EQ(g->propCount, 0);
     EXPECT_EQ(g->checkpoint_count, 0);
+}
+
+TEST_F(LevelTest, MoreOfAKindThanTheEditorPlacesStillReads)
+{
+    // The editor's palette stops at 25 checkpoints and one moose; a file may hold more.
+    g->le_can_edit = true;
+    const struct
+    {
+        int type;
+        int count;
+    } cases[] = {{11, 26}, {58, 60}, {32, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        g->clearElements();
+        ASSERT_EQ(load(levelOf(c.type, c.count)), kLevelFileLoaded);
+        EXPECT_EQ(g->propCount, c.count + 2);
+    }
 }
 
 TEST_F(LevelTest, AHugeCountDoesNotDriveTheReader)

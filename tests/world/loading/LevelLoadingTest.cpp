@@ -188,6 +188,22 @@ TEST_F(LoadingTest, LevelVoiceFollowsTheTab)
     }
 }
 
+TEST_F(LoadingTest, PlayedRecordKeepsAtMostFiftyCheckpoints)
+{
+    // The split-time rows hold 50; a level may hold more gates than that.
+    for (const int32_t mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        g->player_checkpoints = mode;
+        PlistValue level = levelWithStart(0.0, 1.0);
+        for (int i = 0; i < 60; ++i)
+            append(level, mode == 0 ? 11 : 58, 300.0 + 100.0 * i, 0);
+        ASSERT_EQ(race(level), 0);
+        EXPECT_EQ(g->checkpoint_count, 60);
+        EXPECT_EQ(g->getLevelInfo(g->actual_luid).checkpoint_count[mode], 50);
+    }
+}
+
 // ---- built-in level files and their checksums ----
 
 class BuiltinLevelTest : public LoadingTest
