@@ -17,6 +17,15 @@
 #include <optional>
 #include <vector>
 
+namespace
+{
+// The blocks 40 to 51 come loose in their fifth material.
+bool loosenedByTexture(int32_t type, int32_t texture)
+{
+    return texture == 4 && type >= 40 && type <= 51;
+}
+} // namespace
+
 // A placed element made from its type's template; the outline turns into the
 // physics frame, each template point (x, y) becoming (-y, -x).
 std::unique_ptr<myElement> placeElement(const myElement& tpl, int32_t type, float x, float y, float angle,
@@ -42,7 +51,7 @@ std::unique_ptr<myElement> placeElement(const myElement& tpl, int32_t type, floa
     e->type = type;
     e->angle = angle;
     e->user_data = tag;
-    e->dynamic = tpl.dynamic || (texture == 4 && type >= 40 && type <= 51);
+    e->dynamic = tpl.dynamic || loosenedByTexture(type, texture);
 
     const int32_t segments = std::clamp(tpl.edge_count, 0, int32_t(tpl.edge.size() / 4));
     e->edge_count = segments;
@@ -311,8 +320,8 @@ bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue&
         const float x = values.real(group.x);
         const float y = values.real(group.y);
         const float a = values.real(group.a);
-        const int32_t texture =
-            std::clamp(values.integer(group.t), 0, t == kSign ? kLastSignFace : kLastMaterial);
+        const int32_t fileTexture = values.integer(group.t);
+        const int32_t texture = std::clamp(fileTexture, 0, t == kSign ? kLastSignFace : kLastMaterial);
         const bool mirrored = values.integer(group.m) != 0;
         if (values.bad())
             return false;
@@ -332,6 +341,8 @@ bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue&
 
         pending.elements.push_back(
             placeElement(*tpl, t, x, y, a, texture, mirrored, getLeObjectUDataByUid(g, t)));
+        // Only a file's own variant 4 loosens a block; 7 drawn as 4 stays put.
+        pending.elements.back()->dynamic = tpl->dynamic || loosenedByTexture(t, fileTexture);
         if (t == kCheckpoint || t == kRaruvurCheckpoint)
         {
             pending.gates.push_back({point{0.01 * x, 0.01 * y}, a, pending.elements.size() - 1, t});

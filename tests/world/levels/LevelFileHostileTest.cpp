@@ -160,7 +160,7 @@ TEST_F(HostileLevel, OutOfRangeChoicesAreClampedToTheirTables)
     d.set("level_theme", PlistValue::integer(9));
     ASSERT_EQ(load(d), kLevelFileLoaded);
     EXPECT_EQ(g->elements[0]->texture_id, 4);
-    EXPECT_TRUE(g->elements[0]->dynamic); // texture 4 on a box
+    EXPECT_FALSE(g->elements[0]->dynamic); // drawn in the fifth material, but 99 does not loosen it
     EXPECT_EQ(g->elements[1]->texture_id, 24);
     EXPECT_EQ(g->elements[2]->texture_id, 0);
     EXPECT_EQ(g->level_theme, 5);
@@ -169,6 +169,29 @@ TEST_F(HostileLevel, OutOfRangeChoicesAreClampedToTheirTables)
     d.set("level_theme", PlistValue::integer(-3));
     ASSERT_EQ(load(d), kLevelFileLoaded);
     EXPECT_EQ(g->level_theme, 0);
+}
+
+TEST_F(LevelTest, OnlyTheFilesOwnFifthMaterialLoosensABlock)
+{
+    const struct
+    {
+        int type;
+        int texture;
+        bool dynamic;
+    } cases[] = {
+        {40, 4, true}, {51, 4, true},  {41, 7, false}, {41, 5, false}, {41, 3, false},
+        {9, 4, false}, {52, 4, false}, {20, 0, true}, // the small box is loose by its template
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " texture " << c.texture);
+        g->clearElements();
+        PlistValue d = levelOf(c.type, 1);
+        d.set("0_t", PlistValue::integer(c.texture));
+        ASSERT_EQ(load(d), kLevelFileLoaded);
+        ASSERT_EQ(g->elements[0]->type, c.type);
+        EXPECT_EQ(g->elements[0]->dynamic, c.dynamic);
+    }
 }
 
 TEST_F(LevelTest, TheTablesFillToTheirLastPlace)
