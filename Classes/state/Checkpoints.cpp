@@ -30,6 +30,18 @@ double gateRadians(double degrees)
     return (degrees - 90.0) / 180.0 * M_PI;
 }
 
+// A gate hangs from its post down to the ground: along (cos a, sin a), which
+// is straight down for an upright checkpoint, so a bike riding under the post
+// always crosses it.
+struct GateDirection
+{
+    double x, y;
+};
+GateDirection gateDirection(double radians)
+{
+    return {std::cos(radians), std::sin(radians)};
+}
+
 } // namespace
 
 int32_t* CheckpointTables::splitRow(int32_t mode)
@@ -150,8 +162,8 @@ void GameData::recalculateCheckpointsEndPoints(bool all)
             py -= snapY;
             angle -= snapAngle;
         }
-        const double a = gateRadians(angle);
-        c.end_point = {px - kGateLength * std::cos(a), py - kGateLength * std::sin(a)};
+        const GateDirection d = gateDirection(gateRadians(angle));
+        c.end_point = {px + kGateLength * d.x, py + kGateLength * d.y};
         c.end_point_distance = float(kGateLength);
     }
 
@@ -194,17 +206,17 @@ void GameData::recalculateCheckpointsEndPoints(bool all)
             for (int32_t i = 0; i < checkpoint_count; ++i)
             {
                 checkpoint& c = checkpoints[i];
-                double a = gateRadians(c.angle);
-                double sx = c.position.x - 0.5 * std::cos(a);
-                double sy = c.position.y - 0.5 * std::sin(a);
+                GateDirection d = gateDirection(gateRadians(c.angle));
+                double sx = c.position.x + 0.5 * d.x;
+                double sy = c.position.y + 0.5 * d.y;
                 if (dragged(c.prop_id))
                 {
                     sx -= snapX;
                     sy -= snapY;
-                    a = gateRadians(c.angle - snapAngle);
+                    d = gateDirection(gateRadians(c.angle - snapAngle));
                 }
-                const double ex = sx - kGateLength * std::cos(a);
-                const double ey = sy - kGateLength * std::sin(a);
+                const double ex = sx + kGateLength * d.x;
+                const double ey = sy + kGateLength * d.y;
                 float t = 0.0f;
                 if (intersectSegments(&t, float(sx), float(sy), float(ex), float(ey), float(rx1), float(ry1),
                                       float(rx2), float(ry2)) &&

@@ -232,8 +232,8 @@ TEST_F(CheckpointsTest, SixtyCheckpointsStayWithinTheFiftySplitTimes)
     }
 }
 
-// The gate of a checkpoint at angle 0 runs from half a unit above it straight
-// up (+y) for 100 units. Outline floats are stored negated; an element at
+// The gate of a checkpoint at angle 0 hangs from half a unit below it straight
+// down (-y) for 100 units. Outline floats are stored negated; an element at
 // angle 90 keeps them unturned.
 TEST_F(CheckpointsTest, GatesAreCutAtTheNearestOutline)
 {
@@ -241,28 +241,28 @@ TEST_F(CheckpointsTest, GatesAreCutAtTheNearestOutline)
     g.recalculateCheckpointsEndPoints(true);
     checkpoint c = g.getCheckpoint(0);
     EXPECT_NEAR(c.end_point.x, 0, 1e-9);
-    EXPECT_NEAR(c.end_point.y, 100, 1e-9);
+    EXPECT_NEAR(c.end_point.y, -100, 1e-9);
     EXPECT_EQ(c.end_point_distance, 100);
 
-    // Ledges across the gate at y 10 and, in a second element, at y 5.
-    addOutline(1, 0, 1000, 90, {{5, 0, -5, 0}});
+    // Ledges across the gate at y -10 and, in a second element, at y -5.
+    addOutline(1, 0, -1000, 90, {{5, 0, -5, 0}});
     g.recalculateCheckpointsEndPoints(true);
     c = g.getCheckpoint(0);
-    EXPECT_NEAR(c.end_point.y, 10, 1e-4);
+    EXPECT_NEAR(c.end_point.y, -10, 1e-4);
     EXPECT_NEAR(c.end_point_distance, 0.095, 1e-6);
 
-    addOutline(1, 0, 500, 90, {{5, 0, -5, 0}, {5, 30, -5, 30}});
+    addOutline(1, 0, -500, 90, {{5, 0, -5, 0}, {5, -30, -5, -30}});
     g.recalculateCheckpointsEndPoints(true);
     c = g.getCheckpoint(0);
     EXPECT_NEAR(c.end_point.x, 0, 1e-5);
-    EXPECT_NEAR(c.end_point.y, 5, 1e-4);
+    EXPECT_NEAR(c.end_point.y, -5, 1e-4);
     EXPECT_NEAR(c.end_point_distance, 0.045, 1e-6);
 }
 
 TEST_F(CheckpointsTest, OnlySolidStandingOutlinesCutGates)
 {
     g.addCheckpoint({0, 0}, 0, 500, 0);
-    const int32_t ledge = addOutline(1, 0, 1000, 90, {{5, 0, -5, 0}});
+    const int32_t ledge = addOutline(1, 0, -1000, 90, {{5, 0, -5, 0}});
     struct Case
     {
         const char* what;
@@ -296,18 +296,18 @@ TEST_F(CheckpointsTest, OutlinesTurnMirrorAndMoveWithTheirElement)
 {
     g.addCheckpoint({2, 0}, 0, 500, 0);
     // Angle 0 turns the outline a quarter turn: the upright (0, -5)-(0, 5),
-    // stored negated, becomes a ledge at y 20 across the gate.
-    const int32_t turned = addOutline(1, 0, 2000, 0, {{0, 5, 0, -5}});
+    // stored negated, becomes a ledge at y -20 across the gate.
+    const int32_t turned = addOutline(1, 0, -2000, 0, {{0, 5, 0, -5}});
     g.recalculateCheckpointsEndPoints(true);
-    EXPECT_NEAR(g.getCheckpoint(0).end_point.y, 20, 1e-4);
+    EXPECT_NEAR(g.getCheckpoint(0).end_point.y, -20, 1e-4);
     element(turned).removed = true;
 
-    // A slope from (1, 0) to (3, 8) crosses x = 2 at y 4, 14 once moved up 10.
-    const int32_t slope = addOutline(1, 0, 1000, 90, {{-1, 0, -3, -8}});
+    // A slope from (1, 0) to (3, -8) crosses x = 2 at y -4, -14 once moved down 10.
+    const int32_t slope = addOutline(1, 0, -1000, 90, {{-1, 0, -3, 8}});
     g.recalculateCheckpointsEndPoints(true);
     checkpoint c = g.getCheckpoint(0);
     EXPECT_NEAR(c.end_point.x, 2, 1e-5);
-    EXPECT_NEAR(c.end_point.y, 14, 1e-4);
+    EXPECT_NEAR(c.end_point.y, -14, 1e-4);
     EXPECT_NEAR(c.end_point_distance, 0.135, 1e-6);
 
     // Mirrored, the slope lies at negative x and misses the gate.
@@ -315,7 +315,7 @@ TEST_F(CheckpointsTest, OutlinesTurnMirrorAndMoveWithTheirElement)
     g.recalculateCheckpointsEndPoints(true);
     c = g.getCheckpoint(0);
     EXPECT_EQ(c.end_point_distance, 100);
-    EXPECT_NEAR(c.end_point.y, 100, 1e-9);
+    EXPECT_NEAR(c.end_point.y, -100, 1e-9);
 }
 
 TEST_F(CheckpointsTest, DraggedCheckpointUsesItsSnappedPlace)
@@ -324,26 +324,26 @@ TEST_F(CheckpointsTest, DraggedCheckpointUsesItsSnappedPlace)
     // its stored place runs one unit (100 render units) ahead in x.
     const int32_t own = addOutline(11, 200, 0, 0, {});
     g.addCheckpoint({2, 0}, 0, own, 0);
-    addOutline(1, 0, 1000, 90, {{-1, 0, -3, -8}});
+    addOutline(1, 0, -1000, 90, {{-1, 0, -3, 8}});
     g.le_selected_element = 0;
     g.le_snap_on = true;
     g.le_selected_element_snap_position = {100, 0};
 
     g.game_state = 5; // racing: no drag correction
     g.recalculateCheckpointsEndPoints(true);
-    EXPECT_NEAR(g.getCheckpoint(0).end_point.y, 14, 1e-4);
+    EXPECT_NEAR(g.getCheckpoint(0).end_point.y, -14, 1e-4);
 
     g.game_state = 9;
     g.recalculateCheckpointsEndPoints(true);
     const checkpoint c = g.getCheckpoint(0);
     EXPECT_NEAR(c.end_point.x, 1, 1e-5);
-    EXPECT_NEAR(c.end_point.y, 10, 1e-4);
+    EXPECT_NEAR(c.end_point.y, -10, 1e-4);
 
-    // Turning by the snap angle: the same drag with a half-turn gate points down, past nothing.
+    // Turning by the snap angle: the same drag with a half-turn gate points up, past nothing.
     g.le_selected_element_snap_angle = 180;
     g.recalculateCheckpointsEndPoints(true);
     EXPECT_EQ(g.getCheckpoint(0).end_point_distance, 100);
-    EXPECT_NEAR(g.getCheckpoint(0).end_point.y, -100, 1e-6);
+    EXPECT_NEAR(g.getCheckpoint(0).end_point.y, 100, 1e-6);
 }
 
 } // namespace

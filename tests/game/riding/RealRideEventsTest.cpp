@@ -108,7 +108,7 @@ class RealRideEventsTest : public RidingTest
         solid({kLandingTop, 0.0f}, {{0, 3}, {0, 0}, {12, 0}});
         props::addPropEdges(g, true);
         for (const float x : {kGate0, kGate1})
-            ASSERT_TRUE(g.addCheckpoint(point{x, 0.0}, 0.0f, 0, 11));
+            ASSERT_TRUE(g.addCheckpoint(point{x, 0.8}, 0.0f, 0, 11)); // a post 0.8 m up, as generated
         g.recalculateCheckpointsEndPoints(true);
     }
 

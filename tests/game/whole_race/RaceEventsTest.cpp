@@ -34,13 +34,13 @@ Track flipTrack()
 {
     Track t;
     t.finishX = 80.0;
-    t.elements = {{kCheckpoint, kGate0, 0.0}, {kWideRamp, 10.0, 1.0}};
+    t.elements = {{kCheckpoint, kGate0, 0.8}, {kWideRamp, 10.0, 1.0}};
     for (double x : {15.0, 17.0, 19.0})
         for (double y : {0.5, 1.5})
             t.elements.push_back({kBox, x, y});
     t.elements.push_back({kRamp, kKickerFoot + 2.0, 2.83});
     t.elements.push_back({kWideRamp, kKickerFoot + 4.0 + 7.0 + 4.0, 1.0, 0.0, true});
-    t.elements.push_back({kCheckpoint, kGate1, 0.0});
+    t.elements.push_back({kCheckpoint, kGate1, 0.8});
     return t;
 }
 

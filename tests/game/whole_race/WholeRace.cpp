@@ -50,7 +50,7 @@ bool finite(point p)
 Track shortTrack()
 {
     Track t;
-    t.elements = {{kCoin, 5.0, 0.9}, {kCheckpoint, 8.0, 0.0}, {kCoin, 10.0, 0.9}, {kRamp, 13.0, 0.0}};
+    t.elements = {{kCoin, 5.0, 0.9}, {kCheckpoint, 8.0, 0.8}, {kCoin, 10.0, 0.9}, {kRamp, 13.0, 0.0}};
     return t;
 }
 
