@@ -123,13 +123,7 @@ int32_t blast(GameData& gd, float cx, float cy, bool tearLoose, int32_t limit)
             continue;
         myElement* e = bodyElement(gd, b);
         if (e->type != props::kTypeBomb && e->type != props::kTypePumpkin && e->type != props::kTypeBombkin)
-        {
-            b->SetType(b2_dynamicBody);
-            if (b2Fixture* f = b->GetFixtureList())
-                f->SetDensity(0.3f);
-            b->ResetMassData();
-            b->SetAwake(true);
-        }
+            props::tearLoose(b);
         ++hit;
         e->dynamic = true;
         e->exploded = true;

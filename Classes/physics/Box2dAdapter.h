@@ -19,6 +19,13 @@ namespace physics
 inline constexpr float kLinearSlop = 0.0018f;
 inline constexpr float kPolygonRadius = 0.0036f;
 
+// Loose props get a thicker skin. With two skins that total less than about
+// 0.0113 m, the library's time-of-impact pass keeps waking a resting pair, so a
+// crate on the ground or on another crate never falls asleep and costs every
+// step; from 0.0077 on, 50 resting crates sleep within two seconds. The rig,
+// the static ground and everything else keep the thin skin they were tuned with.
+inline constexpr float kLoosePropPolygonRadius = 0.008f;
+
 // ---- angles --------------------------------------------------------------
 
 // A body's angle as the angle of its rotation, in (-pi, pi]. Flip counting and
@@ -139,5 +146,10 @@ bool setPolygon(b2PolygonShape& shape, const b2Vec2* points, int count);
 // the origin.
 bool setBox(b2PolygonShape& shape, float hx, float hy);
 bool setBox(b2PolygonShape& shape, float hx, float hy, const b2Vec2& centre, float angle);
+
+// Gives every polygon fixture of the body this skin (circles keep their
+// radius). The broad phase's margin covers the change, so it may follow the
+// fixtures' creation; the body's next step refits their boxes.
+void setPolygonSkin(b2Body* body, float radius);
 
 } // namespace physics

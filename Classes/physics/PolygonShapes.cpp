@@ -1,5 +1,6 @@
 #include "physics/Box2dAdapter.h"
 
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 
@@ -221,6 +222,18 @@ bool setBox(b2PolygonShape& shape, float hx, float hy, const b2Vec2& centre, flo
     shape.SetAsBox(hx, hy, centre, angle);
     shape.m_radius = kPolygonRadius;
     return true;
+}
+
+void setPolygonSkin(b2Body* body, float radius)
+{
+    assert(body != nullptr && radius > 0.0f);
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+    {
+        if (f->GetType() == b2Shape::e_polygon)
+        {
+            f->GetShape()->m_radius = radius;
+        }
+    }
 }
 
 } // namespace physics

@@ -280,6 +280,7 @@ int32_t addPropEdges(GameData& g, bool includeDynamic)
             const bool ownTag = e->type == kTypePumpkin || e->type == kTypeBombkin;
             def.userData.pointer = tagData(ownTag ? e->user_data : kTagDynamic);
             addOutline(*e, body, def);
+            physics::setPolygonSkin(body, physics::kLoosePropPolygonRadius);
         }
         else
         {
@@ -295,6 +296,19 @@ int32_t addPropEdges(GameData& g, bool includeDynamic)
         ++made;
     }
     return made;
+}
+
+void tearLoose(b2Body* body)
+{
+    assert(body != nullptr && !body->GetWorld()->IsLocked());
+    body->SetType(b2_dynamicBody);
+    if (b2Fixture* first = body->GetFixtureList())
+    {
+        first->SetDensity(0.3f);
+    }
+    physics::setPolygonSkin(body, physics::kLoosePropPolygonRadius);
+    body->ResetMassData();
+    body->SetAwake(true);
 }
 
 } // namespace props

@@ -77,4 +77,8 @@ void setOutline(myElement& e, const b2Vec2* points, int32_t n);
 // outline. Returns the number of bodies made.
 int32_t addPropEdges(GameData& g, bool includeDynamic);
 
+// A fixed prop set loose (by a blast, or as a restored run had it): dynamic,
+// its first piece at density 0.3, the loose props' skin, awake.
+void tearLoose(b2Body* body);
+
 } // namespace props

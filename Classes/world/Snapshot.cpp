@@ -23,6 +23,7 @@
 #include "world/ElementShadowCasters.h"
 #include "world/LevelEditing.h"
 #include "world/LevelFile.h"
+#include "world/PropBodies.h"
 #include "world/PropCatalogue.h"
 #include "world/SnapshotRecord.h"
 #include "xt/base/Log.h"
@@ -357,13 +358,7 @@ void restoreMovingProps(GameData& g, const std::vector<snapshot::MovingProp>& pr
         if (!e || keepsItsBody(e->type) || e->removed)
             continue;
         if (e->type != 28 && e->bBody)
-        {
-            e->bBody->SetType(b2_dynamicBody);
-            if (b2Fixture* first = e->bBody->GetFixtureList())
-                first->SetDensity(0.3f);
-            e->bBody->ResetMassData();
-            e->bBody->SetAwake(true);
-        }
+            props::tearLoose(e->bBody);
         e->dynamic = true;
         e->exploded = p.exploded;
         e->removed = p.removed;

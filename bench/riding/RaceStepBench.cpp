@@ -1,8 +1,8 @@
 // One race frame without drawing: drive, physics step with the contact rules,
 // player record, lean, rider pose and camera, on a level of 300 props along
 // the floor with the throttle held. The argument is the number of loose
-// crates among them (the rest are solid blocks); resting crates never fall
-// asleep with the game's thin polygon skin, so they cost every step.
+// crates among them (the rest are solid blocks); on the loose props' thicker
+// skin resting crates fall asleep, as they do in a level.
 #include "game/Camera.h"
 #include "game/Drive.h"
 #include "game/RiderPose.h"
@@ -80,6 +80,8 @@ struct Race
         fd.density = 1.0f;
         fd.userData.pointer = physics::tagUserData(tag);
         body->CreateFixture(&fd);
+        if (type == b2_dynamicBody)
+            physics::setPolygonSkin(body, physics::kLoosePropPolygonRadius);
     }
 
     void frame()

@@ -309,4 +309,68 @@ TEST_F(PropBodiesTest, PiecesBox2dWouldWeldAwayAreLoggedOncePerElement)
                    "and were left out.\n");
 }
 
+// Loose props rest on the thicker skin, so a level full of resting crates costs
+// nothing once they settle; the thin skin kept them awake for good. Fixed props
+// keep the thin skin, and one set loose by a blast takes the thick one.
+TEST_F(PropBodiesTest, RestingLooseCratesFallAsleepOnTheirThickerSkin)
+{
+    props::createWorldBoundary(game().myWorld);
+    // The floor's top face is x = 0 in the physics frame, the render frame's
+    // y = 0. Forty crates on the floor, five stacked on a crate, five on a
+    // fixed block, each dropped from 2 cm.
+    std::vector<myElement*> crates;
+    std::vector<myElement*> blocks;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float h = 0.2f + 0.05f * float(i % 4);
+        crates.push_back(add(prop(30, 150.0f * float(i), 100.0f * h + 2.0f, h)));
+        if (i % 8 == 0)
+        {
+            crates.push_back(add(prop(30, 150.0f * float(i), 200.0f * h + 5.0f, 0.9f * h)));
+        }
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        const float x = -300.0f - 200.0f * float(i);
+        blocks.push_back(add(prop(41, x, 30.0f, 0.3f)));
+        crates.push_back(add(prop(30, x, 85.0f, 0.23f)));
+    }
+    ASSERT_EQ(crates.size(), 50u);
+    ASSERT_EQ(props::addPropEdges(game(), true), 55);
+
+    for (const myElement* block : blocks)
+    {
+        ASSERT_EQ(block->bBody->GetType(), b2_staticBody);
+        EXPECT_FLOAT_EQ(block->bBody->GetFixtureList()->GetShape()->m_radius, physics::kPolygonRadius);
+    }
+    for (const myElement* crate : crates)
+    {
+        ASSERT_EQ(crate->bBody->GetType(), b2_dynamicBody);
+        EXPECT_FLOAT_EQ(crate->bBody->GetFixtureList()->GetShape()->m_radius,
+                        physics::kLoosePropPolygonRadius);
+        crate->bBody->SetAwake(true);
+    }
+
+    int awake = 0;
+    for (int step = 0; step < 150; ++step)
+    {
+        physics::stepWorld(game().myWorld, 1.0f / 30.0f, 15, 15);
+    }
+    for (const myElement* crate : crates)
+    {
+        awake += crate->bBody->IsAwake();
+        // Each came to rest where it was dropped, upright.
+        EXPECT_NEAR(crate->bBody->GetAngle(), 0.0f, 0.01f);
+    }
+    EXPECT_EQ(awake, 0);
+
+    b2Body* torn = blocks.front()->bBody;
+    props::tearLoose(torn);
+    EXPECT_EQ(torn->GetType(), b2_dynamicBody);
+    EXPECT_TRUE(torn->IsAwake());
+    EXPECT_FLOAT_EQ(torn->GetFixtureList()->GetDensity(), 0.3f);
+    EXPECT_FLOAT_EQ(torn->GetFixtureList()->GetShape()->m_radius, physics::kLoosePropPolygonRadius);
+    EXPECT_GT(torn->GetMass(), 0.0f);
+}
+
 } // namespace
