@@ -11,10 +11,24 @@ AlertCenter& AlertCenter::instance()
     return center;
 }
 
-void AlertCenter::show(Alert alert)
+uint64_t AlertCenter::show(Alert alert)
 {
-    waiting.push_back({std::move(alert), false});
+    const uint64_t id = ++lastId;
+    waiting.push_back({std::move(alert), id, false});
     offerOldest();
+    return id;
+}
+
+bool AlertCenter::dismiss(uint64_t id)
+{
+    for (auto it = waiting.begin(); it != waiting.end(); ++it)
+        if (it->id == id)
+        {
+            waiting.erase(it);
+            offerOldest();
+            return true;
+        }
+    return false;
 }
 
 bool AlertCenter::answer(int32_t button)

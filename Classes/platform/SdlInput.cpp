@@ -29,7 +29,9 @@ void SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down)
     {
     case SDL_SCANCODE_UP:
     case SDL_SCANCODE_W:
-        button = kPadA; // accelerate
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        button = kPadA; // accelerate; Return confirms an alert as A does
         break;
     case SDL_SCANCODE_DOWN:
     case SDL_SCANCODE_S:

@@ -14,6 +14,7 @@
 // Never put a GameData or a family with big tables on the stack.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "state/Catalogue.h"
@@ -160,6 +161,29 @@ class GameData : public ElementTables,
     void fadeOut();
     // A platform alert with one "OK" button; answering it clears ui_alert_action.
     void showAlertDialogue(const std::string& title, const std::string& message);
+
+    // ---- Alert actions (AlertActions.cpp). ui_alert_action names what a
+    // waiting confirmation runs: -1 none, 1 delete the own level in save
+    // slot actual_les, 3 an editor notice, 6 delete a downloaded level, 8
+    // reset the game progress. Every alert is modal: while one is up,
+    // touches and pad edges reach only its buttons.
+    // Asks a question: ui_alert_action = action, then an alert with the
+    // confirm and cancel buttons. The confirm button runs the action once
+    // while ui_alert_action still names it (onConfirm when given, else
+    // handleUiAlertButton(0)); afterwards, and after cancel, it is -1.
+    void showConfirmation(int32_t action, const std::string& title, const std::string& message,
+                          const std::string& confirm = "YES", const std::string& cancel = "NO",
+                          std::function<void()> onConfirm = {});
+    // A please-wait dialog: no buttons, ui_alert_action = -1. It stays up
+    // until dismissWaitAlert is called with the id it returns.
+    uint64_t showWaitAlert(const std::string& title, const std::string& message);
+    // ui_alert_action = -1, then the dialog goes; an id already gone does nothing.
+    void dismissWaitAlert(uint64_t id);
+    // Runs the pending action for the first button (0): 8 resets the progress
+    // and recounts the stars of player_checkpoints, 1 removes the save slot
+    // and saves; either then clears ui_alert_action. Other buttons and other
+    // actions run nothing and keep it.
+    void handleUiAlertButton(int32_t button);
     // Whether any current touch lies inside the rectangle (top-left corner, y upward).
     bool isRectTouched2(double x, double y, double w, double h);
 

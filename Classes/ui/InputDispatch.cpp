@@ -3,6 +3,7 @@
 #include "audio/SoundCues.h"
 #include "state/GameData.h"
 #include "state/ScreenServices.h"
+#include "ui/AlertInput.h"
 
 namespace
 {
@@ -114,12 +115,14 @@ void handlePressInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pa
     if (g.game_state == 9)
         g.le_2fingers_prev = point{-100.0, -100.0}; // no two-finger gesture yet
     ScreenInput in = makeInput(g, ctx, pad, g.menu_touch_start_x, g.menu_touch_start_y);
-    run(pressBranch(g, branches), in);
+    run(syncAlertBox(g) ? alertPress : pressBranch(g, branches), in);
 }
 
 void handleDragInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pad,
                      const ScreenBranches& branches)
 {
+    if (syncAlertBox(g))
+        return; // the alert box is modal and has nothing to drag
     ScreenInput in = makeInput(g, ctx, pad, g.menu_touch_prev_x, g.menu_touch_prev_y);
     run(dragBranch(g, branches), in);
 }
@@ -129,7 +132,7 @@ void handleReleaseInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& 
 {
     ScreenInput in = makeInput(g, ctx, pad, g.menu_touch_end_x, g.menu_touch_end_y);
     g.menu_touch_end_x = INT32_MIN; // read once: a later gamepad edge carries no point
-    run(releaseBranch(g, branches), in);
+    run(syncAlertBox(g) ? alertRelease : releaseBranch(g, branches), in);
     g.le_drag_start = point{0.0, 0.0};
 }
 

@@ -76,7 +76,8 @@ const ScreenBranches& screenBranches();
 
 // The handlers. Each runs exactly one branch, chosen by game_state as it was
 // on entry: a branch that changes screens does not hand the same touch to
-// the next screen. Any other state takes no input, except that the release
+// the next screen. While an alert is up its box takes every touch and pad
+// edge instead (AlertInput.h). Any other state takes no input, except that the release
 // still runs its tail (le_drag_start back to (0, 0)).
 void handlePressInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pad,
                       const ScreenBranches& branches = screenBranches());

@@ -7,6 +7,7 @@
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "ui/AlertInput.h"
 #include "ui/Overlay.h"
 #include "ui/Panels.h"
 #include "xt/gles2/Texture.h"
@@ -92,25 +93,15 @@ void drawOverlayAlert(GameData& g, EngineContext& ctx)
             rc.drawLiteralText(text, W * 0.5f - rc.literalTextWidth(text) * 0.5f, y);
         });
 
-    const bool ok = !g.ui_alert_ok_button_title.empty();
-    const bool cancel = !g.ui_alert_cancel_button_title.empty();
-    const float bh = k * H * 0.1f * S;
-    const float y = H / 2.0f - 0.17f * b;
-    const float w = 0.4f * p;
     rc.setTextScale(k * S * LH);
-    auto button = [&](const std::string& title, float x)
+    const AlertButtons buttons = alertButtons(g, W, H, S);
+    const std::string* titles[2] = {&g.ui_alert_ok_button_title, &g.ui_alert_cancel_button_title};
+    for (int32_t i = 0; i < buttons.count; ++i)
     {
-        const bool pressed = isTouchInButton(g.flip_screen, m.touchX, m.touchY, x, y, w, bh);
-        drawButton(ctx, title.c_str(), x, y, 0, 0, 0, pressed, w, bh, S, 0, 255, 0);
-    };
-    if (ok && cancel)
-    {
-        button(g.ui_alert_ok_button_title, (W - 0.85f * p) / 2.0f);
-        button(g.ui_alert_cancel_button_title, (0.05f * p + W) / 2.0f);
-    }
-    else if (ok || cancel)
-    {
-        // The single button is the OK button, with its own title.
-        button(g.ui_alert_ok_button_title, (W - 0.4f * p) / 2.0f);
+        const AlertButton& r = buttons.buttons[i];
+        const bool pressed = isTouchInButton(g.flip_screen, m.touchX, m.touchY, r.x, r.y, r.w, r.h);
+        // A lone button is the OK button, whichever title the alert gave it.
+        const std::string& title = titles[i]->empty() ? *titles[1 - i] : *titles[i];
+        drawButton(ctx, title.c_str(), r.x, r.y, 0, 0, 0, pressed, r.w, r.h, S, 0, 255, 0);
     }
 }

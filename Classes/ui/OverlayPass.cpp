@@ -10,6 +10,7 @@
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "ui/AlertInput.h"
 #include "ui/Overlay.h"
 #include "ui/OverlayAlert.h"
 #include "ui/OverlayFade.h"
@@ -94,6 +95,7 @@ void drawOverlay(GameData& g, EngineContext& ctx)
     rc.flush();
 
     drawOverlayFade(g, ctx);
+    syncAlertBox(g);
     drawOverlayAlert(g, ctx);
     if (g.debug_on)
         drawDebugLine(g, ctx, rc, m);

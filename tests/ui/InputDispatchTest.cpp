@@ -74,13 +74,7 @@ class InputDispatch : public uitest::InputFrames
     {
         g_calls.clear();
         g_then = nullptr;
-        ScreenSteps& s = renderer.screenSteps();
-        s.handlePress = [this](GameData& gd, const GamePadSnapshot& pad)
-        { handlePressInput(gd, ctx, pad, branches); };
-        s.handleDrag = [this](GameData& gd, const GamePadSnapshot& pad)
-        { handleDragInput(gd, ctx, pad, branches); };
-        s.handleRelease = [this](GameData& gd, const GamePadSnapshot& pad)
-        { handleReleaseInput(gd, ctx, pad, branches); };
+        routeTo(ctx, branches);
     }
     ~InputDispatch() override { g_then = nullptr; }
 

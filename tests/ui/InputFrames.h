@@ -6,6 +6,7 @@
 
 #include "state/GameData.h"
 #include "support/ScriptedInput.h"
+#include "ui/InputDispatch.h"
 
 namespace uitest
 {
@@ -24,6 +25,18 @@ class InputFrames : public testing::Test
     }
     ~InputFrames() override { GameData::resetForTests(); }
     static GameData& g() { return GameData::instance(); }
+
+    // The frame's three handlers run these branches instead of the game's.
+    void routeTo(EngineContext& ctx, const ScreenBranches& branches)
+    {
+        ScreenSteps& s = renderer.screenSteps();
+        s.handlePress = [&ctx, &branches](GameData& gd, const GamePadSnapshot& pad)
+        { handlePressInput(gd, ctx, pad, branches); };
+        s.handleDrag = [&ctx, &branches](GameData& gd, const GamePadSnapshot& pad)
+        { handleDragInput(gd, ctx, pad, branches); };
+        s.handleRelease = [&ctx, &branches](GameData& gd, const GamePadSnapshot& pad)
+        { handleReleaseInput(gd, ctx, pad, branches); };
+    }
 
     void frame() { support::runInputPhase(renderer, g(), input); }
     void fingerAt(int32_t x, int32_t y)

@@ -2,6 +2,7 @@
 // and loading picture, and the alert's backdrop and panel.
 #include "OverlayGlFixture.h"
 #include "game/FrameDriver.h"
+#include "sys/Alert.h"
 #include "ui/OverlayPass.h"
 #include "ui/UiScreens.h"
 
@@ -79,10 +80,10 @@ TEST_F(OverlayGlTest, FadeVeilFollowsTheFadeAlphaUnderTheLoadingPicture)
 TEST_F(OverlayGlTest, AlertDimsTheFrameBehindItsPanel)
 {
     GameData& g = game();
-    g.ui_alert_on = true;
-    g.ui_alert_message = "OK?";
-    g.ui_alert_ok_button_title = "OK";
+    sys::AlertCenter::instance().show({"", "OK?", {"OK"}, nullptr});
     in2D([&] { drawOverlay(g, *engine); });
+    sys::AlertCenter::instance().clear();
+    EXPECT_TRUE(g.ui_alert_on);
     // 87% black over mid grey.
     EXPECT_TRUE(near(at(4, 236), {17, 17, 17, 255}));
     // The panel, 54 x 30 pixels at S = 0.3125 with its top-left corner at

@@ -1,0 +1,93 @@
+#include "ui/AlertInput.h"
+
+#include <string>
+
+#include "game/FrameDriver.h"
+#include "state/GameData.h"
+#include "sys/Alert.h"
+#include "ui/InputDispatch.h"
+#include "ui/OverlayAlert.h"
+
+namespace
+{
+
+// The pad's buttons in the frame's snapshot.
+constexpr int32_t kPadA = 0;
+constexpr int32_t kPadB = 1;
+
+bool padPressed(const GamePadSnapshot& pad, int32_t button)
+{
+    return pad.isGamePadButtonPressed[button] && !pad.isGamePadButtonPressedPrev[button];
+}
+
+} // namespace
+
+bool syncAlertBox(GameData& g)
+{
+    const sys::Alert* alert = sys::AlertCenter::instance().current();
+    g.ui_alert_on = alert != nullptr;
+    if (!alert)
+        return false;
+    g.ui_alert_title = alert->title;
+    g.ui_alert_message = alert->message;
+    g.ui_alert_ok_button_title = alert->buttons.size() > 0 ? alert->buttons[0] : std::string();
+    g.ui_alert_cancel_button_title = alert->buttons.size() > 1 ? alert->buttons[1] : std::string();
+    return true;
+}
+
+AlertButtons alertButtons(const GameData& g, float W, float H, float S)
+{
+    const AlertLayout l = alertLayout(H, S);
+    const float p = l.panelWidth;
+    const float bh = l.scale * H * 0.1f * S;
+    const float y = H / 2.0f - 0.17f * l.base;
+    const float w = 0.4f * p;
+    AlertButtons out;
+    const bool ok = !g.ui_alert_ok_button_title.empty();
+    const bool cancel = !g.ui_alert_cancel_button_title.empty();
+    if (ok && cancel)
+    {
+        out.buttons[0] = {(W - 0.85f * p) / 2.0f, y, w, bh};
+        out.buttons[1] = {(0.05f * p + W) / 2.0f, y, w, bh};
+        out.count = 2;
+    }
+    else if (ok || cancel)
+    {
+        out.buttons[0] = {(W - 0.4f * p) / 2.0f, y, w, bh};
+        out.count = 1;
+    }
+    return out;
+}
+
+void alertPress(ScreenInput& in)
+{
+    sys::AlertCenter& alerts = sys::AlertCenter::instance();
+    const AlertButtons b = alertButtons(in.g, in.W, in.H, in.S);
+    if (b.count == 0)
+        return; // a please-wait dialog takes the touch and does nothing
+    // The pad and the keys answer on the press: A confirms, B or the pause
+    // key (Escape) takes the last button, which cancels.
+    if (padPressed(in.pad, kPadA))
+    {
+        alerts.answer(0);
+        return;
+    }
+    if (padPressed(in.pad, kPadB) || in.pad.gamePadPauseState != in.pad.gamePadPauseStatePrev)
+    {
+        alerts.answer(b.count - 1);
+        return;
+    }
+    for (int32_t i = 0; i < b.count; ++i)
+        pressButton(in, b.buttons[i].x, b.buttons[i].y, b.buttons[i].w, b.buttons[i].h);
+}
+
+void alertRelease(ScreenInput& in)
+{
+    const AlertButtons b = alertButtons(in.g, in.W, in.H, in.S);
+    for (int32_t i = 0; i < b.count; ++i)
+        if (releaseButton(in, b.buttons[i].x, b.buttons[i].y, b.buttons[i].w, b.buttons[i].h))
+        {
+            sys::AlertCenter::instance().answer(i);
+            return;
+        }
+}

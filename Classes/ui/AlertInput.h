@@ -1,0 +1,36 @@
+#pragma once
+// The drawn alert box's side of the platform's alerts: the oldest waiting
+// alert is shown in the overlay's alert fields, and while it is up every
+// touch and pad edge goes to its buttons alone. A button answers by a
+// release on it (touch or mouse); the pad's A (and Return) answers the first
+// button, B (and Escape, the pause key) the last one. An alert without
+// buttons, a please-wait dialog, only waits for the code that raised it.
+
+#include <cstdint>
+
+class GameData;
+struct ScreenInput;
+
+// Copies the oldest waiting alert into ui_alert_on, ui_alert_title,
+// ui_alert_message and the two button titles (its first button is the OK
+// button, the second the cancel button). True while one is up.
+bool syncAlertBox(GameData& g);
+
+// Where the alert box draws its buttons: (x, y) the top-left corner, y up.
+struct AlertButton
+{
+    float x;
+    float y;
+    float w;
+    float h;
+};
+struct AlertButtons
+{
+    AlertButton buttons[2] = {};
+    int32_t count = 0; // button i answers the alert's button i
+};
+AlertButtons alertButtons(const GameData& g, float W, float H, float S);
+
+// The modal branches, run instead of the screens' while an alert is up.
+void alertPress(ScreenInput& in);
+void alertRelease(ScreenInput& in);
