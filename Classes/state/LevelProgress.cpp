@@ -15,16 +15,6 @@ bool isMode(int32_t mode)
     return mode >= 0 && mode < kCheckpointModeCount;
 }
 
-int32_t goalsMet(const level_info& info, int32_t mode)
-{
-    if (!isMode(mode))
-        return 0;
-    int32_t met = 0;
-    for (int32_t g = 0; g < kGoalCount; ++g)
-        met += info.goal_unlocked[mode][g] ? 1 : 0;
-    return met;
-}
-
 bool isHiddenLevel(int32_t luid)
 {
     for (int32_t id : hiddenLevels)
@@ -42,6 +32,16 @@ void removeReplayFile(int32_t luid)
 }
 
 } // namespace
+
+int32_t goalsMet(const level_info& info, int32_t mode)
+{
+    if (!isMode(mode))
+        return 0;
+    int32_t met = 0;
+    for (int32_t g = 0; g < kGoalCount; ++g)
+        met += info.goal_unlocked[mode][g] ? 1 : 0;
+    return met;
+}
 
 level_info ProgressTables::freshLevelInfo(int32_t luid)
 {

@@ -32,6 +32,10 @@ struct level_info
     bool operator==(const level_info&) const = default;
 };
 
+// The goals of a checkpoint mode the record has met (its stars); 0 for a mode
+// outside 0 to 2.
+int32_t goalsMet(const level_info& info, int32_t mode);
+
 // A golden mascot hidden in a level.
 struct goldenkostrel
 {

@@ -6,6 +6,7 @@
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
 #include "xt/gles2/Texture.h"
 
@@ -87,6 +88,53 @@ int32_t unplayedLevelCount(const GameData& g, int32_t difficulty)
     return n;
 }
 
+DifficultyTabLayout difficultyTabLayout(const GameData& g, const EngineContext& ctx,
+                                        int32_t highlightSelected, float offset)
+{
+    DifficultyTabLayout layout;
+    const OverlayMetrics& m = overlayMetrics();
+    const float k = 1.065f * m.uiScale;
+    const TextureEntry* easy = ctx.uiSprites[kDifficulties[0].normal];
+    const TextureEntry* extreme = ctx.uiSprites[kDifficulties[3].normal];
+    const TextureEntry* bar = ctx.uiSprites[sprites::slot("Menu-Item-Bottom-Bar.tga")];
+    const TextureEntry* user = ctx.uiSprites[sprites::slot("Menu-Item-Editor.tga")];
+    if (!easy || !extreme || !bar || !user)
+        return layout;
+    const float BW = k * float(bar->width);
+    const float left = m.width / 2.0f - BW / 2.0f;
+    const float y0 = offset * k * float(easy->height);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const TextureEntry* normal = ctx.uiSprites[kDifficulties[i].normal];
+        if (!normal)
+            return layout;
+        const float w = k * float(normal->width);
+        const float h = k * float(normal->height);
+        const float xs[4] = {left + 7.0f * k, left + 4.0f * k + w, left + k + 2.0f * w, left + 3.0f * w};
+        const bool raised = highlightSelected != 0 && g.menu_levels_tab == i;
+        layout.tabs[i] = TabRect{xs[i], raised ? y0 + 0.1f * h : y0, w, h};
+    }
+    // Never raised: it stays put while the row slides.
+    const float w = k * float(user->width);
+    layout.tabs[4] = TabRect{m.width / 2.0f + BW / 2.0f - w, 0.95f * k * float(extreme->height), w,
+                             k * float(user->height)};
+    layout.valid = true;
+    return layout;
+}
+
+int32_t difficultyTabAt(const ScreenInput& in, const DifficultyTabLayout& layout)
+{
+    if (!layout.valid)
+        return -1;
+    for (int32_t i = 4; i >= 0; --i)
+    {
+        const TabRect& r = layout.tabs[i];
+        if (isInputInRect(in, r.x, r.y, r.w, r.h))
+            return i;
+    }
+    return -1;
+}
+
 void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelected, float offset, float alpha)
 {
     if (!ctx.renderContext)
@@ -95,44 +143,28 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
     OverlayMetrics& m = overlayMetrics();
     const float S = m.uiScale;
     const float LH = m.lineHeight;
-    const float k = 1.065f * S;
-    const TextureEntry* easy = ctx.uiSprites[kDifficulties[0].normal];
-    const TextureEntry* extreme = ctx.uiSprites[kDifficulties[3].normal];
     const TextureEntry* badge = ctx.uiSprites[sprites::slot("Menu-Item-NotificationBubble.tga")];
     const TextureEntry* bar = ctx.uiSprites[sprites::slot("Menu-Item-Bottom-Bar.tga")];
-    if (!easy || !extreme || !badge || !bar)
+    // The touches test the same rectangles (difficultyTabAt).
+    const DifficultyTabLayout layout = difficultyTabLayout(g, ctx, highlightSelected, offset);
+    if (!badge || !layout.valid)
         return;
     const float bw = S * float(badge->width);
     const float bh = S * float(badge->height);
-    const float BW = k * float(bar->width);
-    const float left = m.width / 2.0f - BW / 2.0f;
     const float textAlpha = float(m.textAlpha) * alpha / 255.0f;
 
     rc.setTextShadowOffset(1.0f, -1.0f);
-    const float y0 = offset * k * float(easy->height);
     for (int32_t i = 0; i < 4; ++i)
     {
         const Difficulty& d = kDifficulties[i];
-        const TextureEntry* normal = ctx.uiSprites[d.normal];
-        if (!normal)
-            continue;
-        const float w = k * float(normal->width);
-        const float h = k * float(normal->height);
+        const auto [x, y, w, h] = layout.tabs[i];
         m.scratchWidth = w;
         m.scratchHeight = h;
-        float y = y0;
-        const TextureEntry* sprite = normal;
+        const TextureEntry* sprite = ctx.uiSprites[d.normal];
         if (highlightSelected != 0 && g.menu_levels_tab == i)
-        {
-            y += 0.1f * h;
             sprite = ctx.uiSprites[d.selected];
-        }
         else if (highlightSelected != 0 && i == 0)
-        {
             sprite = ctx.uiSprites[sprites::slot("Menu-Item-Easy-Blue.tga")];
-        }
-        const float xs[4] = {left + 7.0f * k, left + 4.0f * k + w, left + k + 2.0f * w, left + 3.0f * w};
-        const float x = xs[i];
         drawSpriteQuadDefault(ctx, sprite, x, y, w, h, 1, 1, 1, alpha, 6.8f);
 
         rc.setTextScale(g.menu_levels_tab == i ? LH * 1.6f : LH * 1.25f);
@@ -154,17 +186,13 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
     const bool userSelected = highlightSelected != 0 && g.menu_levels_tab == 4;
     const TextureEntry* user = ctx.uiSprites[userSelected ? sprites::slot("Menu-Item-Editor-Pressed.tga")
                                                           : sprites::slot("Menu-Item-Editor.tga")];
-    if (const TextureEntry* userNormal = ctx.uiSprites[sprites::slot("Menu-Item-Editor.tga")])
-    {
-        const float w = k * float(userNormal->width);
-        const float h = k * float(userNormal->height);
-        // Never raised: it stays put while the row slides.
-        drawSpriteQuadDefault(ctx, user, m.width / 2.0f + BW / 2.0f - w, 0.95f * k * float(extreme->height),
-                              w, h, 1, 1, 1, alpha, 6.8f);
-    }
+    const TabRect& u = layout.tabs[4];
+    drawSpriteQuadDefault(ctx, user, u.x, u.y, u.w, u.h, 1, 1, 1, alpha, 6.8f);
 
+    const float k = 1.065f * S;
+    const float BW = k * float(bar->width);
     const float barH = k * float(bar->height);
-    drawSpriteQuadDefault(ctx, bar, left, barH, BW, barH, 1, 1, 1, alpha, 7.0f);
+    drawSpriteQuadDefault(ctx, bar, m.width / 2.0f - BW / 2.0f, barH, BW, barH, 1, 1, 1, alpha, 7.0f);
     m.scratchWidth = BW;
     m.scratchHeight = barH;
 }

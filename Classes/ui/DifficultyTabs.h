@@ -7,6 +7,7 @@
 
 class GameData;
 struct EngineContext;
+struct ScreenInput;
 
 // The completion of a difficulty (0 Easy to 3 Extreme) by its stars, rounded down.
 int32_t difficultyPercent(int32_t difficulty, int32_t stars);
@@ -20,3 +21,24 @@ int32_t unplayedLevelCount(const GameData& g, int32_t difficulty);
 // shadow offset at (1, -1) and the overlay's scratch size at the bar's.
 void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelected, float offset,
                         float alpha);
+
+// Where the tabs are drawn, Easy to Extreme then the user levels, as
+// rectangles (top-left corner, y up). Empty (valid false) while the tab
+// sprites are missing.
+struct TabRect
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+};
+struct DifficultyTabLayout
+{
+    TabRect tabs[5];
+    bool valid = false;
+};
+DifficultyTabLayout difficultyTabLayout(const GameData& g, const EngineContext& ctx,
+                                        int32_t highlightSelected, float offset);
+// The tab under the point of a touch phase, -1 for none. Neighbouring tabs
+// overlap a little; the one drawn later lies on top and takes the touch.
+int32_t difficultyTabAt(const ScreenInput& in, const DifficultyTabLayout& layout);
