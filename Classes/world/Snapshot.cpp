@@ -462,9 +462,13 @@ void restoreRace(GameData& g, EngineContext* ctx, const SnapshotServices& s, con
     reloadRecording(g);
     g.nitro_fuel_amount = float(r.nitro_fuel_amount);
 
-    snapshot::applyBodyState(g.mainBody, r.bike);
-    snapshot::applyBodyState(g.frontWheelBody, r.frontWheel);
-    snapshot::applyBodyState(g.backWheelBody, r.backWheel);
+    // A body the snapshot did not have stays where the level put it.
+    if (r.hasBike)
+        snapshot::applyBodyState(g.mainBody, r.bike);
+    if (r.hasFrontWheel)
+        snapshot::applyBodyState(g.frontWheelBody, r.frontWheel);
+    if (r.hasBackWheel)
+        snapshot::applyBodyState(g.backWheelBody, r.backWheel);
     g.isCrashed = r.isCrashed;
     if (r.isCrashed && r.ragdoll)
         restoreRagdoll(g, r);
