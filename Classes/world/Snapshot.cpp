@@ -1,6 +1,7 @@
 #include "world/Snapshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "state/Preferences.h"
 #include "state/Random.h"
 #include "state/ReplayFiles.h"
+#include "state/SaveFailures.h"
 #include "sys/SignedStore.h"
 #include "world/BikeRig.h"
 #include "world/ElementShadowCasters.h"
@@ -520,6 +522,16 @@ bool restoreSnapshot(GameData& g, EngineContext* ctx, const SnapshotServices& s,
     return true;
 }
 
+// Writes the store out; a failure is reported, never taken for a save.
+bool writeStore(GameData& g, sys::SignedStore& store)
+{
+    if (store.synchronize())
+        return true;
+    if (!store.path().empty()) // a store kept in memory has no file to fail
+        reportFailedSave(g, store.path(), errno);
+    return false;
+}
+
 } // namespace
 
 void saveGameState(GameData& g)
@@ -531,7 +543,7 @@ void saveGameState(GameData& g)
     {
         // Nothing waits to be restored; an older snapshot must not come back.
         store->setInteger("saved", 0);
-        store->synchronize();
+        writeStore(g, *store);
         return;
     }
     snapshot::write(*store, snapshot::takeCommon(g));
@@ -545,7 +557,7 @@ void saveGameState(GameData& g)
         g.saveReplay(0);
         snapshot::write(*store, snapshot::takeRace(g));
     }
-    store->synchronize();
+    writeStore(g, *store);
 }
 
 void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
@@ -557,7 +569,7 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
     if (usable)
     {
         store->setInteger("saved", 0);
-        store->synchronize();
+        writeStore(g, *store);
     }
 
     if (g.run_online)
@@ -575,8 +587,8 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
         bool valid = false;
         if (store->getInteger("saved", &valid) != 0 || !valid)
             store->setInteger("saved", 0);
-        store->synchronize();
-        logLine(__LINE__, "Prefs saved.");
+        if (writeStore(g, *store))
+            logLine(__LINE__, "Prefs saved.");
     }
     else
     {
