@@ -19,6 +19,8 @@ bool writeAll(int fd, const uint8_t* bytes, size_t n)
         const ssize_t w = ::write(fd, bytes, n);
         if (w < 0 && errno == EINTR)
             continue;
+        if (w == 0)
+            errno = EIO;
         if (w <= 0)
             return false;
         bytes += w;
@@ -58,7 +60,9 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
     ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok)
     {
+        const int why = errno ? errno : EIO;
         ::unlink(tmp.c_str());
+        errno = why;
         return false;
     }
     flushFolderOf(path);

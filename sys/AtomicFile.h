@@ -16,7 +16,8 @@ namespace sys
 // leftover of an interrupted write is replaced, never followed through a
 // link. mode is the new file's permission before the umask (0600 keeps it to
 // its owner). True only when every byte reached the file and it took the
-// place of the old one; on failure the temporary file is removed.
+// place of the old one; on failure the temporary file is removed and errno
+// says why.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, mode_t mode = 0666);
 
 } // namespace sys

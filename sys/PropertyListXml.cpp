@@ -4,11 +4,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include <sys/stat.h>
 
@@ -40,6 +40,44 @@ std::optional<int64_t> parseInteger(std::string_view s)
     return v;
 }
 
+// Whether a decimal number out of a double's range is out at the top: its
+// first significant digit stands at a power of ten of 0 or more (the bottom
+// of the range is far below 1).
+bool beyondTheTop(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && s[i] == '0')
+        ++i;
+    int64_t power = -1;
+    const size_t integerStart = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i;
+    if (i > integerStart)
+        power = int64_t(i - integerStart) - 1;
+    else if (i < s.size() && s[i] == '.')
+    {
+        const size_t fraction = ++i;
+        while (i < s.size() && s[i] == '0')
+            ++i;
+        power = -int64_t(i - fraction) - 1;
+    }
+    while (i < s.size() && s[i] != 'e' && s[i] != 'E')
+        ++i;
+    int64_t exponent = 0;
+    if (i < s.size())
+    {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+            ++i;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            exponent = std::min<int64_t>(exponent * 10 + (s[i] - '0'), int64_t(1) << 40);
+        if (negative)
+            exponent = -exponent;
+    }
+    return power + exponent >= 0;
+}
+
 std::optional<double> parseReal(std::string_view s)
 {
     s = trimmed(s);
@@ -53,9 +91,12 @@ std::optional<double> parseReal(std::string_view s)
         return std::nullopt;
     double v = 0.0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    // Out of range still gives the nearest value, as strtod would.
     if ((ec != std::errc() && ec != std::errc::result_out_of_range) || end != s.data() + s.size())
         return std::nullopt;
+    // Out of range gives the nearest value, as strtod would: an infinity
+    // beyond the largest double, zero below the smallest.
+    if (ec == std::errc::result_out_of_range)
+        v = beyondTheTop(s) ? HUGE_VAL : 0.0;
     return negative ? -v : v;
 }
 
@@ -70,17 +111,48 @@ int64_t daysFromCivil(int64_t y, int64_t m, int64_t d)
     return era * 146097 + doe - 719468;
 }
 
+// The proleptic Gregorian date of a day counted from 1970-01-01.
+void civilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = yoe + era * 400 + (m <= 2);
+}
+
+// The dates a property list can hold: years 0000 to 9999.
+const double kFirstDate = double(daysFromCivil(0, 1, 1) * 86400);
+const double kLastDate = double(daysFromCivil(9999, 12, 31) * 86400 + 86399);
+
+// n decimal digits at s, or -1.
+int digitsAt(std::string_view s, size_t at, size_t n)
+{
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i)
+    {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
 // "YYYY-MM-DDTHH:MM:SSZ", the only form property lists write.
 std::optional<double> parseDate(std::string_view s)
 {
     s = trimmed(s);
-    int y, mo, d, h, mi, se;
-    char tail = 0;
-    const std::string text(s);
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 7 ||
-        tail != 'Z' || text.size() != 20)
+    if (s.size() != 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
+        s[19] != 'Z')
         return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60 || h < 0 || mi < 0 || se < 0)
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2);
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 ||
+        se > 60)
         return std::nullopt;
     return double(daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se);
 }
@@ -206,13 +278,20 @@ void appendReal(std::string& out, double v)
     out.append(buf, ec == std::errc() ? end : buf);
 }
 
+// Years always as four digits, so that every date reads back as written; a
+// date beyond the years a property list holds is written as the nearest one.
 void appendDate(std::string& out, double seconds)
 {
-    const time_t t = static_cast<time_t>(std::floor(std::isfinite(seconds) ? seconds : 0.0));
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const double clamped =
+        std::clamp(std::isfinite(seconds) ? std::floor(seconds) : 0.0, kFirstDate, kLastDate);
+    const int64_t t = int64_t(clamped);
+    const int64_t days = (t >= 0 ? t : t - 86399) / 86400;
+    const int64_t inDay = t - days * 86400;
+    int64_t y = 0, m = 0, d = 0;
+    civilFromDays(days, y, m, d);
     char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", int(y), int(m), int(d),
+                  int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60));
     out += buf;
 }
 

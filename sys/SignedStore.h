@@ -59,6 +59,8 @@ class SignedStore
 
     // Every key held, in key order.
     std::vector<std::string> keys() const;
+    // Whether the key is held at all, whatever its signature.
+    bool contains(std::string_view key) const { return m_entries.find(key) != m_entries.end(); }
 
     // Writes the store to its file when something changed; false when the
     // write failed (the old file is then left as it was) or it has no file.

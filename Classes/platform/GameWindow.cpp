@@ -270,6 +270,7 @@ void FrameLoop::run(const FrameCallbacks& frame, uint64_t maxFrames)
             next = nowMs();
         }
         runFrame(frame, [this] { return window.present(); });
+        input.frameSeen();
         ++frameCount;
 
         next += link.framePeriodMs();

@@ -12,14 +12,39 @@ SdlInput::~SdlInput()
 void SdlInput::setHeld(bool* held, int32_t button, bool down)
 {
     held[button] = down;
-    padTable.setButton(button, keyHeld[button] || padHeld[button]);
+    if (keyHeld[button] || padHeld[button])
+    {
+        freshPress[button] = freshPress[button] || !padTable.isGamePadButtonPressed(button);
+        releaseWaits[button] = false;
+        padTable.setButton(button, true);
+    }
+    else if (freshPress[button])
+        releaseWaits[button] = true; // no frame has seen the press yet: it shows for one
+    else
+        padTable.setButton(button, false);
+}
+
+void SdlInput::frameSeen()
+{
+    touchTable.frameSeen();
+    for (int32_t i = 0; i < GamepadButtonTable::kButtonCount; ++i)
+    {
+        freshPress[i] = false;
+        if (releaseWaits[i])
+            padTable.setButton(i, false);
+        releaseWaits[i] = false;
+    }
 }
 
 void SdlInput::releaseKeys()
 {
+    // Keys let go because the window lost its focus were never tapped.
     for (int32_t i = 0; i < GamepadButtonTable::kButtonCount; ++i)
         if (keyHeld[i])
+        {
+            freshPress[i] = false;
             setHeld(keyHeld, i, false);
+        }
 }
 
 void SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down)

@@ -39,6 +39,10 @@ class SdlInput final : public FrameInput
 
     // Returns whether the event was one of the input's.
     bool handleEvent(GameData& g, const SDL_Event& e);
+    // A frame has read the touches and buttons. A press that was released
+    // before any frame saw it is shown to exactly one frame, and its release
+    // to the next, so a tap shorter than a frame is never lost.
+    void frameSeen();
 
     int32_t getTouchCount() const override { return touchTable.getTouchCount(); }
     void getTouch(int32_t slot, int32_t* x, int32_t* y) const override
@@ -71,6 +75,8 @@ class SdlInput final : public FrameInput
     // A button is down while a key or a controller holds it.
     bool keyHeld[GamepadButtonTable::kButtonCount] = {};
     bool padHeld[GamepadButtonTable::kButtonCount] = {};
+    bool freshPress[GamepadButtonTable::kButtonCount] = {};   // pressed since the last frame
+    bool releaseWaits[GamepadButtonTable::kButtonCount] = {}; // released too, shown down until a frame
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
     int32_t touchWidth = 1280;
     int32_t touchHeight = 720;

@@ -45,17 +45,40 @@ int32_t TouchTable::getTouchTaps(uint32_t i) const
     return touchTaps[i];
 }
 
+void TouchTable::removeSlot(uint32_t i)
+{
+    for (uint32_t j = i + 1; j < touchCount; ++j)
+    {
+        uiTouches[j - 1] = uiTouches[j];
+        touchesX[j - 1] = touchesX[j];
+        touchesY[j - 1] = touchesY[j];
+        touchTaps[j - 1] = touchTaps[j];
+        fresh[j - 1] = fresh[j];
+        ending[j - 1] = ending[j];
+    }
+    --touchCount;
+}
+
 void TouchTable::touchesBegan(GameData& g, const TouchPoint* touches, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
     {
-        if (touchCount == kCapacity)
-            break;
-        touchesX[touchCount] = touchCoordinate(touches[k].x);
-        touchesY[touchCount] = touchCoordinate(touches[k].y);
-        uiTouches[touchCount] = touches[k].id;
-        touchTaps[touchCount] = touches[k].taps;
-        ++touchCount;
+        uint32_t i = 0;
+        while (i < touchCount && !(ending[i] && uiTouches[i] == touches[k].id))
+            ++i;
+        if (i == touchCount)
+        {
+            if (touchCount == kCapacity)
+                break;
+            ++touchCount;
+            uiTouches[i] = touches[k].id;
+            fresh[i] = true;
+        }
+        // A touch that ends and begins again before a frame sees it is one touch.
+        ending[i] = false;
+        touchesX[i] = touchCoordinate(touches[k].x);
+        touchesY[i] = touchCoordinate(touches[k].y);
+        touchTaps[i] = touches[k].taps;
     }
     startRaceByTouch(g);
 }
@@ -64,7 +87,7 @@ void TouchTable::touchesMoved(const TouchPoint* touches, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
         for (uint32_t i = 0; i < touchCount; ++i)
-            if (uiTouches[i] == touches[k].id)
+            if (uiTouches[i] == touches[k].id && !ending[i])
             {
                 touchesX[i] = touchCoordinate(touches[k].x);
                 touchesY[i] = touchCoordinate(touches[k].y);
@@ -76,17 +99,30 @@ void TouchTable::touchesEnded(const TouchPoint* touches, uint32_t n)
     for (uint32_t k = 0; k < n; ++k)
         for (uint32_t i = 0; i < touchCount; ++i)
         {
-            if (uiTouches[i] != touches[k].id)
+            if (uiTouches[i] != touches[k].id || ending[i])
                 continue;
-            for (uint32_t j = i + 1; j < touchCount; ++j)
+            if (fresh[i])
             {
-                uiTouches[j - 1] = uiTouches[j];
-                touchesX[j - 1] = touchesX[j];
-                touchesY[j - 1] = touchesY[j];
-                touchTaps[j - 1] = touchTaps[j];
+                // No frame has seen this touch yet: it stays, where it ended,
+                // until one has, so a quick click still counts.
+                touchesX[i] = touchCoordinate(touches[k].x);
+                touchesY[i] = touchCoordinate(touches[k].y);
+                ending[i] = true;
             }
-            --touchCount;
+            else
+                removeSlot(i);
+            break;
         }
+}
+
+void TouchTable::frameSeen()
+{
+    for (uint32_t i = touchCount; i-- > 0;)
+    {
+        fresh[i] = false;
+        if (ending[i])
+            removeSlot(i);
+    }
 }
 
 namespace

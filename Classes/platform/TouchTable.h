@@ -37,12 +37,19 @@ class TouchTable final : public TouchReader
     void touchesMoved(const TouchPoint* touches, uint32_t n);
     void touchesEnded(const TouchPoint* touches, uint32_t n);
     void touchesCancelled() { touchCount = 0; }
+    // A frame has read the touches: those that ended before any frame saw
+    // them leave now.
+    void frameSeen();
 
   private:
+    void removeSlot(uint32_t i);
+
     uint64_t uiTouches[kCapacity] = {};
     int32_t touchesX[kCapacity] = {};
     int32_t touchesY[kCapacity] = {};
     int32_t touchTaps[kCapacity] = {};
+    bool fresh[kCapacity] = {};  // began after the last frame read the table
+    bool ending[kCapacity] = {}; // ended too, and waits for a frame to see it
     uint32_t touchCount = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "state/Preferences.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "state/BinaryStream.h"
 #include "state/GameData.h"
 #include "state/PreferencesFile.h"
+#include "state/SaveFailures.h"
 #include "state/SaveFileFormat.h"
 #include "sys/DataFolders.h"
 #include "sys/SignedStore.h"
@@ -177,8 +179,15 @@ void saveUserPrefs(GameData& g)
     endSaveFile(w);
     lastSize = w.data.size;
     // The backup only follows a main file that was written whole.
-    if (w.saveToFile(userPrefsPath().c_str()))
-        w.saveToFile(userPrefsBackupPath().c_str());
+    const std::string mainPath = userPrefsPath();
+    if (!w.saveToFile(mainPath.c_str()))
+    {
+        reportFailedSave(g, mainPath, errno);
+        return;
+    }
+    const std::string backupPath = userPrefsBackupPath();
+    if (!w.saveToFile(backupPath.c_str()))
+        reportFailedSave(g, backupPath, errno);
 }
 
 int32_t loadUserPrefs(GameData& g, const std::string& path, bool recovery)

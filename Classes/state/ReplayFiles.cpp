@@ -3,9 +3,11 @@
 #include "state/BinaryStream.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "state/SaveFailures.h"
 #include "state/SaveFileFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace
@@ -270,8 +272,9 @@ void GameData::saveReplay(int32_t levelId)
     writeFrames(w, replay_controls, replay_controls_frames_count);
     writeFrames(w, replay_particle, replay_particle_frames_count);
     endSaveFile(w);
-    // A failed write leaves the old file whole; nothing is reported.
-    w.saveToFile(path.c_str());
+    // A failed write leaves the old file whole.
+    if (!w.saveToFile(path.c_str()))
+        reportFailedSave(*this, path, errno);
 }
 
 int32_t GameData::loadReplay(int32_t levelId, bool ghostOnly)

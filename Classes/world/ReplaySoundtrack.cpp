@@ -29,7 +29,7 @@ std::vector<PlacedSound> planTimeline(const ReplayTables& replay)
     for (int32_t i = 0; i < sounds; ++i)
     {
         const replay_sfx_frame& f = replay.replay_sfx[i];
-        if (f.frame_time >= 0 && f.frame_time <= last)
+        if (f.frame_time >= 0 && f.frame_time < last) // frames 0 to L - 1
             timeline.push_back({f.frame_time, f.sfx_id, 0});
     }
     // Frame order, and table order within one frame.

@@ -1,6 +1,7 @@
 #include "world/Snapshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "state/Preferences.h"
 #include "state/Random.h"
 #include "state/ReplayFiles.h"
+#include "state/SaveFailures.h"
 #include "sys/SignedStore.h"
 #include "world/BikeRig.h"
 #include "world/ElementShadowCasters.h"
@@ -457,9 +459,13 @@ void restoreRace(GameData& g, EngineContext* ctx, const SnapshotServices& s, con
     reloadRecording(g);
     g.nitro_fuel_amount = float(r.nitro_fuel_amount);
 
-    snapshot::applyBodyState(g.mainBody, r.bike);
-    snapshot::applyBodyState(g.frontWheelBody, r.frontWheel);
-    snapshot::applyBodyState(g.backWheelBody, r.backWheel);
+    // A body the snapshot did not have stays where the level put it.
+    if (r.hasBike)
+        snapshot::applyBodyState(g.mainBody, r.bike);
+    if (r.hasFrontWheel)
+        snapshot::applyBodyState(g.frontWheelBody, r.frontWheel);
+    if (r.hasBackWheel)
+        snapshot::applyBodyState(g.backWheelBody, r.backWheel);
     g.isCrashed = r.isCrashed;
     if (r.isCrashed && r.ragdoll)
         restoreRagdoll(g, r);
@@ -511,6 +517,16 @@ bool restoreSnapshot(GameData& g, EngineContext* ctx, const SnapshotServices& s,
     return true;
 }
 
+// Writes the store out; a failure is reported, never taken for a save.
+bool writeStore(GameData& g, sys::SignedStore& store)
+{
+    if (store.synchronize())
+        return true;
+    if (!store.path().empty()) // a store kept in memory has no file to fail
+        reportFailedSave(g, store.path(), errno);
+    return false;
+}
+
 } // namespace
 
 void saveGameState(GameData& g)
@@ -522,7 +538,7 @@ void saveGameState(GameData& g)
     {
         // Nothing waits to be restored; an older snapshot must not come back.
         store->setInteger("saved", 0);
-        store->synchronize();
+        writeStore(g, *store);
         return;
     }
     snapshot::write(*store, snapshot::takeCommon(g));
@@ -536,7 +552,7 @@ void saveGameState(GameData& g)
         g.saveReplay(0);
         snapshot::write(*store, snapshot::takeRace(g));
     }
-    store->synchronize();
+    writeStore(g, *store);
 }
 
 void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
@@ -548,7 +564,7 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
     if (usable)
     {
         store->setInteger("saved", 0);
-        store->synchronize();
+        writeStore(g, *store);
     }
 
     if (g.run_online)
@@ -566,8 +582,8 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
         bool valid = false;
         if (store->getInteger("saved", &valid) != 0 || !valid)
             store->setInteger("saved", 0);
-        store->synchronize();
-        logLine(__LINE__, "Prefs saved.");
+        if (writeStore(g, *store))
+            logLine(__LINE__, "Prefs saved.");
     }
     else
     {

@@ -36,6 +36,8 @@ class Writer
     void text(const char* key, std::string& v) { m_store.setString(key, v); }
     // A table's count; the reader clamps it into [0, capacity].
     void count(const char* key, int32_t& n, int32_t) { m_store.setInteger(key, n); }
+    // Whether an optional group is there: written when it is.
+    void present(const char*, bool&) {}
 
   private:
     sys::SignedStore& m_store;
@@ -83,6 +85,8 @@ class Reader
         integer(key, n);
         n = std::clamp(n, 0, capacity);
     }
+    // Whether an optional group is there: when its first key is.
+    void present(const char* key, bool& has) { has = m_store.contains(key); }
     bool ok() const { return m_ok; }
 
   private:
@@ -98,6 +102,16 @@ template <class Io> void visitBody(Io& io, const char* prefix, const char* const
     io.real(Key(prefix, suffixes[3]), b.lin_x);
     io.real(Key(prefix, suffixes[4]), b.lin_y);
     io.real(Key(prefix, suffixes[5]), b.ang);
+}
+
+// A body's six keys only when the body exists; a store without them reads
+// as no body.
+template <class Io>
+void visitOptionalBody(Io& io, const char* prefix, const char* const suffixes[6], BodyState& b, bool& has)
+{
+    io.present(Key(prefix, suffixes[0]), has);
+    if (has)
+        visitBody(io, prefix, suffixes, b);
 }
 
 const char* const kBodySuffixes[6] = {".pos_x", ".pos_y", ".angle", ".lin_vel.x", ".lin_vel.y", ".ang_vel"};
@@ -279,9 +293,9 @@ template <class Io> void visit(Io& io, Race& r, bool withMascot)
     if (r.hasSplitTimes)
         for (int32_t i = 0; i < 50; ++i)
             io.integer(Key("checkpoint_times_queue_%d", i), r.checkpoint_times[i]);
-    visitBody(io, "", kBikeKeys, r.bike);
-    visitBody(io, "frontWheelBody", kBikeSuffixes, r.frontWheel);
-    visitBody(io, "backWheelBody", kBikeSuffixes, r.backWheel);
+    visitOptionalBody(io, "", kBikeKeys, r.bike, r.hasBike);
+    visitOptionalBody(io, "frontWheelBody", kBikeSuffixes, r.frontWheel, r.hasFrontWheel);
+    visitOptionalBody(io, "backWheelBody", kBikeSuffixes, r.backWheel, r.hasBackWheel);
     io.integer("isCrashed", r.isCrashed);
     io.integer("driverCreated", r.ragdoll);
     if (r.isCrashed && r.ragdoll)
@@ -479,6 +493,9 @@ Race takeRace(const GameData& g)
     r.bike = bodyState(g.mainBody);
     r.frontWheel = bodyState(g.frontWheelBody);
     r.backWheel = bodyState(g.backWheelBody);
+    r.hasBike = g.mainBody != nullptr;
+    r.hasFrontWheel = g.frontWheelBody != nullptr;
+    r.hasBackWheel = g.backWheelBody != nullptr;
     r.isCrashed = g.isCrashed;
     // Between a crash and the building of the ragdoll the riding pose is
     // stored; the race loop builds the ragdoll when the race resumes.

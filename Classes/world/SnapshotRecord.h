@@ -115,6 +115,7 @@ struct Race
     bool hasSplitTimes = false;
     int32_t checkpoint_times[50] = {};
     BodyState bike, frontWheel, backWheel;
+    bool hasBike = false, hasFrontWheel = false, hasBackWheel = false; // the body existed
     bool isCrashed = false;
     bool ragdoll = false;   // the ragdoll was built (else the riding pose is stored)
     float pose[24] = {};    // the riding rider's pose, in key order

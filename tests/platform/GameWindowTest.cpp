@@ -222,12 +222,25 @@ TEST(GameWindowTest, FramesRunOnlyWhileTheLinkAnimatesAtThirtyHertz)
     EXPECT_EQ(pixel[1], 255);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
+    // R tapped between two frames: the first frame sees it held, the next one let go.
+    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP})
+    {
+        SDL_Event key{};
+        key.type = type;
+        key.key.keysym.scancode = SDL_SCANCODE_R;
+        SDL_PushEvent(&key);
+    }
+    std::string seen;
+    loop.run({.update = [&] { seen += input.gamepad().isGamePadButtonPressed(kPadB) ? 'R' : '-'; }},
+             8); // frames 7 and 8
+    EXPECT_EQ(seen, "R-");
+
     // A closed window ends the loop before the next frame, through quit.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     loop.run({.update = [&] { order += 'u'; }, .quit = [&] { order += 'q'; }});
-    EXPECT_EQ(loop.frames(), 6u);
+    EXPECT_EQ(loop.frames(), 8u);
     EXPECT_EQ(order.back(), 'q');
     window.reset();
 

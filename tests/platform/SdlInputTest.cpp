@@ -1,5 +1,6 @@
 #include "platform/SdlInput.h"
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 // Events go through SDL's own queue, as the frame loop reads them.
 class SdlInputTest : public testing::Test
 {
-  protected:
+  public: // the table of short presses drives the fixture from lambdas
     static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
     static void TearDownTestSuite() { SDL_Quit(); }
 
@@ -108,6 +109,7 @@ TEST_F(SdlInputTest, LeftMouseButtonIsSlotZeroWithItsClickCount)
 {
     mouse(SDL_MOUSEBUTTONDOWN, 40, 50, 2);
     ASSERT_EQ(input.touches().getTouchCount(), 1);
+    input.frameSeen();
     EXPECT_EQ(slot(0), (std::vector<int32_t>{40, 50, 2}));
     motion(60, 70, SDL_BUTTON_LMASK);
     EXPECT_EQ(slot(0), (std::vector<int32_t>{60, 70, 2}));
@@ -127,6 +129,7 @@ TEST_F(SdlInputTest, FingersScaleToTheTouchSpaceAndFocusLossCancelsThem)
     mouse(SDL_MOUSEBUTTONDOWN, 1, 2);
     ASSERT_EQ(input.touches().getTouchCount(), 3);
     EXPECT_EQ(slot(0), (std::vector<int32_t>{250, 250, 1}));
+    input.frameSeen();
     finger(SDL_FINGERMOTION, 12, 0.5f, 0.5f);
     EXPECT_EQ(slot(1), (std::vector<int32_t>{500, 250, 1}));
     finger(SDL_FINGERUP, 11, 0.5f, 0.5f);
@@ -159,6 +162,7 @@ TEST_F(SdlInputTest, KeyboardMapFeedsTheButtonTable)
         SCOPED_TRACE(SDL_GetScancodeName(c.key));
         key(c.key, true);
         EXPECT_EQ(down(), (std::vector<int32_t>{c.button}));
+        input.frameSeen();
         key(c.key, false);
         EXPECT_TRUE(down().empty());
     }
@@ -185,6 +189,7 @@ TEST_F(SdlInputTest, ControllerButtonsAndKeysHoldTheSameByteTogether)
     padButton(SDL_CONTROLLER_BUTTON_Y, true);
     padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
     EXPECT_EQ(down(), (std::vector<int32_t>{kPadY, kPadRight, kPadRightShoulder}));
+    input.frameSeen();
     key(SDL_SCANCODE_RIGHT, true);
     key(SDL_SCANCODE_RIGHT, false);
     EXPECT_TRUE(input.gamepad().isGamePadButtonPressed(kPadRight)); // the pad still holds it
@@ -198,6 +203,56 @@ TEST_F(SdlInputTest, ControllerButtonsAndKeysHoldTheSameByteTogether)
     EXPECT_FALSE(input.gamepad().isGamePadConnected());
     EXPECT_FALSE(GameData::instance().gamepad_connected);
     EXPECT_TRUE(input.gamepad().isGamePadButtonPressed(kPadY));
+}
+
+// A press and its release between two frames: the next frame sees the press,
+// the one after it the release, for keys, the mouse and controller buttons.
+TEST_F(SdlInputTest, APressReleasedBeforeAnyFrameShowsToOneFrame)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(SdlInputTest&, bool)> press;
+        std::function<bool(const SdlInputTest&)> down;
+    } cases[] = {
+        {"R", [](SdlInputTest& t, bool d) { t.key(SDL_SCANCODE_R, d); },
+         [](const SdlInputTest& t) { return t.input.gamepad().isGamePadButtonPressed(kPadB); }},
+        {"controller B", [](SdlInputTest& t, bool d) { t.padButton(SDL_CONTROLLER_BUTTON_B, d); },
+         [](const SdlInputTest& t) { return t.input.gamepad().isGamePadButtonPressed(kPadB); }},
+        {"left mouse button",
+         [](SdlInputTest& t, bool d)
+         { t.mouse(d ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, 30, d ? 40 : 45); },
+         [](const SdlInputTest& t) { return t.input.touches().getTouchCount() == 1; }},
+        {"finger",
+         [](SdlInputTest& t, bool d) { t.finger(d ? SDL_FINGERDOWN : SDL_FINGERUP, 7, 0.5f, 0.5f); },
+         [](const SdlInputTest& t) { return t.input.touches().getTouchCount() == 1; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.press(*this, true);
+        c.press(*this, false);
+        EXPECT_TRUE(c.down(*this)) << "the first frame sees the press";
+        input.frameSeen();
+        EXPECT_FALSE(c.down(*this)) << "the next one its release";
+        input.frameSeen();
+        EXPECT_FALSE(c.down(*this));
+
+        // Held across a frame, the release shows at once.
+        c.press(*this, true);
+        input.frameSeen();
+        EXPECT_TRUE(c.down(*this));
+        c.press(*this, false);
+        EXPECT_FALSE(c.down(*this));
+        input.frameSeen();
+    }
+    // The quick click is seen where the button came up.
+    mouse(SDL_MOUSEBUTTONDOWN, 30, 40);
+    mouse(SDL_MOUSEBUTTONUP, 32, 44);
+    ASSERT_EQ(input.touches().getTouchCount(), 1);
+    EXPECT_EQ(slot(0), (std::vector<int32_t>{32, 44, 1}));
+    input.frameSeen();
+    EXPECT_EQ(input.touches().getTouchCount(), 0);
 }
 
 } // namespace

@@ -71,6 +71,7 @@ TEST_F(TouchTableTest, SlotsStayInBeginOrderWithoutGaps)
     EXPECT_EQ(x, -3); // truncated toward zero
     EXPECT_EQ(y, 5);
     EXPECT_EQ(table.getTouchTaps(1), 2);
+    table.frameSeen(); // a frame has seen the touches: their ends take effect at once
 
     begin(9, 1, 1);
     end(7);
@@ -93,6 +94,22 @@ TEST_F(TouchTableTest, SlotsStayInBeginOrderWithoutGaps)
     EXPECT_EQ(table.getTouchCount(), 0);
 }
 
+TEST_F(TouchTableTest, ATouchEndedBeforeAFrameStaysForOneFrame)
+{
+    g().game_state = 0;
+    begin(5, 1, 1);
+    end(5);
+    begin(5, 7, 8); // down again before a frame: still the one touch
+    ASSERT_EQ(ids(), (std::vector<uint64_t>{5}));
+    int32_t x, y;
+    table.getTouch(0, &x, &y);
+    EXPECT_EQ(x, 7);
+    table.frameSeen();
+    EXPECT_EQ(table.getTouchCount(), 1);
+    end(5);
+    EXPECT_EQ(table.getTouchCount(), 0);
+}
+
 TEST_F(TouchTableTest, SeventeenthTouchIsIgnoredUntilASlotFrees)
 {
     g().game_state = 0;
@@ -100,6 +117,7 @@ TEST_F(TouchTableTest, SeventeenthTouchIsIgnoredUntilASlotFrees)
         begin(id, double(id), 0);
     EXPECT_EQ(table.getTouchCount(), 16);
     EXPECT_EQ(ids().back(), 16u);
+    table.frameSeen();
     end(17); // never held: nothing moves
     EXPECT_EQ(table.getTouchCount(), 16);
     end(1);

@@ -68,6 +68,46 @@ TEST(PropertyListXml, NonFiniteRealsAreKeptForTheReaderToJudge)
     EXPECT_EQ(back->find("-inf")->asReal(), -INFINITY);
 }
 
+TEST(PropertyListXml, DatesOfEveryYearReadBackAsWritten)
+{
+    for (const std::string date : {"0001-01-01T00:00:00Z", "0999-12-31T23:59:59Z", "1970-01-01T00:00:00Z",
+                                   "1969-12-31T23:59:59Z", "9999-12-31T23:59:59Z"})
+    {
+        SCOPED_TRACE(date);
+        const auto first = sys::parsePropertyList("<plist><date>" + date + "</date></plist>");
+        ASSERT_TRUE(first);
+        const std::string written = sys::formatPropertyList(*first);
+        EXPECT_NE(written.find("<date>" + date + "</date>"), std::string::npos) << written;
+        const auto again = sys::parsePropertyList(written);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->asDate(), first->asDate());
+        EXPECT_EQ(sys::formatPropertyList(*again), written);
+    }
+    // Beyond the years four digits hold, a date is written as the nearest one that reads.
+    for (const double far : {-1e15, 1e15, double(INFINITY)})
+        EXPECT_TRUE(sys::parsePropertyList(sys::formatPropertyList(PlistValue::date(far)))) << far;
+}
+
+TEST(PropertyListXml, RealsBeyondADoubleReadAsTheNearestValue)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1e400", INFINITY},    {"-1e400", -INFINITY}, {"12.5e308", INFINITY},
+        {"0.01e311", INFINITY}, {"1e-400", 0.0},       {"-1e-400", -0.0},
+        {"0.0001e-320", 0.0},   {"1e308", 1e308},      {"4.9e-324", 4.9e-324},
+    };
+    for (const auto& c : cases)
+    {
+        const auto v = sys::parsePropertyList(std::string("<plist><real>") + c.text + "</real></plist>");
+        ASSERT_TRUE(v) << c.text;
+        EXPECT_EQ(v->asReal(), c.value) << c.text;
+        EXPECT_EQ(std::signbit(v->asReal()), std::signbit(c.value)) << c.text;
+    }
+}
+
 TEST(PropertyListXml, DocumentsOfOtherWritersRead)
 {
     const char* doc = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -117,6 +157,9 @@ TEST(PropertyListXml, AnythingElseIsRefused)
         "<plist><real>1.5.5</real></plist>",
         "<plist><real>--1</real></plist>",
         "<plist><date>yesterday</date></plist>",
+        "<plist><date>999-12-31T23:59:59Z</date></plist>", // a year of three digits
+        "<plist><date>-999-12-31T23:59:59Z</date></plist>",
+        "<plist><date>1970-+1-01T00:00:00Z</date></plist>",
         "<plist><data>AAEC</data></plist>", // not a kind we hold
         "<plist><dict><key>a</key><widget/></dict></plist>",
     };

@@ -48,11 +48,12 @@ class ReplaySoundtrack : public ::testing::Test
     GameData* g = nullptr;
 };
 
-TEST_F(ReplaySoundtrack, TimelineRunsThroughTheLastPoseFrameAndRotatesTracks)
+TEST_F(ReplaySoundtrack, TimelineStopsBeforeTheLastPoseFrameAndRotatesTracks)
 {
     poses({1, 2, 4, 40});
     g->addSfxReplayFrame(41, 3, 1.0f, false); // after the last pose frame
-    g->addSfxReplayFrame(40, 7, 1.0f, false); // in the last pose frame
+    g->addSfxReplayFrame(40, 7, 1.0f, false); // in the last pose frame: not exported either
+    g->addSfxReplayFrame(39, 8, 1.0f, false); // the frame before it
     for (int32_t i = 0; i < 11; ++i)
         g->addSfxReplayFrame(5, 20 + i, 0.5f, i == 0);
     g->addSfxReplayFrame(0, 2, 1.0f, false);
@@ -69,7 +70,8 @@ TEST_F(ReplaySoundtrack, TimelineRunsThroughTheLastPoseFrameAndRotatesTracks)
         EXPECT_EQ(timeline[1 + i].sfxId, 20 + i);
         EXPECT_EQ(timeline[1 + i].track, (1 + i) % 10);
     }
-    EXPECT_EQ(timeline[12].frame, 40);
+    EXPECT_EQ(timeline[12].frame, 39);
+    EXPECT_EQ(timeline[12].sfxId, 8);
     EXPECT_EQ(timeline[12].track, 2);
 
     // Eleven in one frame from the first sound on: tracks 0 to 9, then 0.
@@ -104,7 +106,8 @@ TEST_F(ReplaySoundtrack, ExportHoldsEachCueAtItsOffset)
     poses({2, 40});
     g->addSfxReplayFrame(0, 13, 1.0f, false);
     g->addSfxReplayFrame(1, 9, 1.0f, false);   // overlaps the first
-    g->addSfxReplayFrame(40, 13, 0.2f, true);  // volume and loop do not matter
+    g->addSfxReplayFrame(39, 13, 0.2f, true);  // volume and loop do not matter
+    g->addSfxReplayFrame(40, 9, 1.0f, false);  // the last pose frame ends the run
     g->addSfxReplayFrame(12, 99, 1.0f, false); // no such cue
     g->addSfxReplayFrame(12, 20, 1.0f, false); // a cue whose file is missing
     g->addSfxReplayFrame(41, 13, 1.0f, false); // after the run
@@ -121,7 +124,7 @@ TEST_F(ReplaySoundtrack, ExportHoldsEachCueAtItsOffset)
     EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
     ASSERT_EQ(info.channels, 2);
     ASSERT_EQ(info.samplerate, 44100);
-    ASSERT_EQ(info.frames, 40 * kFramesPerRaceFrame + coinFrames);
+    ASSERT_EQ(info.frames, 39 * kFramesPerRaceFrame + coinFrames);
     std::vector<int16_t> mix(size_t(info.frames) * 2);
     ASSERT_EQ(sf_readf_short(file, mix.data(), info.frames), info.frames);
     sf_close(file);
@@ -136,7 +139,7 @@ TEST_F(ReplaySoundtrack, ExportHoldsEachCueAtItsOffset)
         EXPECT_EQ(mix[size_t(k) * 2], left) << "frame " << k;
         EXPECT_EQ(mix[size_t(k) * 2 + 1], right) << "frame " << k;
     }
-    const int64_t last = 40 * kFramesPerRaceFrame;
+    const int64_t last = 39 * kFramesPerRaceFrame;
     EXPECT_EQ(mix[size_t(last - 1) * 2], 0);
     for (int64_t k : {int64_t(0), int64_t(999), coinFrames - 1})
         EXPECT_EQ(mix[size_t(last + k) * 2 + 1], coin(k));

@@ -452,6 +452,46 @@ TEST_F(LevelTest, SingleKeysReadAsTextAndTheCreatorIsRewrittenInPlace)
     EXPECT_EQ(support::TempDataRoots::readFile(notADictionary), before);
 }
 
+TEST_F(LevelTest, DatesOfEveryYearSurviveARewrittenCreator)
+{
+    for (const char* date :
+         {"0001-01-01T00:00:00Z", "0999-12-31T23:59:59Z", "1970-01-01T00:00:00Z", "9999-12-31T23:59:59Z"})
+    {
+        SCOPED_TRACE(date);
+        std::string text = sys::formatPropertyList(markedLevel(0, 0, 5, 0));
+        const size_t dict = text.find("<dict>\n");
+        ASSERT_NE(dict, std::string::npos);
+        text.insert(dict + 7, std::string("\t<key>made</key>\n\t<date>") + date + "</date>\n");
+        const std::string path = support::TempDataRoots::writeFile(roots.documents(), "dated.dat", text);
+
+        ASSERT_TRUE(saveLevelCreator("K7QX", path));
+        EXPECT_EQ(loadLevelCreator(path), "K7QX");
+        EXPECT_NE(support::TempDataRoots::readFile(path).find(date), std::string::npos);
+        g->clearElements();
+        EXPECT_EQ(loadLevelFile(*g, *engine, path), kLevelFileLoaded);
+    }
+}
+
+TEST_F(LevelTest, ARealBeyondADoubleIsRefusedAndOneBelowReadsZero)
+{
+    const struct
+    {
+        const char* real;
+        int32_t result;
+    } cases[] = {
+        {"1e400", kLevelFileUnreadable}, {"-1e400", kLevelFileUnreadable}, {"1e-400", kLevelFileLoaded}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.real);
+        std::string text = sys::formatPropertyList(markedLevel(0, 0, 5, 0));
+        text.insert(text.find("<dict>\n") + 7,
+                    std::string("\t<key>spare</key>\n\t<real>") + c.real + "</real>\n");
+        const std::string path = support::TempDataRoots::writeFile(roots.documents(), "huge.dat", text);
+        g->clearElements();
+        EXPECT_EQ(loadLevelFile(*g, *engine, path), c.result);
+    }
+}
+
 TEST_F(LevelTest, SavingWithAPackageWritesOneEntryOfTheLevelFile)
 {
     place(7, 0, 0);

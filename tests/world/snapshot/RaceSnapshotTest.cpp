@@ -149,6 +149,50 @@ TEST_F(SnapshotTest, RidingRaceComesBackPausedWithBodiesVelocitiesAndPose)
     EXPECT_EQ(loadedPaths.size(), 1u);
 }
 
+TEST_F(SnapshotTest, BikeAndWheelKeysAreWrittenOnlyForBodiesThatExist)
+{
+    GameData& g = game();
+    startRace();
+    const snapshot::BodyState bike = snapshot::bodyState(g.mainBody);
+    b2Body* const frame = g.mainBody;
+    b2Body* const front = g.frontWheelBody;
+    b2Body* const back = g.backWheelBody;
+    const struct
+    {
+        const char* what;
+        bool bike, front, back;
+    } cases[] = {{"no bike yet", false, false, false},
+                 {"the frame alone", true, false, false},
+                 {"the whole bike", true, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g.mainBody = c.bike ? frame : nullptr;
+        g.frontWheelBody = c.front ? front : nullptr;
+        g.backWheelBody = c.back ? back : nullptr;
+        sys::SignedStore written(roots.config() + "bodies.kv");
+        written.setSecret("snapshot test secret");
+        snapshot::write(written, snapshot::takeRace(g));
+        EXPECT_EQ(written.contains("boat.pos_x"), c.bike);
+        EXPECT_EQ(written.contains("ang_vel"), c.bike);
+        EXPECT_EQ(written.contains("frontWheelBody.pos_x"), c.front);
+        EXPECT_EQ(written.contains("backWheelBody.ang_vel"), c.back);
+
+        snapshot::Race reread;
+        ASSERT_TRUE(snapshot::read(written, reread, false, true));
+        EXPECT_EQ(reread.hasBike, c.bike);
+        EXPECT_EQ(reread.hasFrontWheel, c.front);
+        EXPECT_EQ(reread.hasBackWheel, c.back);
+        if (c.bike)
+        {
+            EXPECT_EQ(reread.bike.pos_y, bike.pos_y);
+        }
+    }
+    g.mainBody = frame;
+    g.frontWheelBody = front;
+    g.backWheelBody = back;
+}
+
 class CrashedRace : public SnapshotTest, public ::testing::WithParamInterface<int32_t>
 {
 };

@@ -4,6 +4,11 @@
 
 #include "SnapshotFixture.h"
 
+#include "state/SaveFailures.h"
+#include "sys/Alert.h"
+#include "xt/base/Log.h"
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -171,6 +176,34 @@ TEST_F(SnapshotTest, CountsBeyondTheTablesLoadInsideThem)
     EXPECT_EQ(r.checkpoint_count, kCheckpoints);
     EXPECT_TRUE(r.checkpoints[kCheckpoints - 1].checked);
     EXPECT_EQ(r.last_checked_checkpoint, -1); // the level has no such checkpoint
+}
+
+TEST_F(SnapshotTest, AStoreThatCannotBeWrittenIsNeverReportedSaved)
+{
+    forgetFailedSaves();
+    sys::AlertCenter::instance().clear();
+    std::vector<std::string> log;
+    xt::setLogSink([](const char* text, void* lines)
+                   { static_cast<std::vector<std::string>*>(lines)->push_back(text); },
+                   &log);
+    store->setInteger("saved", 1); // a marker to clear, so the start-up writes the store
+    std::filesystem::create_directories(storePath + ".tmp/held");
+    loadGameState(game(), EngineContext::instance(), services);
+    xt::setLogSink(nullptr, nullptr);
+    std::filesystem::remove_all(storePath + ".tmp");
+
+    auto logged = [&](const std::string& text)
+    {
+        return std::count_if(log.begin(), log.end(),
+                             [&](const std::string& l) { return l.find(text) != l.npos; });
+    };
+    EXPECT_EQ(logged("Prefs saved."), 0);
+    EXPECT_EQ(
+        logged("Progress cannot be saved in " + std::filesystem::path(storePath).parent_path().string()), 1);
+    ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
+    EXPECT_EQ(sys::AlertCenter::instance().current()->title, "Progress cannot be saved");
+    sys::AlertCenter::instance().clear();
+    forgetFailedSaves();
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// Saves that do not reach their file. The old file stays as it was (every
+// save is written beside it and renamed over it); what is lost is the new
+// progress, so the player is told once a run and the log says why.
+
+#include <string>
+
+class GameData;
+
+// A save to path failed with the errno value error: the reason is logged once
+// for each folder, and the first failure of the run raises the alert
+// "Progress cannot be saved" naming the folder.
+void reportFailedSave(GameData& g, const std::string& path, int error);
+
+// Whether a save has failed in this run.
+bool aSaveHasFailed();
+
+// Forgets the failures reported so far, as a new run would (for tests).
+void forgetFailedSaves();

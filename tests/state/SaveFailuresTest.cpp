@@ -1,0 +1,117 @@
+// Saves that cannot reach their file: the earlier file stays, the log says
+// why once for the folder, the player sees one alert in the run, and nothing
+// claims the save worked.
+
+#include "state/SaveFailures.h"
+
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "state/Preferences.h"
+#include "state/ReplayFiles.h"
+#include "support/GameStateTest.h"
+#include "support/TempDataRoots.h"
+#include "sys/Alert.h"
+#include "xt/base/Log.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class SaveFailuresTest : public support::GameStateTest
+{
+  protected:
+    void SetUp() override
+    {
+        createEngine();
+        forgetFailedSaves();
+        sys::AlertCenter::instance().clear();
+        xt::setLogSink([](const char* text, void* self)
+                       { static_cast<SaveFailuresTest*>(self)->log.push_back(text); },
+                       this);
+    }
+    void TearDown() override
+    {
+        xt::setLogSink(nullptr, nullptr);
+        sys::AlertCenter::instance().clear();
+        forgetFailedSaves();
+    }
+
+    // A folder where the write's temporary file goes: the save cannot start,
+    // whoever runs the test (permissions do not stop root).
+    static void block(const std::string& path) { fs::create_directories(path + ".tmp/held"); }
+
+    int linesWith(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : log)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(SaveFailuresTest, AFailedSaveKeepsTheEarlierFileAndIsReportedOnce)
+{
+    GameData& g = game();
+    const std::string folder = fs::path(userPrefsPath()).parent_path().string();
+    const struct
+    {
+        const char* what;
+        std::string path;
+        std::function<void()> save;
+    } cases[] = {
+        {"preferences", userPrefsPath(), [&] { saveUserPrefs(g); }},
+        {"their backup", userPrefsBackupPath(), [&] { saveUserPrefs(g); }},
+        {"a replay", replayFilePath(12), [&] { g.saveReplay(12); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        forgetFailedSaves();
+        sys::AlertCenter::instance().clear();
+        log.clear();
+        g.total_coins_collected = 1;
+        c.save();
+        ASSERT_TRUE(fs::exists(c.path));
+        const std::string before = support::TempDataRoots::readFile(c.path);
+        EXPECT_FALSE(aSaveHasFailed());
+        EXPECT_EQ(sys::AlertCenter::instance().count(), 0);
+
+        block(c.path);
+        g.total_coins_collected = 2;
+        g.replay_position_frames_count = 3;
+        for (int run = 0; run < 3; ++run)
+            c.save();
+        EXPECT_EQ(support::TempDataRoots::readFile(c.path), before);
+        EXPECT_TRUE(aSaveHasFailed());
+        EXPECT_EQ(linesWith("Progress cannot be saved in " + folder + ":"), 1);
+        ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
+        EXPECT_EQ(sys::AlertCenter::instance().current()->title, "Progress cannot be saved");
+        EXPECT_EQ(sys::AlertCenter::instance().current()->message, folder);
+        fs::remove_all(c.path + ".tmp");
+        g.replay_position_frames_count = 0;
+    }
+}
+
+TEST_F(SaveFailuresTest, EachFolderIsLoggedOnceAndTheRunHasOneAlert)
+{
+    GameData& g = game();
+    reportFailedSave(g, "/no/such/Documents/user_prefs.dat", ENOENT);
+    reportFailedSave(g, "/no/such/Documents/level_replay_3.dat", ENOENT);
+    reportFailedSave(g, "/no/such/settings/user_defaults.kv", EACCES);
+    EXPECT_EQ(linesWith("Progress cannot be saved in /no/such/Documents: No such file or directory"), 1);
+    EXPECT_EQ(linesWith("Progress cannot be saved in /no/such/settings: Permission denied"), 1);
+    EXPECT_EQ(sys::AlertCenter::instance().count(), 1);
+    EXPECT_EQ(sys::AlertCenter::instance().current()->message, "/no/such/Documents");
+}
+
+} // namespace
