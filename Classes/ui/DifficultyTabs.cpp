@@ -87,6 +87,36 @@ int32_t unplayedLevelCount(const GameData& g, int32_t difficulty)
     return n;
 }
 
+bool difficultyTabRect(const EngineContext& ctx, float W, float S, int32_t tab, float offset, ScreenRect& out)
+{
+    if (tab < 0 || tab > 4)
+        return false;
+    const float k = 1.065f * S;
+    const TextureEntry* easy = ctx.uiSprites[kDifficulties[0].normal];
+    const TextureEntry* extreme = ctx.uiSprites[kDifficulties[3].normal];
+    const TextureEntry* bar = ctx.uiSprites[sprites::slot("Menu-Item-Bottom-Bar.tga")];
+    const TextureEntry* own =
+        ctx.uiSprites[tab == 4 ? sprites::slot("Menu-Item-Editor.tga") : kDifficulties[tab].normal];
+    if (!easy || !extreme || !bar || !own)
+        return false;
+    const float BW = k * float(bar->width);
+    const float left = W / 2.0f - BW / 2.0f;
+    out.w = k * float(own->width);
+    out.h = k * float(own->height);
+    if (tab == 4)
+    {
+        // Never raised: it stays put while the row slides.
+        out.x = W / 2.0f + BW / 2.0f - out.w;
+        out.y = 0.95f * k * float(extreme->height);
+        return true;
+    }
+    const float w = out.w;
+    const float xs[4] = {left + 7.0f * k, left + 4.0f * k + w, left + k + 2.0f * w, left + 3.0f * w};
+    out.x = xs[tab];
+    out.y = offset * k * float(easy->height);
+    return true;
+}
+
 void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelected, float offset, float alpha)
 {
     if (!ctx.renderContext)
@@ -109,19 +139,18 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
     const float textAlpha = float(m.textAlpha) * alpha / 255.0f;
 
     rc.setTextShadowOffset(1.0f, -1.0f);
-    const float y0 = offset * k * float(easy->height);
     for (int32_t i = 0; i < 4; ++i)
     {
         const Difficulty& d = kDifficulties[i];
-        const TextureEntry* normal = ctx.uiSprites[d.normal];
-        if (!normal)
+        ScreenRect r;
+        if (!difficultyTabRect(ctx, m.width, S, i, offset, r))
             continue;
-        const float w = k * float(normal->width);
-        const float h = k * float(normal->height);
+        const float w = r.w;
+        const float h = r.h;
         m.scratchWidth = w;
         m.scratchHeight = h;
-        float y = y0;
-        const TextureEntry* sprite = normal;
+        float y = r.y;
+        const TextureEntry* sprite = ctx.uiSprites[d.normal];
         if (highlightSelected != 0 && g.menu_levels_tab == i)
         {
             y += 0.1f * h;
@@ -131,8 +160,7 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
         {
             sprite = ctx.uiSprites[sprites::slot("Menu-Item-Easy-Blue.tga")];
         }
-        const float xs[4] = {left + 7.0f * k, left + 4.0f * k + w, left + k + 2.0f * w, left + 3.0f * w};
-        const float x = xs[i];
+        const float x = r.x;
         drawSpriteQuadDefault(ctx, sprite, x, y, w, h, 1, 1, 1, alpha, 6.8f);
 
         rc.setTextScale(g.menu_levels_tab == i ? LH * 1.6f : LH * 1.25f);
@@ -154,14 +182,9 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
     const bool userSelected = highlightSelected != 0 && g.menu_levels_tab == 4;
     const TextureEntry* user = ctx.uiSprites[userSelected ? sprites::slot("Menu-Item-Editor-Pressed.tga")
                                                           : sprites::slot("Menu-Item-Editor.tga")];
-    if (const TextureEntry* userNormal = ctx.uiSprites[sprites::slot("Menu-Item-Editor.tga")])
-    {
-        const float w = k * float(userNormal->width);
-        const float h = k * float(userNormal->height);
-        // Never raised: it stays put while the row slides.
-        drawSpriteQuadDefault(ctx, user, m.width / 2.0f + BW / 2.0f - w, 0.95f * k * float(extreme->height),
-                              w, h, 1, 1, 1, alpha, 6.8f);
-    }
+    ScreenRect r;
+    if (difficultyTabRect(ctx, m.width, S, 4, offset, r))
+        drawSpriteQuadDefault(ctx, user, r.x, r.y, r.w, r.h, 1, 1, 1, alpha, 6.8f);
 
     const float barH = k * float(bar->height);
     drawSpriteQuadDefault(ctx, bar, left, barH, BW, barH, 1, 1, 1, alpha, 7.0f);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/ScreenRect.h"
+
 class GameData;
 struct EngineContext;
 
@@ -13,6 +15,12 @@ int32_t difficultyPercent(int32_t difficulty, int32_t stars);
 // Built-in levels of a difficulty that are not both unlocked and played;
 // the hidden levels do not count.
 int32_t unplayedLevelCount(const GameData& g, int32_t difficulty);
+
+// Where tab i (0 Easy to 3 Extreme, 4 the user levels) is drawn: its
+// top-left corner (y up) and size, on a row `offset` tab heights above the
+// bottom, before the selected tab is raised. False without the sprites.
+bool difficultyTabRect(const EngineContext& ctx, float W, float S, int32_t tab, float offset,
+                       ScreenRect& out);
 
 // highlightSelected: the tab of menu_levels_tab is raised and shows its
 // selected look (the level lists pass 1, the main menu 0). offset: the row's
