@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "ui/ScreenRect.h"
+
 class GameData;
 struct ScreenInput;
 
@@ -16,17 +18,10 @@ struct ScreenInput;
 // button, the second the cancel button). True while one is up.
 bool syncAlertBox(GameData& g);
 
-// Where the alert box draws its buttons: (x, y) the top-left corner, y up.
-struct AlertButton
-{
-    float x;
-    float y;
-    float w;
-    float h;
-};
+// Where the alert box draws its buttons.
 struct AlertButtons
 {
-    AlertButton buttons[2] = {};
+    ScreenRect buttons[2] = {};
     int32_t count = 0; // button i answers the alert's button i
 };
 AlertButtons alertButtons(const GameData& g, float W, float H, float S);

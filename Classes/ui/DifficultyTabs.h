@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/ScreenRect.h"
+
 class GameData;
 struct EngineContext;
 struct ScreenInput;
@@ -25,13 +27,7 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
 // Where the tabs are drawn, Easy to Extreme then the user levels, as
 // rectangles (top-left corner, y up). Empty (valid false) while the tab
 // sprites are missing.
-struct TabRect
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float w = 0.0f;
-    float h = 0.0f;
-};
+using TabRect = ScreenRect;
 struct DifficultyTabLayout
 {
     TabRect tabs[5];

@@ -98,7 +98,7 @@ void drawOverlayAlert(GameData& g, EngineContext& ctx)
     const std::string* titles[2] = {&g.ui_alert_ok_button_title, &g.ui_alert_cancel_button_title};
     for (int32_t i = 0; i < buttons.count; ++i)
     {
-        const AlertButton& r = buttons.buttons[i];
+        const ScreenRect& r = buttons.buttons[i];
         const bool pressed = isTouchInButton(g.flip_screen, m.touchX, m.touchY, r.x, r.y, r.w, r.h);
         // A lone button is the OK button, whichever title the alert gave it.
         const std::string& title = titles[i]->empty() ? *titles[1 - i] : *titles[i];

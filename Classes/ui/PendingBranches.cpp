@@ -2,6 +2,7 @@
 // not built yet: every entry is pendingBranch, which takes the touch and does
 // nothing. Each screen puts its own branch in its entries as it lands.
 #include "ui/InputDispatch.h"
+#include "ui/menu/TitleScreen.h"
 
 namespace
 {
@@ -13,17 +14,17 @@ void pendingBranch(ScreenInput&) {}
 const ScreenBranches& screenBranches()
 {
     static const ScreenBranches table{
-        .settingsPress = pendingBranch,
-        .settingsDrag = pendingBranch,
-        .settingsRelease = pendingBranch,
-        .chooserPress = pendingBranch,
-        .chooserDrag = pendingBranch,
-        .chooserRelease = pendingBranch,
+        .settingsPress = settingsPress,
+        .settingsDrag = settingsDrag,
+        .settingsRelease = settingsRelease,
+        .chooserPress = chooserPress,
+        .chooserDrag = chooserDrag,
+        .chooserRelease = chooserRelease,
         .moreGamesPress = pendingBranch,
         .moreGamesRelease = pendingBranch,
-        .mainMenuPress = pendingBranch,
-        .mainMenuDrag = pendingBranch,
-        .mainMenuRelease = pendingBranch,
+        .mainMenuPress = mainMenuPress,
+        .mainMenuDrag = mainMenuDrag,
+        .mainMenuRelease = mainMenuRelease,
         .levelSelectPress = pendingBranch,
         .levelSelectDrag = pendingBranch,
         .levelSelectRelease = pendingBranch,

@@ -50,7 +50,7 @@ class AlertBox : public uitest::InputFrames
         syncAlertBox(g());
         const AlertButtons b = alertButtons(g(), 1024, 768, 1);
         ASSERT_LT(i, b.count);
-        const AlertButton& r = b.buttons[i];
+        const ScreenRect& r = b.buttons[i];
         clickAt(r.x + r.w / 2, r.y - r.h / 2);
     }
     void padTap(int32_t button)
