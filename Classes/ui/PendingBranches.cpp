@@ -2,6 +2,7 @@
 // not built yet: every entry is pendingBranch, which takes the touch and does
 // nothing. Each screen puts its own branch in its entries as it lands.
 #include "ui/InputDispatch.h"
+#include "ui/levels/LevelSelect.h"
 
 namespace
 {
@@ -24,9 +25,9 @@ const ScreenBranches& screenBranches()
         .mainMenuPress = pendingBranch,
         .mainMenuDrag = pendingBranch,
         .mainMenuRelease = pendingBranch,
-        .levelSelectPress = pendingBranch,
-        .levelSelectDrag = pendingBranch,
-        .levelSelectRelease = pendingBranch,
+        .levelSelectPress = levelSelectPress,
+        .levelSelectDrag = levelSelectDrag,
+        .levelSelectRelease = levelSelectRelease,
         .racePress = pendingBranch,
         .raceDrag = pendingBranch,
         .raceRelease = pendingBranch,

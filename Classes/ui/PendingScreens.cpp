@@ -2,7 +2,6 @@
 
 // Empty until each screen is built.
 void drawMainMenu(GameData&, EngineContext&) {}
-void drawLevelSelect(GameData&, EngineContext&) {}
 void drawLevelComplete(GameData&, EngineContext&) {}
 void drawPauseMenu(GameData&, EngineContext&) {}
 void drawEditorHud(GameData&, EngineContext&) {}

@@ -7,7 +7,6 @@ class GameData;
 struct EngineContext;
 
 void drawMainMenu(GameData& g, EngineContext& ctx);
-void drawLevelSelect(GameData& g, EngineContext& ctx);
 void drawLevelComplete(GameData& g, EngineContext& ctx);
 void drawPauseMenu(GameData& g, EngineContext& ctx);
 void drawEditorHud(GameData& g, EngineContext& ctx);
