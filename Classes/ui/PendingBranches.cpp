@@ -2,6 +2,7 @@
 // not built yet: every entry is pendingBranch, which takes the touch and does
 // nothing. Each screen puts its own branch in its entries as it lands.
 #include "ui/InputDispatch.h"
+#include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"
 
 namespace
@@ -25,9 +26,9 @@ const ScreenBranches& screenBranches()
         .mainMenuPress = mainMenuPress,
         .mainMenuDrag = mainMenuDrag,
         .mainMenuRelease = mainMenuRelease,
-        .levelSelectPress = pendingBranch,
-        .levelSelectDrag = pendingBranch,
-        .levelSelectRelease = pendingBranch,
+        .levelSelectPress = levelSelectPress,
+        .levelSelectDrag = levelSelectDrag,
+        .levelSelectRelease = levelSelectRelease,
         .racePress = pendingBranch,
         .raceDrag = pendingBranch,
         .raceRelease = pendingBranch,

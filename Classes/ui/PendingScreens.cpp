@@ -1,7 +1,6 @@
 #include "ui/PendingScreens.h"
 
 // Empty until each screen is built.
-void drawLevelSelect(GameData&, EngineContext&) {}
 void drawLevelComplete(GameData&, EngineContext&) {}
 void drawPauseMenu(GameData&, EngineContext&) {}
 void drawEditorHud(GameData&, EngineContext&) {}

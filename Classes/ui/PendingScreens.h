@@ -6,7 +6,6 @@
 class GameData;
 struct EngineContext;
 
-void drawLevelSelect(GameData& g, EngineContext& ctx);
 void drawLevelComplete(GameData& g, EngineContext& ctx);
 void drawPauseMenu(GameData& g, EngineContext& ctx);
 void drawEditorHud(GameData& g, EngineContext& ctx);

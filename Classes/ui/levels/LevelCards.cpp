@@ -77,18 +77,6 @@ bool hasBestTime(const level_info& r, int32_t mode)
     return validMode(mode) && r.best_time[mode][0] != kNoTime;
 }
 
-int32_t builtinFace(int32_t tab, int32_t i, int32_t number, bool locked)
-{
-    const TabLook& look = kTabs[tab];
-    if (tab == 0 && i < kTutorialCards)
-        return sprites::slot("Card-00-Tutorial.tga");
-    if (number == look.mascotJoker)
-        return sprites::slot("Card-08-Joker-Kostrel.tga");
-    if (number == look.protagonistJoker)
-        return sprites::slot("Card-07-Joker-Orvald.tga");
-    return locked ? look.locked : look.open;
-}
-
 void readBuiltin(const GameData& g, int32_t tab, int32_t i, LevelCard& c)
 {
     c.kind = CardKind::Builtin;
@@ -123,7 +111,7 @@ void readBuiltin(const GameData& g, int32_t tab, int32_t i, LevelCard& c)
     }
     c.featured = inRanges(kTabs[tab].featured, c.number);
     c.contest = inRanges(kTabs[tab].contest, c.number);
-    c.face = builtinFace(tab, i, c.number, c.locked);
+    c.face = builtinCardFace(tab, i, c.number, c.locked);
 }
 
 void readDownloaded(const GameData& g, int32_t tab, int32_t k, LevelCard& c)
@@ -185,6 +173,20 @@ const DownloadedLevelEntry* downloadedLevelAt(const GameData& g, int32_t tab, in
             return &g.downloaded_levels[i];
     }
     return nullptr;
+}
+
+int32_t builtinCardFace(int32_t tab, int32_t i, int32_t number, bool locked)
+{
+    if (!validTab(tab))
+        return sprites::slot("Card-10-More.png");
+    const TabLook& look = kTabs[tab];
+    if (tab == 0 && i < kTutorialCards)
+        return sprites::slot("Card-00-Tutorial.tga");
+    if (number == look.mascotJoker)
+        return sprites::slot("Card-08-Joker-Kostrel.tga");
+    if (number == look.protagonistJoker)
+        return sprites::slot("Card-07-Joker-Orvald.tga");
+    return locked ? look.locked : look.open;
 }
 
 bool isHiddenLevel(int32_t tab, int32_t number)

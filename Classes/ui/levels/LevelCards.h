@@ -65,6 +65,9 @@ inline constexpr int32_t kFirstOnlineLevelId = 1401;
 // list has no such entry.
 const DownloadedLevelEntry* downloadedLevelAt(const GameData& g, int32_t tab, int32_t k);
 
+// The face sprite of built-in card i (level number) of a tab, locked or open.
+int32_t builtinCardFace(int32_t tab, int32_t i, int32_t number, bool locked);
+
 // Whether a built-in level of the tab is one of the hidden joker levels.
 bool isHiddenLevel(int32_t tab, int32_t number);
 // All stars of the current checkpoint mode earned on the cards before card i
