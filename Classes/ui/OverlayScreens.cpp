@@ -5,6 +5,7 @@
 #include "state/GameData.h"
 #include "ui/PendingScreens.h"
 #include "ui/RideHud.h"
+#include "ui/race/EndScreens.h"
 
 OverlayScreenList overlayScreens(const GameData& g)
 {

@@ -2,6 +2,7 @@
 // not built yet: every entry is pendingBranch, which takes the touch and does
 // nothing. Each screen puts its own branch in its entries as it lands.
 #include "ui/InputDispatch.h"
+#include "ui/race/RaceInput.h"
 
 namespace
 {
@@ -27,11 +28,11 @@ const ScreenBranches& screenBranches()
         .levelSelectPress = pendingBranch,
         .levelSelectDrag = pendingBranch,
         .levelSelectRelease = pendingBranch,
-        .racePress = pendingBranch,
-        .raceDrag = pendingBranch,
-        .raceRelease = pendingBranch,
-        .pausePress = pendingBranch,
-        .pauseRelease = pendingBranch,
+        .racePress = racePress,
+        .raceDrag = raceDrag,
+        .raceRelease = raceRelease,
+        .pausePress = pausePress,
+        .pauseRelease = pauseRelease,
         .editorPress = pendingBranch,
         .editorDrag = pendingBranch,
         .editorRelease = pendingBranch,

@@ -3,8 +3,6 @@
 // Empty until each screen is built.
 void drawMainMenu(GameData&, EngineContext&) {}
 void drawLevelSelect(GameData&, EngineContext&) {}
-void drawLevelComplete(GameData&, EngineContext&) {}
-void drawPauseMenu(GameData&, EngineContext&) {}
 void drawEditorHud(GameData&, EngineContext&) {}
 void drawUserLevels(GameData&, EngineContext&) {}
 void drawEditorMenu(GameData&, EngineContext&) {}
@@ -12,3 +10,4 @@ void drawSettings(GameData&, EngineContext&) {}
 void drawAbout(GameData&, EngineContext&) {}
 void drawMoreGames(GameData&, EngineContext&) {}
 void drawAchievements(GameData&, EngineContext&) {}
+void drawLevelStats(GameData&, EngineContext&, float) {}

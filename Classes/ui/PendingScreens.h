@@ -8,8 +8,6 @@ struct EngineContext;
 
 void drawMainMenu(GameData& g, EngineContext& ctx);
 void drawLevelSelect(GameData& g, EngineContext& ctx);
-void drawLevelComplete(GameData& g, EngineContext& ctx);
-void drawPauseMenu(GameData& g, EngineContext& ctx);
 void drawEditorHud(GameData& g, EngineContext& ctx);
 void drawUserLevels(GameData& g, EngineContext& ctx);
 void drawEditorMenu(GameData& g, EngineContext& ctx);
@@ -17,3 +15,5 @@ void drawSettings(GameData& g, EngineContext& ctx);
 void drawAbout(GameData& g, EngineContext& ctx);
 void drawMoreGames(GameData& g, EngineContext& ctx);
 void drawAchievements(GameData& g, EngineContext& ctx);
+// The level statistics panel under the end screens' buttons, at alpha 0 to 1.
+void drawLevelStats(GameData& g, EngineContext& ctx, float alpha);
