@@ -17,6 +17,14 @@ class VideoRecorder
     virtual bool isPaused() const = 0;
     // Pauses a running recording; nothing when none runs.
     virtual void pauseRecording() = 0;
+    // The rest of what the race's video buttons ask; a recorder that cannot
+    // record does nothing for any of them.
+    virtual void startRecording() {}
+    virtual void resumeRecording() {}
+    // One entry of text attached to the current recording.
+    virtual void attachRecordingData(const char* /*key*/, const char* /*value*/) {}
+    virtual void playLastRecording() {}
+    virtual void showRecorderView() {}
 };
 
 // Never records: every question answers no and a pause does nothing.

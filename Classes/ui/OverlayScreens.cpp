@@ -7,6 +7,7 @@
 #include "ui/RideHud.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"
+#include "ui/race/EndScreens.h"
 
 OverlayScreenList overlayScreens(const GameData& g)
 {

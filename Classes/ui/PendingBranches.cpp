@@ -4,6 +4,7 @@
 #include "ui/InputDispatch.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"
+#include "ui/race/RaceInput.h"
 
 namespace
 {
@@ -29,11 +30,11 @@ const ScreenBranches& screenBranches()
         .levelSelectPress = levelSelectPress,
         .levelSelectDrag = levelSelectDrag,
         .levelSelectRelease = levelSelectRelease,
-        .racePress = pendingBranch,
-        .raceDrag = pendingBranch,
-        .raceRelease = pendingBranch,
-        .pausePress = pendingBranch,
-        .pauseRelease = pendingBranch,
+        .racePress = racePress,
+        .raceDrag = raceDrag,
+        .raceRelease = raceRelease,
+        .pausePress = pausePress,
+        .pauseRelease = pauseRelease,
         .editorPress = pendingBranch,
         .editorDrag = pendingBranch,
         .editorRelease = pendingBranch,

@@ -1,10 +1,9 @@
 #include "ui/PendingScreens.h"
 
 // Empty until each screen is built.
-void drawLevelComplete(GameData&, EngineContext&) {}
-void drawPauseMenu(GameData&, EngineContext&) {}
 void drawEditorHud(GameData&, EngineContext&) {}
 void drawUserLevels(GameData&, EngineContext&) {}
 void drawEditorMenu(GameData&, EngineContext&) {}
 void drawMoreGames(GameData&, EngineContext&) {}
 void drawAchievements(GameData&, EngineContext&) {}
+void drawLevelStats(GameData&, EngineContext&, float) {}

@@ -61,34 +61,11 @@ bool isTutorialLevel(int32_t luid)
     return (luid >= 1 && luid <= 3) || luid == 29;
 }
 
-void zeroRaceCounters(GameData& g)
-{
-    g.race_retry_count = 0;
-    g.new_stars = 0;
-    g.removed_coins_count = 0;
-    g.removed_coins_queue_count = 0;
-    g.race_coins_count = 0;
-    g.race_coins_queued_count = 0;
-    g.race_pumpkins_count = 0;
-    g.race_pumpkins_queued_count = 0;
-    g.race_backflip_count = 0;
-    g.race_backflip_queued_count = 0;
-    g.race_frontflip_count = 0;
-    g.race_frontflip_queued_count = 0;
-}
-
 // The first half of leaving a race, whichever way: rig gone, controls and
 // engine off, the world empty.
 void endRace(GameData& g, EngineContext& engine, bool engineDown)
 {
-    tearDownRig(g);
-    g.driver_offset = {0.0, 0.0};
-    g.isCrashed = false;
-    g.driverCreated = false;
-    g.le_cam_change_timer = 0.0f;
-    g.acc_down = g.brake_down = g.left_down = g.right_down = false;
-    stopEngineIdle(engine);
-    releaseEngineThrottle(engine, engineDown, g.sfx_volume);
+    tearDownRaceRig(g, engine, engineDown);
     clearWorld(g);
 }
 
@@ -113,6 +90,22 @@ void restartClock(GameData& g)
 }
 
 } // namespace
+
+void resetRaceCounters(GameData& g)
+{
+    g.race_retry_count = 0;
+    g.new_stars = 0;
+    g.removed_coins_count = 0;
+    g.removed_coins_queue_count = 0;
+    g.race_coins_count = 0;
+    g.race_coins_queued_count = 0;
+    g.race_pumpkins_count = 0;
+    g.race_pumpkins_queued_count = 0;
+    g.race_backflip_count = 0;
+    g.race_backflip_queued_count = 0;
+    g.race_frontflip_count = 0;
+    g.race_frontflip_queued_count = 0;
+}
 
 float wrapStartAngleDegrees(float degrees)
 {
@@ -142,6 +135,19 @@ void tearDownRig(GameData& g)
               &g.ragdollArmL2, &g.ragdollLegR1, &g.ragdollLegR2, &g.ragdollLegL1, &g.ragdollLegL2})
             destroyBody(world, *body);
     }
+}
+
+void tearDownRaceRig(GameData& g, EngineContext& engine, bool playEngineDown)
+{
+    tearDownRig(g);
+    g.driver_offset = {0.0, 0.0};
+    g.isCrashed = false;
+    g.driverCreated = false;
+    g.le_cam_change_timer = 0.0f;
+    g.acc_down = g.brake_down = g.left_down = g.right_down = false;
+    stopEngineIdle(engine);
+    releaseEngineThrottle(engine, playEngineDown, g.sfx_volume);
+    destroyBody(g.myWorld, g.edgeBody);
 }
 
 void clearWorld(GameData& g)
@@ -261,7 +267,7 @@ void resetGame(GameData& g, EngineContext& engine)
 void leaveRaceToMenu(GameData& g, EngineContext& engine)
 {
     endRace(g, engine, false);
-    zeroRaceCounters(g);
+    resetRaceCounters(g);
     g.le_move_down = false;
     g.le_selected_element = -1;
     g.element_selected_timer = 0;
@@ -318,7 +324,7 @@ void returnToLevelEditor(GameData& g, EngineContext& engine)
     leaveTestRideEditing(g);
     g.online_level = 0;
     g.online_unofficial_level = 0;
-    zeroRaceCounters(g);
+    resetRaceCounters(g);
 
     levelAssetSteps().loadLevelEditorAssets(engine);
     g.game_state = 9;

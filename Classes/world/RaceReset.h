@@ -13,6 +13,15 @@ struct EngineContext;
 // ragdoll when driverCreated is set; every handle is cleared.
 void tearDownRig(GameData& g);
 
+// The rig as tearDownRig leaves it, and the race's own state with it: the
+// rider back on the bike, no control held, the engine loops stopped (with the
+// engine-down cue when asked) and the world's boundary gone.
+void tearDownRaceRig(GameData& g, EngineContext& engine, bool playEngineDown);
+
+// The twelve counters of a race's retries, stars, coins, pumpkins and flips,
+// committed and queued, back to zero.
+void resetRaceCounters(GameData& g);
+
 // A start or respawn angle in degrees, wrapped into (-180, 180].
 float wrapStartAngleDegrees(float degrees);
 

@@ -31,17 +31,18 @@ struct ScriptedInput : FrameInput
     int32_t getGamePadPauseState() const override { return pause; }
 };
 
-// Gamepad buttons held as a mask of the frame driver's button indexes; no
-// touches, no pause.
+// Gamepad buttons held as a mask of the frame driver's button indexes, and
+// the pause toggle; no touches.
 struct ButtonMaskInput final : FrameInput
 {
     uint32_t buttons = 0;
+    int32_t pause = 0;
 
     int32_t getTouchCount() const override { return 0; }
     void getTouch(int32_t, int32_t* ox, int32_t* oy) const override { *ox = *oy = 0; }
     int32_t getTouchTaps(int32_t) const override { return 0; }
     bool isGamePadButtonPressed(int32_t i) const override { return (buttons >> i) & 1u; }
-    int32_t getGamePadPauseState() const override { return 0; }
+    int32_t getGamePadPauseState() const override { return pause; }
 };
 
 // The touch and gamepad edges, the handlers, and the start point cleared once

@@ -108,8 +108,12 @@ SpriteImage draw(const Sprite& sprite)
                                            : white);
         break;
     case Art::Backdrop:
-        if (entry.find("vignette") != std::string::npos || entry.find("Gradient") != std::string::npos)
+        if (entry.find("vignette") != std::string::npos)
             verticalGradient(s, Rgba{0, 0, 0, 0}, Rgba{0, 0, 0, 200});
+        else if (entry.find("Gradient") != std::string::npos)
+            // Multiplied over the scene behind the end screens and the first
+            // levels' hints: dark enough under the text, a little lighter at the top.
+            verticalGradient(s, Rgba{50, 50, 50, 190}, Rgba{0, 0, 0, 235});
         else
             verticalGradient(s, darker(base, -30), darker(base, 40));
         break;

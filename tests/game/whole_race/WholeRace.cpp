@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <box2d/box2d.h>
 
@@ -81,20 +82,36 @@ sys::PlistValue levelFile(const Track& track)
     return d;
 }
 
-WholeRace::WholeRace(uint32_t seed, uint32_t width, uint32_t height)
+WholeRace::WholeRace(uint32_t seed, uint32_t width, uint32_t height, ScreenSteps screens)
+    : m_seed(seed), m_width(width), m_height(height), m_screens(std::move(screens))
 {
     m_gl = std::make_unique<support::GlContext>(int(width), int(height));
     freshGameData();
     m_roots = std::make_unique<support::TempDataRoots>();
     setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
     gametest::storeReturningPlayerPrefs();
+    boot();
+}
 
+void WholeRace::boot()
+{
     m_renderer = std::make_unique<OpenGLRenderer>(0);
-    m_renderer->setRandomSeed(seed);
-    m_renderer->resizeWithWidth(width, height, 0, 0);
+    m_renderer->setRandomSeed(m_seed);
+    m_renderer->screenSteps() = m_screens;
+    m_renderer->resizeWithWidth(m_width, m_height, 0, 0);
     m_renderer->setInput(&m_pad);
     frame(0);
     frame(0);
+}
+
+void WholeRace::restart()
+{
+    m_renderer.reset();
+    if (EngineContext::instance())
+        defaultLoaderSteps().destroy();
+    freshGameData();
+    m_pad = support::ButtonMaskInput{};
+    boot();
 }
 
 WholeRace::~WholeRace()

@@ -33,6 +33,7 @@ enum Button : uint16_t
     kA = 1 << 0, // accelerate, and the countdown skip
     kB = 1 << 1, // retry
     kX = 1 << 2, // brake
+    kY = 1 << 3, // restart from the start, play again
     kLeft = 1 << 6,
     kRight = 1 << 7,
 };
@@ -74,8 +75,10 @@ class WholeRace
 {
   public:
     // Starts the game to its main menu: a stored preferences file (so it is
-    // not the very first run), then the first two ticks.
-    explicit WholeRace(uint32_t seed = 1234, uint32_t width = 160, uint32_t height = 120);
+    // not the very first run), then the first two ticks. screens: the
+    // overlay and input handlers, none by default.
+    explicit WholeRace(uint32_t seed = 1234, uint32_t width = 160, uint32_t height = 120,
+                       ScreenSteps screens = {});
     ~WholeRace();
     WholeRace(const WholeRace&) = delete;
     WholeRace& operator=(const WholeRace&) = delete;
@@ -85,8 +88,15 @@ class WholeRace
     // Returns false when the load did not reach the race.
     bool load(const Track& track, int32_t luid);
 
+    // Ends the game as a closed program does and starts it again on the same
+    // data folders, without writing anything itself: what the game left
+    // there decides where it begins.
+    void restart();
+
     // One tick (update, then render) with buttons held.
     void frame(uint16_t buttons);
+    // Flips the gamepad's pause toggle (as its START button, Escape or P do).
+    void togglePause() { m_pad.pause ^= 1; }
     // Ticks with buttons held until done() holds after a tick or maxFrames
     // ticks have run; returns the ticks run. each() runs after every tick.
     int32_t runUntil(uint16_t buttons, int32_t maxFrames, const std::function<bool(const GameData&)>& done,
@@ -102,6 +112,12 @@ class WholeRace
     int32_t channelsWithCue(int32_t sfxId);
 
   private:
+    void boot();
+
+    uint32_t m_seed;
+    uint32_t m_width;
+    uint32_t m_height;
+    ScreenSteps m_screens;
     std::unique_ptr<support::GlContext> m_gl;
     std::unique_ptr<support::TempDataRoots> m_roots;
     std::unique_ptr<OpenGLRenderer> m_renderer;
