@@ -63,6 +63,12 @@ void prepareSlot(EffectSlot& slot)
     slot.lightIntensity = slot.parameters->indexOf("u_lightIntensity");
     slot.lightCube = slot.parameters->indexOf("u_lightCube");
     slot.mMatrix = slot.parameters->indexOf("u_mMatrix");
+    const xt::DepthStencilStateBlock* depth = pass.depthStencilBlock.get();
+    const xt::BlendStateBlock* blend = pass.blendBlock.get();
+    slot.orderFree =
+        depth && depth->desc.DepthEnable && depth->desc.DepthWriteMask &&
+        (depth->desc.DepthFunc == xt::CompareLess || depth->desc.DepthFunc == xt::CompareLessEqual) &&
+        blend && !blend->desc.BlendEnable[0];
     xt::RasterizerStateDesc front;
     if (pass.rasterizerBlock)
         front = pass.rasterizerBlock->desc;

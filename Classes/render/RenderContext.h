@@ -17,6 +17,7 @@ namespace xt
 class ResourceManager;
 class StaticGeometry;
 class Texture;
+struct Matrix4;
 } // namespace xt
 
 // The effect selected with setEffect, and the queue it sends draws to.
@@ -96,7 +97,18 @@ class RenderContext
                       const float* colors, int32_t colorCount, const float* uvs, int32_t uvCount,
                       xt::Texture* texture, const float* modelMatrix);
     // Draws and empties the queues, then the text batches; resets the quads.
+    // The picture is that of drawing the backdrop, then the opaque, the
+    // alpha-tested and the blended queues (the last back to front). Where
+    // every opaque and alpha-tested draw writes depth and blends nothing, the
+    // backdrop goes after them, so that it shades only the pixels left open.
     void drawQueues(bool cullFront);
+    // The draws between these two form the backdrop, drawn by the next
+    // drawQueues under this projection (the device's own is restored after).
+    void beginBackdrop(const xt::Matrix4& projection);
+    void endBackdrop();
+    // Draws the backdrop first whatever the queues hold; for the tests that
+    // check the faster order gives the same picture.
+    void setSubmissionOrder(bool on);
     // Draws the text batches with the matrix and resets the quads, leaving the queues.
     void flushText(const float* matrix);
 

@@ -8,6 +8,7 @@
 #include "render/DrawQueue.h"
 #include "render/QuadGeometry.h"
 #include "xt/base/Array.h"
+#include "xt/base/Matrix.h"
 #include "xt/base/RefPtr.h"
 #include "xt/gles2/RenderStates.h"
 #include "xt/gles2/Texture.h"
@@ -49,6 +50,9 @@ struct EffectSlot
     // face pass of drawQueues; empty when the pass culls nothing.
     xt::RefPtr<xt::RasterizerState> frontFaceState;
     DrawQueue* queue = nullptr; // the queue setEffect selects with it
+    // Depth-tested, depth-writing and unblended: its draws hide what lies
+    // behind them whatever is drawn after.
+    bool orderFree = false;
 
     bool drawable() const { return program != nullptr; }
 };
@@ -76,6 +80,12 @@ struct RenderContextData
     DrawQueue opaqueQueue;
     DrawQueue alphaTestQueue;
     DrawQueue blendedQueue;
+    // What lies behind everything (the sky), with the projection it was
+    // queued under; see RenderContext::beginBackdrop.
+    DrawQueue backdropQueue;
+    xt::Matrix4 backdropProjection = xt::Matrix4::identity();
+    bool queuingBackdrop = false;
+    bool submissionOrder = false;
     float lightDirection[3] = {};
     EffectSlot effects[kEffectSlotCount]; // EffectId order, then Text
     TextureEntry nullTexture{nullptr, xt::String(), -1, -1, 1.0f, 1.0f, 0.0f, 0.0f};

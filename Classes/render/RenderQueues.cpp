@@ -1,5 +1,6 @@
 // The render layer's draws: every call stores a record in the current queue,
 // and drawQueues sends the queues to the device once per pass.
+#include <cassert>
 #include <cstring>
 
 #include "render/Light.h"
@@ -23,7 +24,7 @@ DrawRecord* queueRecord(RenderContextData& d, const float* modelMatrix)
 {
     if (!d.currentQueue)
         return nullptr; // before init nothing is queued
-    DrawRecord& r = d.currentQueue->append();
+    DrawRecord& r = (d.queuingBackdrop ? d.backdropQueue : *d.currentQueue).append();
     r.light = d.light;
     std::memcpy(r.lightDirection, d.lightDirection, sizeof r.lightDirection);
     r.lightCube = d.lightCube;
@@ -86,6 +87,29 @@ bool drawQueue(DrawQueue& queue, bool cullFront)
             xt::RenderDevice::draw(r.geometry, slot->program, r.modelMatrix);
     }
     queue.clear();
+    return culledFront;
+}
+
+// Whether every draw of the queue gives the same picture in any order.
+bool orderFree(const DrawQueue& queue)
+{
+    for (int32_t i = 0; i < queue.records.count; ++i)
+    {
+        const EffectSlot* slot = queue.records.data[i].effect;
+        if (slot && slot->drawable() && !slot->orderFree)
+            return false;
+    }
+    return true;
+}
+
+bool drawBackdrop(RenderContextData& d, bool cullFront)
+{
+    if (d.backdropQueue.empty())
+        return false;
+    const xt::Matrix4 projection = xt::RenderDevice::projection();
+    xt::RenderDevice::setProjection(d.backdropProjection);
+    const bool culledFront = drawQueue(d.backdropQueue, cullFront);
+    xt::RenderDevice::setProjection(projection);
     return culledFront;
 }
 
@@ -176,8 +200,16 @@ int32_t RenderContext::drawQuads(const float* positions, int32_t vertexCount, co
 
 void RenderContext::drawQueues(bool cullFront)
 {
-    bool culledFront = drawQueue(d->opaqueQueue, cullFront);
+    // The backdrop lies behind every depth-tested draw: drawn after them it
+    // only shades the pixels they left open, as long as none of them leaves
+    // its colour without its depth.
+    const bool backdropLast =
+        !d->submissionOrder && orderFree(d->opaqueQueue) && orderFree(d->alphaTestQueue);
+    bool culledFront = backdropLast ? false : drawBackdrop(*d, cullFront);
+    culledFront |= drawQueue(d->opaqueQueue, cullFront);
     culledFront |= drawQueue(d->alphaTestQueue, cullFront);
+    if (backdropLast)
+        culledFront |= drawBackdrop(*d, cullFront);
     d->blendedQueue.sortByDepth();
     culledFront |= drawQueue(d->blendedQueue, cullFront);
     // Passes without a rasterizer block keep the state they find: give them
@@ -187,6 +219,23 @@ void RenderContext::drawQueues(bool cullFront)
     flushTextBatches(*d, kIdentity);
     if (d->resources)
         d->resources->onFrame();
+}
+
+void RenderContext::beginBackdrop(const xt::Matrix4& projection)
+{
+    assert(d->backdropQueue.empty()); // one backdrop, one projection, per flush
+    d->backdropProjection = projection;
+    d->queuingBackdrop = true;
+}
+
+void RenderContext::endBackdrop()
+{
+    d->queuingBackdrop = false;
+}
+
+void RenderContext::setSubmissionOrder(bool on)
+{
+    d->submissionOrder = on;
 }
 
 void RenderContext::flushText(const float* matrix)

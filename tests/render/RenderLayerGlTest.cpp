@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "render/Light.h"
 #include "render/RenderContext.h"
@@ -248,6 +249,66 @@ TEST_F(RenderLayerTest, TheShadowMapIsMadeOnceAndBoundForItsPass)
     rc->bindScreen();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(GLuint(bound), xt::RenderDevice::defaultFramebuffer());
+}
+
+// The backdrop gives the picture of drawing it first, as queued, whether it
+// reaches GL after the depth-tested draws or, when a draw that writes no depth
+// is queued among them, before them.
+TEST_F(RenderLayerTest, TheBackdropAndOpaqueDrawsKeepTheSubmissionOrdersPicture)
+{
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    const float white[4] = {1, 1, 1, 1};
+    const float halfWhite[4] = {1, 1, 1, 0.5f};
+    const auto frame = [&](bool submissionOrder, bool depthless)
+    {
+        rc->setSubmissionOrder(submissionOrder);
+        clear(0.25f);
+        rc->begin3D();
+        // The backdrop under its own projection: half the screen's units, so
+        // a 64 x 48 quad covers it all. At z -99.9 it lies behind everything.
+        rc->beginBackdrop(xt::orthoMatrix(0, kWidth / 2, 0, kHeight / 2, -100, 100));
+        rc->setEffect(EffectOpaque);
+        sprite(0, 0, kWidth / 2, kHeight / 2, blue, -99.9f);
+        rc->endBackdrop();
+        rc->setEffect(EffectOpaque);
+        sprite(10, 10, 50, 50, green, -10.0f); // far, queued first
+        sprite(30, 30, 70, 70, red, 10.0f);    // near
+        rc->setEffect(EffectAlphaTest);
+        sprite(60, 10, 80, 40, green, 20.0f);
+        if (depthless)
+        {
+            rc->setEffect(EffectDepthlessOpaque);
+            sprite(90, 60, 120, 90, white, 0.0f); // it draws its texture alone
+        }
+        rc->setEffect(EffectDepthlessAlphaBlendColorize);
+        sprite(100, 10, 120, 30, halfWhite, 50.0f);
+        rc->end3D();
+        std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    for (const bool depthless : {false, true})
+    {
+        SCOPED_TRACE(depthless ? "with a depthless draw" : "depth-tested draws only");
+        const std::vector<uint8_t> queued = frame(true, depthless);
+        const std::vector<uint8_t> fast = frame(false, depthless);
+        EXPECT_TRUE(queued == fast);
+        // Unlit Opaque shows half bright.
+        expectPixel(20, 20, {0, 128, 0, 255});
+        expectPixel(40, 40, {128, 0, 0, 255});
+        expectPixel(70, 20, {0, 128, 0, 255});
+        expectPixel(5, 90, {0, 0, 128, 255});
+        expectPixel(110, 20, {128, 128, 191, 255}, 8);
+        expectPixel(105, 75, depthless ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 128, 255});
+    }
+    // The device's projection is back for what follows the backdrop.
+    rc->begin2D();
+    rc->setEffect(EffectDepthlessAlphaBlendColorize);
+    sprite(100, 60, 120, 80, red);
+    rc->end2D();
+    expectPixel(110, 70, {255, 0, 0, 255});
 }
 
 // A bundle with a broken effect, no outlined font description and no font

@@ -31,11 +31,14 @@ bool ghostShown(const GameData& game)
            game.isGhostForFrame(game.game_frame_count) && !game.le_can_edit;
 }
 
+// The sky is the render layer's backdrop: it covers the screen, and drawn
+// after the world's opaque geometry it shades only the pixels left open.
 void drawSky(const WorldDraw& w)
 {
     const GameData& game = w.game;
-    xt::RenderDevice::setProjection(
-        xt::orthoMatrix(0, float(game.screen_max_x), 0, float(game.screen_max_y), -500, 500));
+    const xt::Matrix4 screen =
+        xt::orthoMatrix(0, float(game.screen_max_x), 0, float(game.screen_max_y), -500, 500);
+    xt::RenderDevice::setProjection(screen);
     w.render.setEffect(EffectOpaque);
     w.render.setDepthRange(0, float(w.scene.depthRangeFar));
     w.render.setLightMatrix(w.scene.lightMatrix);
@@ -43,10 +46,11 @@ void drawSky(const WorldDraw& w)
     if (const TextureEntry* sky = w.engine.uiSprites[sprites::kThemeSky])
     {
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        w.render.beginBackdrop(screen);
         drawSpriteQuad(w, sky, identity, 0, float(game.screen_max_y), float(game.screen_max_x),
                        float(game.screen_max_y), 1, 1, 1, 1, -499.99f);
+        w.render.endBackdrop();
     }
-    w.render.flush();
 }
 
 // The physics point the background layers follow.
