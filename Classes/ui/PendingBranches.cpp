@@ -2,6 +2,7 @@
 // not built yet: every entry is pendingBranch, which takes the touch and does
 // nothing. Each screen puts its own branch in its entries as it lands.
 #include "ui/InputDispatch.h"
+#include "ui/editor/EditorInput.h"
 
 namespace
 {
@@ -32,9 +33,9 @@ const ScreenBranches& screenBranches()
         .raceRelease = pendingBranch,
         .pausePress = pendingBranch,
         .pauseRelease = pendingBranch,
-        .editorPress = pendingBranch,
-        .editorDrag = pendingBranch,
-        .editorRelease = pendingBranch,
+        .editorPress = editor::press,
+        .editorDrag = editor::drag,
+        .editorRelease = editor::release,
         .editorMenuPress = pendingBranch,
         .editorMenuRelease = pendingBranch,
         .userLevelsPress = pendingBranch,

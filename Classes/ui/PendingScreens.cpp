@@ -5,7 +5,6 @@ void drawMainMenu(GameData&, EngineContext&) {}
 void drawLevelSelect(GameData&, EngineContext&) {}
 void drawLevelComplete(GameData&, EngineContext&) {}
 void drawPauseMenu(GameData&, EngineContext&) {}
-void drawEditorHud(GameData&, EngineContext&) {}
 void drawUserLevels(GameData&, EngineContext&) {}
 void drawEditorMenu(GameData&, EngineContext&) {}
 void drawSettings(GameData&, EngineContext&) {}

@@ -10,7 +10,6 @@ void drawMainMenu(GameData& g, EngineContext& ctx);
 void drawLevelSelect(GameData& g, EngineContext& ctx);
 void drawLevelComplete(GameData& g, EngineContext& ctx);
 void drawPauseMenu(GameData& g, EngineContext& ctx);
-void drawEditorHud(GameData& g, EngineContext& ctx);
 void drawUserLevels(GameData& g, EngineContext& ctx);
 void drawEditorMenu(GameData& g, EngineContext& ctx);
 void drawSettings(GameData& g, EngineContext& ctx);
