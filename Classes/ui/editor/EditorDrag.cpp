@@ -237,14 +237,16 @@ point moveSnapOffset(const GameData& g, int32_t selected)
         if (dx * dx + dy * dy >= reach * reach)
             continue;
         outlinePoints(*n, other);
+        // Squared distances order the pairs as the distances do.
         for (const point& ps : own)
             for (const point& pj : other)
             {
-                const double d = std::hypot(ps.x - pj.x, ps.y - pj.y);
-                if (d < kPointSnap && d < best)
+                const double ddx = ps.x - pj.x, ddy = ps.y - pj.y;
+                const double d2 = ddx * ddx + ddy * ddy;
+                if (d2 < kPointSnap * kPointSnap && d2 < best)
                 {
-                    offset = point{100.0 * (ps.x - pj.x), 100.0 * (ps.y - pj.y)};
-                    best = d;
+                    offset = point{100.0 * ddx, 100.0 * ddy};
+                    best = d2;
                 }
             }
     }
