@@ -68,7 +68,7 @@ void move(ScreenInput& in, myElement& e)
     }
     e.translation.x = float(100.0 * q.x);
     e.translation.y = float(100.0 * q.y);
-    followElement(g, e);
+    followElement(g, e, Follow::Place);
 
     g.le_selected_element_snap_position = point{0.0, 0.0};
     if (g.le_snap_on)
@@ -105,7 +105,7 @@ void rotate(ScreenInput& in, myElement& e)
     const float beta = float(std::atan2(q.y - cy, q.x - cx) * 180.0 / M_PI);
     const float turn = g.le_rotate_start_angle - beta;
     e.angle = e.mirrored ? e.angle + turn : e.angle - turn;
-    followElement(g, e);
+    followElement(g, e, Follow::Angle);
     g.le_rotate_start_angle = beta;
     g.le_last_angle = e.angle;
     g.le_selected_element_snap_angle = 0.0f;

@@ -208,18 +208,23 @@ point panAnchor(const GameData& g)
 
 } // namespace
 
-void followElement(GameData& g, const myElement& e)
+void followElement(GameData& g, const myElement& e, Follow what)
 {
     const point at{0.01 * e.translation.x, 0.01 * e.translation.y};
+    const bool place = what != Follow::Angle, turn = what != Follow::Place;
     if (e.type == kStartMarker)
     {
-        g.level_start = at;
-        g.level_start_angle = e.angle;
+        if (place)
+            g.level_start = at;
+        if (turn)
+            g.level_start_angle = e.angle;
     }
     else if (e.type == kFinishMarker)
     {
-        g.level_finish = at;
-        g.level_finish_angle = e.angle;
+        if (place)
+            g.level_finish = at;
+        if (turn)
+            g.level_finish_angle = e.angle;
     }
     else if (isCheckpoint(e.type))
     {
@@ -227,8 +232,10 @@ void followElement(GameData& g, const myElement& e)
         checkpoint c = g.getCheckpointByPropUid(e.uid, &index);
         if (index < 0)
             return;
-        c.position = at;
-        c.angle = e.angle;
+        if (place)
+            c.position = at;
+        if (turn)
+            c.angle = e.angle;
         g.setCheckpoint(index, c);
     }
 }
@@ -360,27 +367,28 @@ void release(ScreenInput& in)
     g.le_rotate_down = false;
 
     myElement* e = selectedElement(g);
-    bool moved = false;
+    bool placed = false, turned = false;
     if (e && e->translation.y < 0.0f)
     {
         e->translation.y = 0.0f;
-        acted = moved = true;
+        acted = placed = true;
     }
     const point snap = g.le_selected_element_snap_position;
-    const bool snapped =
-        e && g.le_snap_on && (snap.x != 0.0 || snap.y != 0.0 || g.le_selected_element_snap_angle != 0.0f);
+    const float snapAngle = g.le_selected_element_snap_angle;
+    const bool snapped = e && g.le_snap_on && (snap.x != 0.0 || snap.y != 0.0 || snapAngle != 0.0f);
     if (snapped)
     {
         e->translation.x = float(e->translation.x - snap.x);
         e->translation.y = float(e->translation.y - snap.y);
-        e->angle -= g.le_selected_element_snap_angle;
+        e->angle -= snapAngle;
         g.le_selected_element_snap_position = point{0.0, 0.0};
         g.le_selected_element_snap_angle = 0.0f;
-        moved = true;
+        placed = placed || snap.x != 0.0 || snap.y != 0.0;
+        turned = snapAngle != 0.0f;
     }
-    if (moved)
+    if (placed || turned)
     {
-        followElement(g, *e);
+        followElement(g, *e, placed && turned ? Follow::Both : placed ? Follow::Place : Follow::Angle);
         if (isCheckpoint(e->type))
             g.recalculateCheckpointsEndPoints(true);
     }

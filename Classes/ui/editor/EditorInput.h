@@ -36,8 +36,15 @@ void showNextLocation(GameData& g);
 void cycleTexture(GameData& g, myElement& e);
 
 // The start, the finish or the checkpoint record that an element stands
-// for takes the element's place and angle.
-void followElement(GameData& g, const myElement& e);
+// for takes the element's place, its angle or both. (A level file may keep
+// the start apart from its marker; only what the edit changed follows.)
+enum class Follow
+{
+    Place,
+    Angle,
+    Both,
+};
+void followElement(GameData& g, const myElement& e, Follow what);
 
 // Takes the approval away from the level open in the editor.
 void clearApproval(GameData& g);

@@ -149,14 +149,17 @@ TEST_F(EditorDrag, TurnsSnapToWholeSteps)
         EXPECT_EQ(g.le_selected_element_snap_angle, 0.0f);
     }
 
-    // The start marker turns freely.
+    // The start marker turns freely, and a turn leaves the start's place
+    // alone (a level file may keep it apart from the marker).
     myElement& start = place(kStart, 6, 2);
+    g.level_start = {6, 2.65};
     g.le_selected_element = 1;
     pressAt(screenOf(6 + 2.7, 2));
     dragTo(screenOf(6 + 2.7 * std::cos(0.5), 2 + 2.7 * std::sin(0.5)));
     EXPECT_EQ(g.le_selected_element_snap_angle, 0.0f);
     EXPECT_FLOAT_EQ(g.le_last_angle, start.angle);
     EXPECT_FLOAT_EQ(g.level_start_angle, start.angle);
+    EXPECT_DOUBLE_EQ(g.level_start.y, 2.65);
     releaseTouch();
     EXPECT_NEAR(start.angle, 28.6, 1.0);
 }
