@@ -2,6 +2,7 @@
 // not built yet: every entry is pendingBranch, which takes the touch and does
 // nothing. Each screen puts its own branch in its entries as it lands.
 #include "ui/InputDispatch.h"
+#include "ui/editor/EditorInput.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/RaceInput.h"
@@ -35,9 +36,9 @@ const ScreenBranches& screenBranches()
         .raceRelease = raceRelease,
         .pausePress = pausePress,
         .pauseRelease = pauseRelease,
-        .editorPress = pendingBranch,
-        .editorDrag = pendingBranch,
-        .editorRelease = pendingBranch,
+        .editorPress = editor::press,
+        .editorDrag = editor::drag,
+        .editorRelease = editor::release,
         .editorMenuPress = pendingBranch,
         .editorMenuRelease = pendingBranch,
         .userLevelsPress = pendingBranch,

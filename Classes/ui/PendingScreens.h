@@ -6,7 +6,6 @@
 class GameData;
 struct EngineContext;
 
-void drawEditorHud(GameData& g, EngineContext& ctx);
 void drawUserLevels(GameData& g, EngineContext& ctx);
 void drawEditorMenu(GameData& g, EngineContext& ctx);
 void drawMoreGames(GameData& g, EngineContext& ctx);
