@@ -244,9 +244,10 @@ def make_handler(options):
                 fd = os.open(full, os.O_RDONLY | os.O_NOFOLLOW)
             except OSError:
                 return None
+            if not stat.S_ISREG(os.fstat(fd).st_mode):
+                os.close(fd)
+                return None
             with os.fdopen(fd, "rb") as f:
-                if not stat.S_ISREG(os.fstat(f.fileno()).st_mode):
-                    return None
                 return f.read(MAX_PACKAGE_BYTES * 2 + 1)
 
         def do_GET(self):
