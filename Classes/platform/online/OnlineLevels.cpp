@@ -65,13 +65,13 @@ OnlineLevelService::~OnlineLevelService()
     for (const auto& [request, dialog] : m_waitDialogs)
         m_g.dismissWaitAlert(dialog);
     if (m_installed)
-        installOnlineLevelOpener(nullptr);
+        onlineLevelOpener() = nullptr;
 }
 
 void OnlineLevelService::install()
 {
-    installOnlineLevelOpener([this](GameData& g, EngineContext& ctx, int32_t id, bool edit)
-                             { openOnlineLevel(g, ctx, id, edit); });
+    onlineLevelOpener() = [this](GameData& g, EngineContext& ctx, int32_t id, bool edit)
+    { openOnlineLevel(g, ctx, id, edit); };
     m_installed = true;
 }
 
