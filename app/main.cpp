@@ -8,15 +8,21 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/FrameDriver.h"
 #include "platform/AppController.h"
 #include "platform/GameWindow.h"
 #include "platform/Launch.h"
 #include "platform/SdlInput.h"
+#include "platform/online/LevelLinks.h"
+#include "platform/online/LinkForwarding.h"
+#include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "sys/CrashReporter.h"
+#include "sys/DataFolders.h"
+#include "sys/HttpClient.h"
 #include "sys/Settings.h"
 #include "ui/UiScreens.h"
 
@@ -43,6 +49,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zandrel: %s (%s)\n", line.error.c_str(), kUsage);
         return 2;
     }
+
+    // One game per data folder: a link goes to the one already running.
+    const std::string socketPath = linkSocketPath(sys::dataFolders().documents);
+    if (!line.link.empty())
+    {
+        const ForwardResult forwarded = forwardLink(socketPath, line.link, 5000);
+        if (forwarded == ForwardResult::Delivered)
+            return 0;
+        if (forwarded == ForwardResult::Failed)
+        {
+            std::fprintf(stderr, "zandrel: the running game did not take the link\n");
+            return 1;
+        }
+    }
+
     const std::string problem = displayProblem();
     if (!problem.empty())
     {
@@ -82,13 +103,41 @@ int main(int argc, char** argv)
         window->resize(*renderer, g, input);
         renderer->setInput(&input);
 
+        sys::HttpClient http(sys::makeCurlTransport());
+        OnlineLevelService online(g, http, onlineSettingsFromConfig());
+        online.install();
+        LinkListener links;
+        if (!socketPath.empty() && !links.listen(socketPath))
+            std::fprintf(stderr, "zandrel: another game uses this data folder; links go to it\n");
+
+        // Between frames (and while the loop waits): the online results and
+        // the links handed over by later starts.
+        auto betweenFrames = [&]
+        {
+            http.deliver();
+            std::vector<std::string> arrived;
+            links.poll(arrived);
+            for (const std::string& link : arrived)
+            {
+                if (renderer->startupComplete() && EngineContext::instance())
+                    handleOpenURL(g, *EngineContext::instance(), link);
+                else
+                    rememberLaunchLink(g, link);
+                window->raise();
+            }
+        };
+
         FrameLoop loop(*window, input, g);
         AppController app(g, loop.displayLink());
         app.launched();
         loop.run({[&] { renderer->update(); }, [&] { renderer->render(); },
                   [&] { window->resize(*renderer, g, input); },
                   [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); }, [&] { app.terminate(); },
-                  [] { return g_terminate != 0; }});
+                  [&]
+                  {
+                      betweenFrames();
+                      return g_terminate != 0;
+                  }});
         if (renderer->startupFailed())
         {
             std::fprintf(stderr, "zandrel: the game's assets could not be loaded\n");

@@ -8,6 +8,7 @@
 #include "state/GameData.h"
 #include "world/LevelLoading.h"
 #include "world/LevelTable.h"
+#include "world/OnlineLevelHook.h"
 #include "world/Snapshot.h"
 
 void download_featured_level_code(GameData&) {}
@@ -27,6 +28,7 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     s.loadLevelEditorAssets = [&ctx]() { loadLevelEditorAssets(ctx); };
     s.loadMainMenuScene = [&ctx](bool lowRes) { loadMainMenuScene(ctx, lowRes); };
     s.fillJitterTables = [&ctx]() { fillJitterTables(ctx); };
+    s.openOnlineLevel = [&g, &ctx](int32_t id, bool edit) { openOnlineLevel(g, ctx, id, edit); };
     return s;
 }
 

@@ -123,6 +123,11 @@ GameWindow::~GameWindow()
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
 }
 
+void GameWindow::raise() const
+{
+    SDL_RaiseWindow(window);
+}
+
 bool GameWindow::present() const
 {
     // SDL reports a failed swap only through its error text.

@@ -67,6 +67,8 @@ class GameWindow
     void resize(OpenGLRenderer& renderer, GameData& g, SdlInput& input) const;
     // False when the window system could not show the picture.
     bool present() const;
+    // Brings the window to the front, as a link handed over from elsewhere asks.
+    void raise() const;
     int32_t drawableWidth() const;
     int32_t drawableHeight() const;
     bool multisampled() const { return samples; }

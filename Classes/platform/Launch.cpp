@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -60,6 +61,14 @@ std::string linkHost(std::string_view url)
     return lowered(rest);
 }
 
+std::string levelLinkCode(std::string_view url)
+{
+    std::string host = linkHost(url);
+    const bool allCode = std::all_of(
+        host.begin(), host.end(), [](char c) { return levelCodeAlphabet.find(c) != std::string_view::npos; });
+    return host.size() >= 4 && allCode ? host : std::string();
+}
+
 bool settingIsOn(std::string_view value)
 {
     const std::string v = lowered(value);
@@ -94,8 +103,8 @@ DeviceClass didFinishLaunching(GameData& g, const LaunchOptions& options)
     g.run_online_code.clear();
 
     // The link is only remembered here; the second start-up frame opens it.
-    const std::string host = linkHost(options.url);
-    if (host.size() >= 4)
+    const std::string host = levelLinkCode(options.url);
+    if (!host.empty())
     {
         g.run_online = true;
         g.run_online_id = decodeLevelCode(host);

@@ -34,6 +34,9 @@ inline constexpr const char* kUsage = "usage: zandrel [zandrel://LEVELCODE]";
 // The host of a URL, lower-cased: what comes after "://" up to a path, query
 // or fragment, without user or port. Empty when there is none.
 std::string linkHost(std::string_view url);
+// The level code a link carries: its host when that has 4 or more
+// characters, every one of them a code character; else empty.
+std::string levelLinkCode(std::string_view url);
 
 // The machine identifier, and the class a "device_class" setting chooses.
 LaunchOptions launchOptions(std::string url);

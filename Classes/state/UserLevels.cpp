@@ -1,7 +1,9 @@
 #include "state/UserLevels.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -142,4 +144,29 @@ bool UserLevelTables::addLevelToDownloadedList(const DownloadedLevelEntry& entry
     downloaded_levels[downloaded_levels_count] = entry;
     ++downloaded_levels_count;
     return true;
+}
+
+bool UserLevelTables::addLevelToDownloadedList(DownloadedLevelEntry entry, bool stampDate)
+{
+    if (stampDate)
+        entry.set("date_downloaded", sys::PlistValue::date(double(std::time(nullptr))));
+    const sys::PlistValue* ids = entry.find("ids");
+    const std::string code(ids ? ids->asString() : std::string_view());
+    bool replaced = false;
+    const int32_t count = std::clamp(downloaded_levels_count, 0, kDownloadedLevelCapacity);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const sys::PlistValue* stored = downloaded_levels[i].find("ids");
+        if (std::string_view(stored ? stored->asString() : std::string_view()) != code)
+            continue;
+        const sys::PlistValue* name = entry.find("name");
+        if (!name || name->asString().empty())
+        {
+            const sys::PlistValue* old = downloaded_levels[i].find("name");
+            entry.set("name", sys::PlistValue::string(old ? old->asString() : std::string_view()));
+        }
+        downloaded_levels[i] = entry;
+        replaced = true;
+    }
+    return replaced || addLevelToDownloadedList(entry);
 }

@@ -72,4 +72,9 @@ struct UserLevelTables
 
     // Appends a copy of the entry, as it is. A full list refuses it (false).
     bool addLevelToDownloadedList(const DownloadedLevelEntry& entry);
+    // Registers a level: every entry with the same code ("ids", exact) is
+    // replaced in its place by the entry, which keeps the old name when its
+    // own is empty; with no such entry it is appended. stampDate dates it
+    // now. False only when a new entry finds the list full.
+    bool addLevelToDownloadedList(DownloadedLevelEntry entry, bool stampDate);
 };

@@ -568,7 +568,12 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
     }
 
     if (g.run_online)
+    {
+        // The menu stands first, so a level that fails to arrive or to load
+        // leaves the player there rather than on the start-up screen.
+        showMainMenu(g, ctx, s);
         openLaunchLink(g, s);
+    }
     else if (saved == 0 && g.first_time_run)
         startFirstLevel(g, s);
     else if (saved == 0 || !restoreSnapshot(g, ctx, s, *store))

@@ -15,7 +15,10 @@
 #include "app/ChildProcess.h"
 #include "app/Screenshot.h"
 #include "support/BuiltBundle.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
+#include "sys/Settings.h"
+#include "world/LevelPackage.h"
 
 namespace
 {
@@ -155,6 +158,35 @@ TEST_F(WindowedGame, RidesTheFirstLevelAndEndsOnSigterm)
     const std::optional<int> status = game->wait(20s);
     ASSERT_TRUE(status) << "still running 20 s after SIGTERM\n" << log();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
+}
+
+// A second start with a level link hands it to the running game and exits;
+// the running game leaves its race and plays the linked level, fetched from
+// the level service.
+TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
+{
+    support::TempDataRoots served;
+    const std::string level = support::TempDataRoots::readFile(support::builtBundle() + "Levels/easy_02.dat");
+    const auto package = makeLevelPackage("level_save_1.dat", level, 0, sys::kDefaultLevelPackagePassword);
+    ASSERT_TRUE(package);
+    support::TempDataRoots::writeFile(served.resources(), "1158.zip", *package); // abcd
+    support::LoopbackServer server(served.resources());
+    env["ZANDREL_LEVELS_SERVER_URL"] = server.url();
+    env["XDG_RUNTIME_DIR"] = roots.cache();
+
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+    ASSERT_TRUE(pollUntil(
+        60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
+        << log();
+
+    const std::optional<int> second = e2e::runProgram({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, env, 20s);
+    ASSERT_TRUE(second && WIFEXITED(*second) && WEXITSTATUS(*second) == 0)
+        << (second ? describe(*second) : "still running") << "\n"
+        << log();
+    EXPECT_TRUE(pollUntil(30s, [&] { return log().find("downloaded/1158/1158.dat") != std::string::npos; }))
+        << log();
+    EXPECT_EQ(server.requestLog(), "GET /1158.zip\n");
+    ASSERT_TRUE(game->running()) << log();
 }
 
 } // namespace

@@ -125,7 +125,9 @@ TEST_F(LaunchTest, ALinkOfFourOrMoreCharactersIsRememberedLowerCased)
         {"zandrel://ABCD", true, 1158, "abcd"},
         {"zandrel://aaaab", true, 1, "aaaab"},
         {"zandrel://b2K9/extra?x=1#y", true, 63524, "b2k9"},
-        {"other://abcl", true, 2147483647, "abcl"}, // the scheme is not examined
+        {"other://abcd", true, 1158, "abcd"}, // the scheme is not examined
+        {"zandrel://abcl", false, -1, ""},    // "l" is no code character
+        {"zandrel://ab%2Fcd", false, -1, ""},
         {"zandrel://abc", false, -1, ""},
         {"zandrel://", false, -1, ""},
         {"", false, -1, ""},

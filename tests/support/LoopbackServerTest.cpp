@@ -33,14 +33,15 @@ long fetch(const std::string& url, std::string& body)
 TEST(LoopbackServer, ServesFilesAndAnswersMissingOnesWith404)
 {
     support::TempDataRoots roots;
-    support::TempDataRoots::writeFile(roots.resources(), "levels/featured.txt", "abcd Featured level");
+    support::TempDataRoots::writeFile(roots.resources(), "featured.txt", "featured: ABCD, Featured level");
     support::LoopbackServer server(roots.resources());
     ASSERT_GT(server.port(), 0);
 
     std::string body;
-    EXPECT_EQ(fetch(server.url() + "levels/featured.txt", body), 200);
-    EXPECT_EQ(body, "abcd Featured level");
+    EXPECT_EQ(fetch(server.url() + "featured.txt", body), 200);
+    EXPECT_EQ(body, "featured: ABCD, Featured level");
 
     body.clear();
-    EXPECT_EQ(fetch(server.url() + "levels/404.zip", body), 404);
+    EXPECT_EQ(fetch(server.url() + "404.zip", body), 404);
+    EXPECT_EQ(server.requestLog(), "GET /featured.txt\nGET /404.zip\n");
 }

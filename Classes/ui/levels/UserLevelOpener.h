@@ -1,22 +1,23 @@
 #pragma once
-// How the level lists open a user level by its online id: from the download
-// cache, or fetched from the level service first (the online services'
-// openOnlineLevel). Those services sit above the screens, so they install
-// their opener here at start-up; until one is installed a downloaded card
-// opens nothing. Main thread only.
+// How the level lists open a user level by its online id: through the one
+// opener that the online services install (world/OnlineLevelHook.h), which
+// the start-up's launch link uses too. Until one is installed a downloaded
+// card opens nothing. Main thread only.
 
-#include <cstdint>
-#include <functional>
-
-class GameData;
-struct EngineContext;
+#include "world/OnlineLevelHook.h"
 
 // edit: copy the level into a free save slot and open the editor instead of
 // playing it.
-using UserLevelOpener = std::function<void(GameData&, EngineContext&, int32_t id, bool edit)>;
+using UserLevelOpener = OnlineLevelOpener;
 
 // The installed opener; empty until the online services set it.
-UserLevelOpener& userLevelOpener();
+inline UserLevelOpener& userLevelOpener()
+{
+    return onlineLevelOpener();
+}
 
 // Runs the installed opener, if any.
-void openUserLevel(GameData& g, EngineContext& ctx, int32_t id, bool edit);
+inline void openUserLevel(GameData& g, EngineContext& ctx, int32_t id, bool edit)
+{
+    openOnlineLevel(g, ctx, id, edit);
+}

@@ -41,6 +41,7 @@ TEST_F(SnapshotTest, LaunchLinkWinsOverASnapshotAndSpendsIt)
     EXPECT_EQ(game().online_unofficial_level, 1);
     EXPECT_EQ(game().online_ids, "K7QZ");
     EXPECT_EQ(game().menu_levels_tab, 4);
+    EXPECT_EQ(game().game_state, 3) << "the menu stands behind the opening level";
 
     restart();
     loadGameState(game(), EngineContext::instance(), services);

@@ -1,0 +1,95 @@
+#include "platform/online/LevelLinks.h"
+
+#include "assets/ScreenAssets.h"
+#include "platform/Launch.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "state/LevelCode.h"
+#include "state/Preferences.h"
+#include "world/LevelLoadingAssets.h"
+#include "world/OnlineLevelHook.h"
+#include "world/RaceReset.h"
+
+namespace
+{
+
+constexpr int32_t kStateRace = 5;
+constexpr int32_t kStatePaused = 6;
+constexpr int32_t kStateEditor = 9;
+constexpr int32_t kStateEditorMenu = 10;
+constexpr int32_t kStateUserLevels = 12;
+constexpr int32_t kCodeLevelsTab = 4;
+
+void leaveEditor(GameData& g, EngineContext& ctx)
+{
+    g.menu_levels_tab = kCodeLevelsTab;
+    g.drag_fade = 0.0f;
+    g.le_can_edit = false;
+    g.le_cam_pos = g.menu_pod_center;
+    g.physics_debug_menu_on = false;
+    g.ingame_debug_menu_on = false;
+    g.le_cam_type = 0;
+    LevelAssetSteps& assets = levelAssetSteps();
+    if (assets.unloadLevelScene)
+        assets.unloadLevelScene(ctx, g.level_theme);
+    unloadLevelEditorAssets(ctx);
+    if (assets.loadLevelCards)
+        assets.loadLevelCards(ctx, ctx.lowRes != 0);
+    g.le_download_menu_on = false;
+    g.le_reshare_menu_on = false;
+    g.game_state = kStateUserLevels;
+}
+
+} // namespace
+
+void rememberLaunchLink(GameData& g, std::string_view url)
+{
+    const std::string code = levelLinkCode(url);
+    if (code.empty())
+        return;
+    g.run_online = true;
+    g.run_online_id = decodeLevelCode(code);
+    g.run_online_code = code;
+}
+
+bool handleOpenURL(GameData& g, EngineContext& ctx, std::string_view url)
+{
+    const std::string code = levelLinkCode(url);
+    if (code.empty())
+        return true;
+    g.run_online = true;
+    g.run_online_id = decodeLevelCode(code);
+    g.run_online_code = code;
+
+    switch (g.game_state)
+    {
+    case kStateRace:
+    case kStatePaused:
+        leaveRaceToMenu(g, ctx);
+        saveUserPrefs(g);
+        break;
+    case kStateEditor:
+    case kStateEditorMenu:
+        leaveEditor(g, ctx);
+        break;
+    default:
+        break;
+    }
+
+    g.online_unofficial_level = 1;
+    g.online_id = g.run_online_id;
+    g.online_ids = g.run_online_code;
+    g.online_name.clear();
+    g.online_edit = false;
+    g.menu_levels_tab = kCodeLevelsTab;
+    g.physics_debug_menu_on = false;
+    g.ingame_debug_menu_on = false;
+    g.settings_menu_on = false;
+    g.moregames_menu_on = false;
+    g.settings_menu_drag_on = 0;
+    g.statistics_on = false;
+    g.about_on = false;
+    g.debug_menu_on = false;
+    openOnlineLevel(g, ctx, g.online_id, g.online_edit);
+    return true;
+}

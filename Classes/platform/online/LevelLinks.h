@@ -1,0 +1,18 @@
+#pragma once
+// A level link ("zandrel://CODE") that reaches the game while it runs: the
+// game leaves the race or the editor it is in, closes the menu panels and
+// opens the linked level as a level reached by code.
+
+#include <string_view>
+
+class GameData;
+struct EngineContext;
+
+// Returns true in every case, as the platform expects; a link whose host is
+// not a level code changes nothing. Unlike a launch link, this keeps
+// gameStarted, so the lifecycle saves go on working.
+bool handleOpenURL(GameData& g, EngineContext& ctx, std::string_view url);
+
+// Before the game has started a link is only remembered, as one given at
+// launch is, and the start-up opens it.
+void rememberLaunchLink(GameData& g, std::string_view url);

@@ -1,0 +1,341 @@
+#include "platform/online/OnlineLevels.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/online/LevelCache.h"
+#include "state/Animations.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "state/Preferences.h"
+#include "sys/Settings.h"
+#include "world/LevelFile.h"
+#include "world/LevelLoadingAssets.h"
+#include "world/LevelPackage.h"
+#include "world/OnlineLevelHook.h"
+#include "xt/base/Log.h"
+
+namespace
+{
+
+constexpr int32_t kFadeLoadLevel = 2;
+constexpr int32_t kFadeEditSlot = 3;
+constexpr int32_t kStateLevelSelect = 4;
+constexpr int32_t kStateUserLevels = 12;
+
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+OnlineSettings onlineSettingsFromConfig()
+{
+    OnlineSettings s;
+    s.levelsServerUrl = sys::setting("levels_server_url", "");
+    s.uploadServerUrl = sys::setting("upload_server_url", "");
+    s.packagePassword = sys::levelPackagePassword();
+    return s;
+}
+
+std::string serverFileUrl(std::string_view base, std::string_view name)
+{
+    if (base.empty())
+        return {};
+    std::string url(base);
+    if (url.back() != '/')
+        url += '/';
+    return url + std::string(name);
+}
+
+OnlineLevelService::OnlineLevelService(GameData& g, sys::HttpClient& http, OnlineSettings settings)
+    : m_g(g), m_http(http), m_settings(std::move(settings))
+{
+}
+
+OnlineLevelService::~OnlineLevelService()
+{
+    m_http.cancelAll(*this);
+    for (const auto& [request, dialog] : m_waitDialogs)
+        m_g.dismissWaitAlert(dialog);
+    if (m_installed)
+        onlineLevelOpener() = nullptr;
+}
+
+void OnlineLevelService::install()
+{
+    onlineLevelOpener() = [this](GameData& g, EngineContext& ctx, int32_t id, bool edit)
+    { openOnlineLevel(g, ctx, id, edit); };
+    m_installed = true;
+}
+
+OnlineLevelService::Open OnlineLevelService::takeOpen(const GameData& g, int32_t id, bool edit) const
+{
+    return Open{id, edit, g.online_ids, g.online_name, g.menu_levels_tab, g.online_unofficial_level};
+}
+
+void OnlineLevelService::restoreOpen(const Open& open)
+{
+    m_g.online_id = open.id;
+    m_g.online_edit = open.edit;
+    m_g.online_ids = open.code;
+    m_g.online_name = open.name;
+    m_g.menu_levels_tab = open.tab;
+    m_g.online_unofficial_level = open.unofficial;
+}
+
+void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_t id, bool edit)
+{
+    const Open open = takeOpen(g, id, edit);
+    if (m_running)
+    {
+        // The download's completion runs on what its own opener asked for;
+        // this one waits its turn, unless it asks for the very same thing.
+        if (m_running->open.id == id && m_running->open.edit == edit)
+            m_waiting.reset();
+        else
+            m_waiting = std::make_pair(open, &ctx);
+        return;
+    }
+
+    const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), id);
+    if (fileExists(paths.dat))
+    {
+        registerAndOpen(ctx, open, false);
+        return;
+    }
+    if (fileExists(paths.zip))
+    {
+        if (isZipValid(paths.zip))
+        {
+            if (unpackCachedPackage(paths, m_settings.packagePassword))
+                registerAndOpen(ctx, open, true);
+            else
+                downloadFailedAlert(&ctx, false);
+            return;
+        }
+        ::unlink(paths.zip.c_str());
+    }
+    startDownload(ctx, open);
+}
+
+void OnlineLevelService::startDownload(EngineContext& ctx, const Open& open)
+{
+    const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), open.id);
+    sys::HttpRequest request;
+    request.url = serverFileUrl(m_settings.levelsServerUrl, std::to_string(open.id) + ".zip");
+    request.tag = kTagLevelDownload;
+    request.context = open.id;
+    request.inactivitySeconds = m_settings.downloadInactivitySeconds;
+    request.maxReplyBytes = kMaxLevelPackageBytes;
+    if (!request.url.empty() && makeFolders(paths.dir))
+        request.destination = paths.zip;
+    else
+        request.url.clear(); // offline, or no cache folder: the failure path at once
+
+    const uint64_t id = m_http.send(std::move(request), *this);
+    m_running = Running{open, id, &ctx};
+    showWaitFor(id, kDownloadWaitTitle);
+}
+
+uint64_t OnlineLevelService::send(sys::HttpRequest request)
+{
+    return m_http.send(std::move(request), *this);
+}
+
+void OnlineLevelService::setReplyHandler(int32_t tag, ReplyHandler handler)
+{
+    m_handlers[tag] = std::move(handler);
+}
+
+void OnlineLevelService::showWaitFor(uint64_t request, const std::string& title)
+{
+    dismissWaitOf(request);
+    m_waitDialogs[request] = m_g.showWaitAlert(title, "");
+}
+
+void OnlineLevelService::dismissWaitOf(uint64_t request)
+{
+    const auto it = m_waitDialogs.find(request);
+    if (it == m_waitDialogs.end())
+        return;
+    m_g.dismissWaitAlert(it->second);
+    m_waitDialogs.erase(it);
+}
+
+void OnlineLevelService::requestFinished(const sys::HttpResult& result)
+{
+    dismissWaitOf(result.id);
+    if (result.tag == kTagLevelDownload)
+        downloadFinished(result, true);
+    else if (const auto it = m_handlers.find(result.tag); it != m_handlers.end() && it->second)
+        it->second(m_g, result, true);
+}
+
+void OnlineLevelService::requestFailed(const sys::HttpResult& result)
+{
+    xt::logPrintf("[WARN] online request %d failed: %s\n", int(result.tag), result.error.c_str());
+    dismissWaitOf(result.id);
+    if (result.tag == kTagLevelDownload)
+        downloadFinished(result, false);
+    else if (const auto it = m_handlers.find(result.tag); it != m_handlers.end() && it->second)
+        it->second(m_g, result, false);
+}
+
+void OnlineLevelService::downloadFinished(const sys::HttpResult& result, bool ok)
+{
+    if (!m_running || m_running->request != result.id)
+        return; // not the download this service is waiting for
+    const Running running = *m_running;
+    m_running.reset();
+    restoreOpen(running.open);
+    EngineContext& ctx = *running.ctx;
+    const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), running.open.id);
+
+    if (!ok)
+    {
+        // The client left nothing behind; an empty folder goes too.
+        ::rmdir(paths.dir.c_str());
+        m_g.ui_alert_action = -1;
+        m_g.showAlertDialogue("Error Downloading Level",
+                              "Make sure your connection is ok, and try again later.");
+    }
+    else if (!isZipValid(paths.zip))
+    {
+        // Not a package (an error page, say): nothing of it stays.
+        removeCachedLevel(paths);
+        downloadFailedAlert(&ctx, m_g.run_online);
+    }
+    else
+    {
+        m_g.run_online = false;
+        if (unpackCachedPackage(paths, m_settings.packagePassword))
+            registerAndOpen(ctx, running.open, true);
+        else
+            downloadFailedAlert(&ctx, false);
+    }
+    runWaitingOpen();
+}
+
+void OnlineLevelService::runWaitingOpen()
+{
+    if (!m_waiting || m_running)
+        return;
+    const auto [open, ctx] = *m_waiting;
+    m_waiting.reset();
+    restoreOpen(open);
+    openOnlineLevel(m_g, *ctx, open.id, open.edit);
+}
+
+void OnlineLevelService::registerAndOpen(EngineContext& ctx, const Open& open, bool unpacked)
+{
+    const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), open.id);
+    restoreOpen(open);
+    registerLevel(paths.dat);
+    if (open.edit)
+        copyForEditing(ctx, open, paths.dat, unpacked);
+    else
+        play(open, paths.dat);
+}
+
+void OnlineLevelService::registerLevel(const std::string& dat)
+{
+    std::string name = loadLevelName(dat);
+    if (name.empty())
+        name = m_g.online_name;
+    DownloadedLevelEntry entry = sys::PlistValue::dictionary();
+    entry.set("id", sys::PlistValue::integer(m_g.online_id));
+    entry.set("ids", sys::PlistValue::string(m_g.online_ids));
+    entry.set("difficulty", sys::PlistValue::integer(m_g.menu_levels_tab));
+    entry.set("name", sys::PlistValue::string(name));
+    m_g.actual_level_name = name;
+    if (!m_g.addLevelToDownloadedList(entry, true))
+        xt::logPrintf("[WARN] the downloaded-level list is full; the level is not listed\n");
+    saveUserPrefs(m_g);
+}
+
+void OnlineLevelService::play(const Open& open, const std::string& dat)
+{
+    m_g.online_level = 1;
+    m_g.online_level_id = open.id;
+    m_g.actual_luid = open.id;
+    m_g.loadlevel_a_file_path = dat;
+    m_g.loadlevel_a_init_pos = true;
+    m_g.loadlevel_a_add_dynamic_elements = true;
+    m_g.editlevel_creator = loadLevelCreator(dat);
+    if (m_g.editlevel_creator.empty())
+        m_g.editlevel_creator = upper(open.code);
+    m_g.editlevel_editor = loadLevelEditor(dat);
+    m_g.le_reshare_code = upper(open.code);
+    m_g.fadeIn(kFadeLoadLevel);
+}
+
+void OnlineLevelService::copyForEditing(EngineContext& ctx, const Open& open, const std::string& dat,
+                                        bool unpacked)
+{
+    const int32_t slots = std::clamp(m_g.les_max_count, 0, kSaveSlotCapacity);
+    int32_t slot = -1;
+    for (int32_t s = 0; s < slots && slot < 0; ++s)
+        if (!m_g.isSlotUsed(s))
+            slot = s;
+    // The smallest file number that no slot record holds, used or not.
+    int32_t number = -1;
+    for (int32_t n = 0; n < kSaveSlotCapacity && number < 0; ++n)
+    {
+        bool held = false;
+        for (int32_t s = 0; s < kSaveSlotCapacity && !held; ++s)
+            held = m_g.getSaveSlotFileId(s) == n;
+        if (!held)
+            number = n;
+    }
+    if (slot < 0 || number < 0)
+        return; // every slot is taken: nothing happens
+
+    // The copy comes first, so a failed one leaves no slot marked used.
+    const std::string path =
+        std::string(ctx.documentsPath.c_str()) + "level_save_" + std::to_string(number) + ".dat";
+    ::unlink(path.c_str());
+    if (!copyLevelFile(dat, path))
+    {
+        if (unpacked)
+            downloadFailedAlert(&ctx, false);
+        return;
+    }
+    m_g.actual_les = slot;
+    m_g.setSaveSlotFileId(slot, number);
+    m_g.save_slots_count += 1;
+    m_g.editlevel_creator = loadLevelCreator(path);
+    if (m_g.editlevel_creator.empty())
+        m_g.editlevel_creator = upper(open.code);
+    saveLevelCreator(m_g.editlevel_creator, path);
+    saveUserPrefs(m_g);
+    m_g.editlevel_slot_id = slot + 1;
+    m_g.fadeIn(kFadeEditSlot);
+}
+
+void OnlineLevelService::downloadFailedAlert(EngineContext* ctx, bool returnToLists)
+{
+    m_g.ui_alert_action = -1;
+    m_g.showAlertDialogue("Level Download Failed", m_g.online_unofficial_level == 1
+                                                       ? "Please, check the code and try again later."
+                                                       : "Please, try again later.");
+    if (!returnToLists)
+        return;
+    m_g.le_cam_pos = m_g.menu_pod_center;
+    m_g.physics_debug_menu_on = false;
+    m_g.ingame_debug_menu_on = false;
+    m_g.le_cam_type = 0;
+    m_g.clearParticles();
+    if (ctx && levelAssetSteps().loadLevelCards)
+        levelAssetSteps().loadLevelCards(*ctx, ctx->lowRes != 0);
+    m_g.game_state = m_g.online_unofficial_level == 1 ? kStateUserLevels : kStateLevelSelect;
+    m_g.run_online = false;
+    if (m_g.animator)
+        m_g.animator->initAnimations();
+}

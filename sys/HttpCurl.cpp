@@ -1,0 +1,174 @@
+// The HTTP transport over libcurl's multi interface, polled from the main
+// loop: curl_multi_perform never blocks, so a frame spends only the time the
+// bytes take to copy.
+#include <curl/curl.h>
+
+#include <map>
+#include <mutex>
+
+#include "sys/HttpClient.h"
+
+namespace sys
+{
+
+namespace
+{
+
+struct Easy
+{
+    CURL* handle = nullptr;
+    curl_slist* headers = nullptr;
+    HttpTransferSink* sink = nullptr;
+    std::string body; // a POST body must live as long as its transfer
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* e = static_cast<Easy*>(user);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.empty())
+        return size * count; // the blank line that ends the headers
+    return e->sink->header(line) ? size * count : 0;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* e = static_cast<Easy*>(user);
+    return e->sink->body(data, size * count) ? size * count : 0;
+}
+
+class CurlTransport final : public HttpTransport
+{
+  public:
+    CurlTransport()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        m_multi = curl_multi_init();
+    }
+
+    ~CurlTransport() override
+    {
+        while (!m_easies.empty())
+            cancel(m_easies.begin()->first);
+        if (m_multi)
+            curl_multi_cleanup(m_multi);
+    }
+
+    bool start(uint64_t id, const HttpRequest& r, HttpTransferSink& sink) override
+    {
+        if (!m_multi)
+            return false;
+        Easy e;
+        e.handle = curl_easy_init();
+        if (!e.handle)
+            return false;
+        e.sink = &sink;
+        CURL* h = e.handle;
+        const long seconds = r.inactivitySeconds > 0 ? r.inactivitySeconds : 10;
+        curl_easy_setopt(h, CURLOPT_URL, r.url.c_str());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, seconds);
+        // Inactivity: less than a byte a second for that long ends it.
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxReplyBytes));
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+        // Simple servers stall a second on "Expect: 100-continue".
+        e.headers = curl_slist_append(e.headers, "Expect:");
+        if (r.post)
+        {
+            e.body = r.body;
+            const std::string type = "Content-Type: " + r.contentType;
+            e.headers = curl_slist_append(e.headers, type.c_str());
+        }
+        auto [it, inserted] = m_easies.emplace(id, std::move(e));
+        if (!inserted)
+        {
+            curl_slist_free_all(e.headers);
+            curl_easy_cleanup(h);
+            return false;
+        }
+        Easy& held = it->second;
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &held);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &held);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, held.error);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, held.headers);
+        if (r.post)
+        {
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(held.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, held.body.data());
+        }
+        curl_easy_setopt(h, CURLOPT_PRIVATE, reinterpret_cast<char*>(uintptr_t(id)));
+        if (curl_multi_add_handle(m_multi, h) != CURLM_OK)
+        {
+            release(it);
+            return false;
+        }
+        return true;
+    }
+
+    void poll(std::vector<HttpTransferEnd>& ended) override
+    {
+        if (!m_multi || m_easies.empty())
+            return;
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m_multi, &left))
+        {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            char* priv = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            const uint64_t id = uint64_t(reinterpret_cast<uintptr_t>(priv));
+            auto it = m_easies.find(id);
+            if (it == m_easies.end())
+                continue;
+            HttpTransferEnd end;
+            end.id = id;
+            end.completed = msg->data.result == CURLE_OK;
+            if (!end.completed)
+                end.error = it->second.error[0] ? it->second.error : curl_easy_strerror(msg->data.result);
+            ended.push_back(std::move(end));
+            release(it);
+        }
+    }
+
+    void cancel(uint64_t id) override
+    {
+        auto it = m_easies.find(id);
+        if (it != m_easies.end())
+            release(it);
+    }
+
+  private:
+    void release(std::map<uint64_t, Easy>::iterator it)
+    {
+        curl_multi_remove_handle(m_multi, it->second.handle);
+        curl_easy_cleanup(it->second.handle);
+        curl_slist_free_all(it->second.headers);
+        m_easies.erase(it);
+    }
+
+    CURLM* m_multi = nullptr;
+    std::map<uint64_t, Easy> m_easies;
+};
+
+} // namespace
+
+std::unique_ptr<HttpTransport> makeCurlTransport()
+{
+    return std::make_unique<CurlTransport>();
+}
+
+} // namespace sys

@@ -1,0 +1,106 @@
+// A level link reaching the running game: what it leaves, by screen, and
+// what it opens.
+
+#include "OnlineFixture.h"
+
+#include <box2d/box2d.h>
+
+#include "platform/online/LevelLinks.h"
+#include "support/FakeHttpTransport.h"
+#include "support/TempDataRoots.h"
+#include "world/LevelLoadingAssets.h"
+
+namespace
+{
+
+using namespace online_test;
+
+class LevelLinks : public OnlineTest
+{
+  protected:
+    LevelLinks() : savedSteps(levelAssetSteps())
+    {
+        startService(std::make_unique<support::FakeHttpTransport>(), "http://levels.test");
+        LevelAssetSteps& steps = levelAssetSteps();
+        steps.unloadLevelScene = [this](EngineContext&, int32_t) { ++sceneUnloads; };
+        steps.loadLevelCards = [this](EngineContext&, bool) { ++cardLoads; };
+        game().myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
+        game().gameStarted = true;
+        support::TempDataRoots::writeFile(ctx->documentsPath.c_str(), "downloaded/1158/1158.dat",
+                                          levelFile("Linked"));
+    }
+
+    ~LevelLinks() override
+    {
+        levelAssetSteps() = savedSteps;
+        delete game().myWorld;
+        game().myWorld = nullptr;
+    }
+
+    LevelAssetSteps savedSteps;
+    int32_t sceneUnloads = 0;
+    int32_t cardLoads = 0;
+};
+
+TEST_F(LevelLinks, ALinkLeavesTheScreenItFindsAndOpensTheLevelByCode)
+{
+    struct Case
+    {
+        int32_t state;
+        int32_t leftTo; // game_state before the level's fade ends
+        int32_t sceneUnloads;
+    };
+    const Case cases[] = {
+        {3, 3, 0}, {4, 4, 0}, {5, 12, 1}, {6, 12, 1}, {9, 12, 1}, {10, 12, 1},
+    };
+    for (const Case& c : cases)
+    {
+        GameData& g = game();
+        g.game_state = c.state;
+        g.online_unofficial_level = 1; // a raced level reached by code goes back to the user levels
+        g.settings_menu_on = g.statistics_on = g.about_on = g.moregames_menu_on = true;
+        g.fade_in = false;
+        sceneUnloads = 0;
+        const std::string prefs = std::string(ctx->documentsPath.c_str()) + "user_prefs.dat";
+        std::filesystem::remove(prefs);
+
+        EXPECT_TRUE(handleOpenURL(g, *ctx, "zandrel://ABCD"));
+        EXPECT_EQ(g.game_state, c.leftTo) << c.state;
+        EXPECT_TRUE(exists(prefs)) << c.state;
+        EXPECT_EQ(sceneUnloads, c.sceneUnloads) << c.state;
+        EXPECT_TRUE(g.gameStarted) << c.state << ": the lifecycle saves keep working";
+        EXPECT_FALSE(g.settings_menu_on || g.statistics_on || g.about_on || g.moregames_menu_on) << c.state;
+        EXPECT_EQ(g.menu_levels_tab, 4) << c.state;
+        EXPECT_EQ(g.online_ids, "abcd") << c.state;
+        EXPECT_EQ(g.online_unofficial_level, 1) << c.state;
+        EXPECT_TRUE(g.run_online) << c.state << ": a cache hit leaves the link's flag set";
+        EXPECT_EQ(g.fade_function, 2) << c.state;
+        EXPECT_EQ(g.loadlevel_a_file_path, cache(1158).dat) << c.state;
+    }
+}
+
+TEST_F(LevelLinks, AHostThatIsNoLevelCodeChangesNothing)
+{
+    GameData& g = game();
+    g.game_state = 5;
+    for (const char* url : {"zandrel://abc", "zandrel://", "zandrel://abcl", "zandrel://ab..cd", "garbage"})
+    {
+        EXPECT_TRUE(handleOpenURL(g, *ctx, url)) << url;
+        EXPECT_EQ(g.game_state, 5) << url;
+        EXPECT_FALSE(g.run_online) << url;
+        EXPECT_TRUE(g.gameStarted) << url;
+    }
+    EXPECT_EQ(currentAlert(), nullptr);
+}
+
+TEST_F(LevelLinks, BeforeTheStartALinkIsOnlyRemembered)
+{
+    GameData& g = game();
+    rememberLaunchLink(g, "zandrel://AaAaB");
+    EXPECT_TRUE(g.run_online);
+    EXPECT_EQ(g.run_online_id, 1);
+    EXPECT_EQ(g.run_online_code, "aaaab");
+    EXPECT_FALSE(g.fade_in);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// A game state with an engine block in fresh folders, the online service on
+// an HTTP client, and small level files and packages to serve.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/online/LevelCache.h"
+#include "platform/online/OnlineLevels.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "support/GameStateTest.h"
+#include "sys/Alert.h"
+#include "sys/HttpClient.h"
+#include "sys/Settings.h"
+#include "world/LevelFile.h"
+#include "world/LevelPackage.h"
+
+namespace online_test
+{
+
+inline std::string levelFile(const std::string& name, const std::string& creator = "")
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    if (!name.empty())
+        xml += "\t<key>levelName</key>\n\t<string>" + name + "</string>\n";
+    if (!creator.empty())
+        xml += "\t<key>levelCreator</key>\n\t<string>" + creator + "</string>\n";
+    xml += "\t<key>level_theme</key>\n\t<integer>2</integer>\n</dict>\n</plist>\n";
+    return xml;
+}
+
+inline std::string package(const std::string& level, const std::string& entry = "level_save_3.dat",
+                           std::string_view password = sys::kDefaultLevelPackagePassword)
+{
+    return *makeLevelPackage(entry, level, std::time(nullptr), password);
+}
+
+inline bool exists(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class OnlineTest : public support::GameStateTest
+{
+  protected:
+    OnlineTest()
+    {
+        GameData& g = game();
+        g.setStartValues();
+        g.les_max_count = kSaveSlotCapacity;
+        g.game_state = 3;
+        ctx = &createEngine();
+        sys::AlertCenter::instance().clear();
+    }
+
+    ~OnlineTest() override
+    {
+        service.reset();
+        http.reset();
+        sys::AlertCenter::instance().clear();
+    }
+
+    void startService(std::unique_ptr<sys::HttpTransport> transport, const std::string& levelsUrl)
+    {
+        http = std::make_unique<sys::HttpClient>(std::move(transport));
+        OnlineSettings settings;
+        settings.levelsServerUrl = levelsUrl;
+        settings.packagePassword = std::string(sys::kDefaultLevelPackagePassword);
+        settings.downloadInactivitySeconds = inactivitySeconds;
+        service = std::make_unique<OnlineLevelService>(game(), *http, settings);
+        service->install();
+    }
+
+    // What a typed code (or, with byCode false, a list's card) does before it
+    // opens the level.
+    void openByCode(const std::string& code, int32_t id, bool edit = false, bool byCode = true)
+    {
+        GameData& g = game();
+        g.online_unofficial_level = byCode ? 1 : 0;
+        g.online_id = id;
+        g.online_ids = code;
+        g.online_name.clear();
+        g.online_edit = edit;
+        g.menu_levels_tab = byCode ? 4 : 2;
+        service->openOnlineLevel(g, *ctx, id, edit);
+    }
+
+    LevelCachePaths cache(int32_t id) const { return levelCachePaths(ctx->documentsPath.c_str(), id); }
+
+    // The waiting alerts' titles, oldest first.
+    static std::vector<std::string> alertTitles()
+    {
+        std::vector<std::string> titles;
+        sys::AlertCenter& c = sys::AlertCenter::instance();
+        while (const sys::Alert* a = c.current())
+        {
+            titles.push_back(a->title);
+            if (a->buttons.empty())
+                break; // a please-wait dialog: only its raiser takes it down
+            c.answer(0);
+        }
+        return titles;
+    }
+
+    const sys::Alert* currentAlert() const { return sys::AlertCenter::instance().current(); }
+
+    EngineContext* ctx = nullptr;
+    int32_t inactivitySeconds = 10;
+    std::unique_ptr<sys::HttpClient> http;
+    std::unique_ptr<OnlineLevelService> service;
+};
+
+} // namespace online_test
