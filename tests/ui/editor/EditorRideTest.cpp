@@ -96,12 +96,29 @@ TEST_F(EditorRide, ABoxDraggedOutOfThePaletteIsInTheTestRide)
     ASSERT_TRUE(runUntil(60, [&] { return g.game_state == 9 && !g.fade_in && !g.fade_out; }));
     ASSERT_EQ(g.propCount, 2); // the start and the finish
 
+    // The palette shows each kind's model: the first entry's place changes
+    // when the list is pulled down, leaving nothing above the first entry
+    // (held there as a drag holds it).
+    const double S = kHeight / 768.0;
+    const int iconX = int(40 * S), iconY = kHeight - int(45 * S);
+    frames(10);
+    const auto withIcon = gl->readPixel(iconX, iconY);
+    g.le_drag_down = true;
+    g.le_dash_off = float(90 * 3 * S);
+    frames(2);
+    const auto scrolled = gl->readPixel(iconX, iconY);
+    g.le_drag_down = false;
+    g.le_dash_off = 0;
+    int difference = 0;
+    for (int c = 0; c < 3; ++c)
+        difference += std::abs(int(withIcon[size_t(c)]) - int(scrolled[size_t(c)]));
+    EXPECT_GT(difference, 30);
+
     int32_t entry = -1;
     for (int32_t i = 0; i < getVisibleObjectsCount(g) && entry < 0; ++i)
         if (getVisibleLeObject(g, i).uid == kSquareBox)
             entry = i;
     ASSERT_GE(entry, 0);
-    const double S = kHeight / 768.0;
     const double fromTop = (90.0 * entry + 45.0) * S;
     mouse(20, fromTop, true);
     ASSERT_TRUE(g.le_drag_down);
