@@ -264,6 +264,10 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
         {
             drawBackgroundLayers(w, camera, tint);
             drawLevelElements(w, tint);
+            // No volumes: every pixel keeps the cleared 0x80, which the
+            // overlay's darkening must then leave alone.
+            glStencilFunc(GL_NOTEQUAL, 0x80, 0xff);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         }
         else
             stencilSequence(w, camera, tint);

@@ -106,6 +106,20 @@ TEST_F(SceneDraw, ABoxShadowDarkensTheWallBehindItAndNotBeside)
     EXPECT_EQ(engine->buildShadowCasters, 0) << "the casters are built once";
 }
 
+TEST_F(SceneDraw, TheEditorCastsNoShadowsSoTheDarkeningReachesNothing)
+{
+    // Straight into the editor, with no race drawn before to set the stencil up.
+    glStencilFunc(GL_ALWAYS, 0, 0xff);
+    engine->shadowsOn = 1;
+    game().game_state = 9;
+    typeModel(2, "le_wall", 150, 110, 5);
+    addElement(2, 0, 0, -5);
+    drawFrame(0);
+    const Rgba lit = at(0, -20);
+    darkenShadows();
+    EXPECT_TRUE(same(at(0, -20), lit, 4));
+}
+
 TEST_F(SceneDraw, TheBikeFollowsItsBody)
 {
     engine->uiSprites[sprites::kThemeSky] = nullptr;
