@@ -19,6 +19,7 @@
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
 #include "xt/base/Matrix.h"
+#include "xt/gles2/RenderDevice.h"
 #include "xt/gles2/Texture.h"
 #include "xt/resources/ResourceManager.h"
 
@@ -390,12 +391,9 @@ void drawChooser(GameData& g, EngineContext& ctx, RenderContext& rc, const Title
 void clearSceneDepth(RenderContext& rc)
 {
     // The overlay tests depth: without this the menu scene's floor, close to
-    // the camera at the bottom of the screen, hides the tabs. The overlay
-    // effects leave depth writes off, so they are turned on for the clear only.
+    // the camera at the bottom of the screen, hides the tabs.
     rc.flush();
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_FALSE);
+    xt::RenderDevice::clear(0, nullptr, 1, 0, 0, 1.0f);
 }
 
 MenuCrossfade menuCrossfade(bool chooserOn, float timer, float duration)
