@@ -9,6 +9,7 @@
 #include "ui/menu/TitleHooks.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
+#include "xt/base/Log.h"
 
 namespace
 {
@@ -48,6 +49,7 @@ void startChooserChange(GameData& g, bool open)
 void leaveForLevelLists(ScreenInput& in, int32_t tab, bool canEdit)
 {
     GameData& g = in.g;
+    xt::logPrintf("Main menu: opening the level list of tab %d\n", tab);
     fillJitterTables(in.ctx);
     g.menu_levels_tab = tab;
     g.drag_fade = 0.0f;
