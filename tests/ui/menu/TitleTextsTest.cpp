@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "state/GameData.h"
+#include "state/Leaderboard.h"
 #include "ui/menu/MenuTexts.h"
 #include "ui/menu/TitleScreen.h"
 
@@ -104,6 +105,51 @@ TEST(TitleTexts, RiderLinesAndCreditsHaveTheirShape)
         EXPECT_FALSE(creditLines[j].c_str()[0] == '\0' && creditLines[j - 1].c_str()[0] == '\0') << j;
     EXPECT_NE(creditLines[kCreditLineCount - 1].c_str()[0], '\0');
     EXPECT_STREQ(creditLines[5].c_str(), "THE ZANDREL DEVELOPERS");
+}
+
+TEST_F(StatisticsTexts, TopListsShowThePlayerUnderHisAliasAndCutLongRows)
+{
+    // World: the player's own rank, a line without a rank, an ordinary row;
+    // a fourth line is not shown.
+    const char* world[4] = {"someone", "1 players", "a rider with a very long name", "fourth"};
+    const int32_t worldRanks[4] = {4, 0x7fffffff, 9, 10};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        g.topTenGlobal[i] = world[i];
+        g.topTenGlobalRank[i] = worldRanks[i];
+    }
+    g.topTenGlobalCount = 4;
+    g.topTenLocalRank = 4;
+    // Friends: seven entries, of which five show; the player ranks below
+    // the fifth, so it gives way to him.
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        g.topTenFriends[i] = "friend" + std::to_string(i);
+        g.topTenFriendsRank[i] = i + 1;
+    }
+    g.topTenFriendsCount = 7;
+    g.topTenLocalFriendsRank = 12;
+
+    const LeaderboardRows rows = leaderboardRows(g, "me");
+    ASSERT_EQ(rows.worldCount, 3);
+    EXPECT_EQ(rows.world[0].text, "4. me");
+    EXPECT_TRUE(rows.world[0].own);
+    EXPECT_EQ(rows.world[1].text, "1 players");
+    EXPECT_FALSE(rows.world[1].own);
+    EXPECT_EQ(rows.world[2].text, "9. a rider with a ..");
+    ASSERT_EQ(rows.friendsCount, 5);
+    EXPECT_EQ(rows.friends[3].text, "4. friend3");
+    EXPECT_FALSE(rows.friends[3].own);
+    EXPECT_EQ(rows.friends[4].text, "12. me");
+    EXPECT_TRUE(rows.friends[4].own);
+
+    // Ranking among those shown, the player keeps his own row, tinted.
+    g.topTenFriendsCount = 2;
+    g.topTenLocalFriendsRank = 2;
+    const LeaderboardRows two = leaderboardRows(g, "me");
+    EXPECT_EQ(two.friends[1].text, "2. friend1");
+    EXPECT_TRUE(two.friends[1].own);
+    EXPECT_FALSE(two.friends[0].own);
 }
 
 } // namespace
