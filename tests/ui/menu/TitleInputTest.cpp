@@ -13,6 +13,7 @@
 #include "support/TempDataRoots.h"
 #include "sys/Alert.h"
 #include "ui/AlertInput.h"
+#include "ui/Overlay.h"
 #include "ui/menu/TitleHooks.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
@@ -77,6 +78,7 @@ class TitleInput : public uitest::InputFrames
         g().screen_max_y = g().touch_max_y = h;
         g().game_state = 3;
         g().level_difficulty_buttons_offset = 0.49f; // where the menu's row rests
+        initOverlayMetrics(g());                     // as every resize does
     }
     float H() const { return float(g().screen_max_y); }
     void touchAt(float x, float y) { fingerAt(int32_t(x), int32_t(H() - y)); }
