@@ -14,6 +14,8 @@
 
 #include "app/ChildProcess.h"
 #include "app/Screenshot.h"
+#include "state/GameData.h"
+#include "state/Preferences.h"
 #include "support/BuiltBundle.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
@@ -187,6 +189,46 @@ TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
         << log();
     EXPECT_EQ(server.requestLog(), "GET /1158.zip\n");
     ASSERT_TRUE(game->running()) << log();
+}
+
+// A player who has played before lands on the title screen, whose Easy tab
+// (a click held as a player's would be) opens the Easy level list.
+TEST_F(WindowedGame, AUsedDataFolderStartsOnTheTitleScreenWhoseEasyTabOpensTheLevelList)
+{
+    GameData::resetForTests();
+    GameData& g = GameData::instance();
+    init_user_prefs(g);
+    g.first_time_run = false;
+    saveUserPrefs(g);
+    GameData::resetForTests();
+    ASSERT_FALSE(support::TempDataRoots::readFile(roots.documents() + "user_prefs.dat").empty());
+
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+    ASSERT_TRUE(
+        pollUntil(60s, [&] { return !game->running() || log().find("Prefs saved.") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+    EXPECT_EQ(log().find("Levels/easy_01.dat"), std::string::npos) << "a used folder starts no level";
+
+    // The menu shows over its scene (which has dark corners of its own, and
+    // its icons swing, so the picture never stands still).
+    ASSERT_TRUE(pollUntil(30s, [&] { return e2e::shareNotOfColour(screenshot(), kClearColour) > 0.5; }))
+        << log();
+
+    // The Easy tab peeks above the bar at the bottom, left of the middle:
+    // at 1280 x 720 its picture spans x 188 to 367, its visible strip y 688.
+    ASSERT_TRUE(
+        x11({"xdotool", "mousemove", "277", "688", "mousedown", "1", "sleep", "0.3", "mouseup", "1"}));
+    EXPECT_TRUE(pollUntil(
+        20s, [&] { return log().find("Main menu: opening the level list of tab 0") != std::string::npos; }))
+        << log();
+    EXPECT_EQ(log().find("level list of tab 1"), std::string::npos); // one click, one screen
+
+    ASSERT_TRUE(game->running()) << log();
+    game->signal(SIGTERM);
+    const std::optional<int> status = game->wait(20s);
+    ASSERT_TRUE(status) << "still running 20 s after SIGTERM\n" << log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
 #include "xt/base/Matrix.h"
+#include "xt/gles2/RenderDevice.h"
 #include "xt/gles2/Texture.h"
 #include "xt/resources/ResourceManager.h"
 
@@ -64,19 +65,19 @@ const std::string& localPlayerAlias()
     return alias;
 }
 
-void drawRow(RenderContext& rc, const std::string& text, bool own, float x, float y, float a)
-{
-    const float f = 150.0f / 255.0f;
-    if (own)
-        rc.setTextColor(f, 1, f, a);
-    else
-        rc.setTextColor(1, 1, 1, a);
-    rc.drawLiteralText(leaderboardRowText(text).c_str(), x, y);
-}
-
 std::string ranked(int32_t rank, const std::string& name)
 {
     return std::to_string(rank) + ". " + name;
+}
+
+void drawRow(RenderContext& rc, const LeaderboardRow& row, float x, float y, float a)
+{
+    const float f = 150.0f / 255.0f;
+    if (row.own)
+        rc.setTextColor(f, 1, f, a);
+    else
+        rc.setTextColor(1, 1, 1, a);
+    rc.drawLiteralText(row.text.c_str(), x, y);
 }
 
 void drawLeaderboards(GameData& g, EngineContext& ctx, RenderContext& rc, float W, float H, float LH, float a)
@@ -98,19 +99,9 @@ void drawLeaderboards(GameData& g, EngineContext& ctx, RenderContext& rc, float 
         rc.drawText("WORLD:", x1, y0 + 0.07f * H);
     }
     rc.setTextScale(0.9f * LH);
-    const int32_t world = std::min(g.topTenGlobalCount, 3);
-    for (int32_t i = 0; i < world; ++i)
-    {
-        const int32_t rank = g.topTenGlobalRank[i];
-        std::string text;
-        if (rank == g.topTenLocalRank)
-            text = ranked(g.topTenLocalRank, localPlayerAlias());
-        else if (rank == kNoRank)
-            text = g.topTenGlobal[i];
-        else
-            text = ranked(rank, g.topTenGlobal[i]);
-        drawRow(rc, text, rank == g.topTenLocalRank, x1, y0 - 0.05f * H * float(i), a);
-    }
+    const LeaderboardRows rows = leaderboardRows(g, localPlayerAlias());
+    for (int32_t i = 0; i < rows.worldCount; ++i)
+        drawRow(rc, rows.world[i], x1, y0 - 0.05f * H * float(i), a);
     rc.setTextScale(LH);
     if (g.topTenFriendsCount > 0)
     {
@@ -119,19 +110,8 @@ void drawLeaderboards(GameData& g, EngineContext& ctx, RenderContext& rc, float 
         rc.drawText("FRIENDS:", x1, 0.55f * H);
     }
     rc.setTextScale(0.9f * LH);
-    const int32_t friends = std::min(g.topTenFriendsCount, 5);
-    for (int32_t i = 0; i < friends; ++i)
-    {
-        int32_t rank = g.topTenFriendsRank[i];
-        std::string text = ranked(rank, g.topTenFriends[i]);
-        // The last row shown gives way to the player when he ranks below it.
-        if (i == friends - 1 && g.topTenLocalFriendsRank > rank)
-        {
-            rank = g.topTenLocalFriendsRank;
-            text = ranked(rank, localPlayerAlias());
-        }
-        drawRow(rc, text, rank == g.topTenLocalFriendsRank, x1, 0.48f * H - 0.05f * H * float(i), a);
-    }
+    for (int32_t i = 0; i < rows.friendsCount; ++i)
+        drawRow(rc, rows.friends[i], x1, 0.48f * H - 0.05f * H * float(i), a);
     rc.setTextScale(LH);
     rc.setTextColor(1, 1, 1, 1);
 }
@@ -390,12 +370,9 @@ void drawChooser(GameData& g, EngineContext& ctx, RenderContext& rc, const Title
 void clearSceneDepth(RenderContext& rc)
 {
     // The overlay tests depth: without this the menu scene's floor, close to
-    // the camera at the bottom of the screen, hides the tabs. The overlay
-    // effects leave depth writes off, so they are turned on for the clear only.
+    // the camera at the bottom of the screen, hides the tabs.
     rc.flush();
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDepthMask(GL_FALSE);
+    xt::RenderDevice::clear(0, nullptr, 1, 0, 0, 1.0f);
 }
 
 MenuCrossfade menuCrossfade(bool chooserOn, float timer, float duration)
@@ -407,6 +384,36 @@ MenuCrossfade menuCrossfade(bool chooserOn, float timer, float duration)
     if (timer <= half)
         return {chooserOn, 1.0f - timer / half};
     return {!chooserOn, timer / half - 1.0f};
+}
+
+LeaderboardRows leaderboardRows(const GameData& g, const std::string& alias)
+{
+    LeaderboardRows rows;
+    auto row = [](const std::string& text, bool own) {
+        return LeaderboardRow{leaderboardRowText(text), own};
+    };
+    rows.worldCount = std::clamp(g.topTenGlobalCount, 0, 3);
+    for (int32_t i = 0; i < rows.worldCount; ++i)
+    {
+        const int32_t rank = g.topTenGlobalRank[i];
+        if (rank == g.topTenLocalRank)
+            rows.world[i] = row(ranked(rank, alias), true);
+        else if (rank == kNoRank)
+            rows.world[i] = row(g.topTenGlobal[i], false); // a line without a rank, such as the player count
+        else
+            rows.world[i] = row(ranked(rank, g.topTenGlobal[i]), false);
+    }
+    rows.friendsCount = std::clamp(g.topTenFriendsCount, 0, 5);
+    for (int32_t i = 0; i < rows.friendsCount; ++i)
+    {
+        const int32_t rank = g.topTenFriendsRank[i];
+        // The last row shown gives way to the player when he ranks below it.
+        if (i == rows.friendsCount - 1 && g.topTenLocalFriendsRank > rank)
+            rows.friends[i] = row(ranked(g.topTenLocalFriendsRank, alias), true);
+        else
+            rows.friends[i] = row(ranked(rank, g.topTenFriends[i]), rank == g.topTenLocalFriendsRank);
+    }
+    return rows;
 }
 
 std::string leaderboardRowText(const std::string& text)

@@ -5,10 +5,13 @@
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "ui/DifficultyTabs.h"
 #include "ui/InputDispatch.h"
+#include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleHooks.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
+#include "xt/base/Log.h"
 
 namespace
 {
@@ -25,15 +28,11 @@ bool released(const ScreenInput& i, const MenuRect& r)
     return releaseButton(i, r.x, r.y, r.w, r.h);
 }
 
-// The tabs take their x and width from their drawing; a press counts over
-// the tab's full height above the bottom edge, a release over its lower 0.6.
-MenuRect tabPressRect(const MenuRect& tab)
+// The tab under a point, where the tabs are drawn; of two that overlap, the
+// one drawn on top.
+int32_t tabAt(const ScreenInput& in)
 {
-    return {tab.x, tab.h, tab.w, tab.h};
-}
-MenuRect tabReleaseRect(const MenuRect& tab)
-{
-    return {tab.x, 0.6f * tab.h, tab.w, 0.6f * tab.h};
+    return difficultyTabAt(in, difficultyTabLayout(in.g, in.ctx, 0, in.g.level_difficulty_buttons_offset));
 }
 
 void startChooserChange(GameData& g, bool open)
@@ -44,27 +43,21 @@ void startChooserChange(GameData& g, bool open)
     g.le_cam_change_timer = g.le_cam_change_duration;
 }
 
-// The menu scene gives way to the level cards of a list screen.
-void leaveForLevelLists(ScreenInput& in, int32_t tab, bool canEdit)
-{
-    GameData& g = in.g;
-    fillJitterTables(in.ctx);
-    g.menu_levels_tab = tab;
-    g.drag_fade = 0.0f;
-    g.le_can_edit = canEdit;
-    unloadMainMenuScene(in.ctx, in.ctx.lowRes != 0);
-    loadLevelCards(in.ctx, in.ctx.lowRes != 0);
-}
-
+// The user-levels tab: the menu scene gives way to the level cards.
 void openUserLevels(ScreenInput& in)
 {
     GameData& g = in.g;
+    fillJitterTables(in.ctx);
+    g.menu_levels_tab = 4;
+    g.drag_fade = 0.0f;
     g.les_drag_offset = 0.0f;
     g.actual_les = 0;
     g.physics_debug_menu_on = false;
     g.ingame_debug_menu_on = false;
     g.le_cam_type = 0;
-    leaveForLevelLists(in, 4, true);
+    g.le_can_edit = true;
+    unloadMainMenuScene(in.ctx, in.ctx.lowRes != 0);
+    loadLevelCards(in.ctx, in.ctx.lowRes != 0);
     g.le_download_menu_on = false;
     g.le_reshare_menu_on = false;
     g.game_state = 12;
@@ -135,10 +128,10 @@ void mainMenuPress(ScreenInput& in)
         clicked = clicked ||
                   pressButton(in, l.leaderboards.x, l.leaderboards.y, l.leaderboards.w, l.leaderboards.h);
     }
-    for (const MenuRect& tab : l.tabs)
+    if (!clicked && tabAt(in) >= 0)
     {
-        const MenuRect r = tabPressRect(tab);
-        clicked = clicked || pressButton(in, r.x, r.y, r.w, r.h);
+        playPressClick(in);
+        clicked = true;
     }
     if (!clicked && (isInputInRect(in, 0.3f * l.W, 0.85f * l.H, 0.4f * l.W, 0.4f * l.H) ||
                      isInputInRect(in, 0.35f * l.W, 0.45f * l.H, 0.3f * l.W, 0.3f * l.H)))
@@ -194,20 +187,16 @@ void mainMenuRelease(ScreenInput& in)
     }
     else
     {
-        int32_t tab = -1;
-        for (int32_t i = 0; i < 5 && tab < 0; ++i)
+        const int32_t tab = tabAt(in);
+        if (tab >= 0)
         {
-            const MenuRect r = tabReleaseRect(l.tabs[i]);
-            if (releaseButton(in, r.x, r.y, r.w, r.h))
-                tab = i;
+            playReleaseClick(in);
+            xt::logPrintf("Main menu: opening the level list of tab %d\n", tab);
         }
         if (tab == 4)
             openUserLevels(in);
         else if (tab >= 0)
-        {
-            leaveForLevelLists(in, tab, false);
-            g.game_state = 4;
-        }
+            selectLevelsTab(g, in.ctx, tab);
         else if (g.character_menu_fading == 0 && released(in, l.riderArea))
         {
             g.character_menu_offset = chooserOffsetFor(g.player_character, l.spacing);

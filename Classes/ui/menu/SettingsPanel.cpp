@@ -256,17 +256,20 @@ void drawSettings(GameData& g, EngineContext& ctx)
 
     clearSceneDepth(rc);
     drawSpriteQuadDefault(ctx, ctx.uiSprites[sprites::slot("black.png")], 0, H, W, H, 1, 1, 1, 0.6f, 99.0f);
+
+    if (const TextureEntry* panel = ctx.uiSprites[sprites::slot("Level-Editor-Pause-Background.png")])
+        drawPanel9(ctx, (W - 1.3f * H) / 2.0f, (H + 0.95f * H) / 2.0f, panel, g.iRetina, 1.3f * H, 0.95f * H,
+                   float(panel->width) * 0.3f, 100.0f, 1, 1, 1, 1);
+    drawBackButton(g, ctx, 0.15f * H - S * spriteW(ctx, sprites::slot("Menu-Item-Back.tga")) / 2.0f);
+    // The version in the top right corner, over the panel's edge where a
+    // narrow screen brings the two together.
+    rc.flush();
     rc.setTextScale(LH);
     rc.setTextColor(0.6f, 0.6f, 0.6f, textAlpha);
     // A little in from the edge, where the last glyph would be cut.
     rc.drawText("ver: %s", W - rc.textWidth("ver: %s", sys::bundleVersion()) - 0.01f * H, H,
                 sys::bundleVersion());
     rc.flush();
-
-    if (const TextureEntry* panel = ctx.uiSprites[sprites::slot("Level-Editor-Pause-Background.png")])
-        drawPanel9(ctx, (W - 1.3f * H) / 2.0f, (H + 0.95f * H) / 2.0f, panel, g.iRetina, 1.3f * H, 0.95f * H,
-                   float(panel->width) * 0.3f, 100.0f, 1, 1, 1, 1);
-    drawBackButton(g, ctx, 0.15f * H - S * spriteW(ctx, sprites::slot("Menu-Item-Back.tga")) / 2.0f);
 
     rc.setTextScale(LH * 1.4f);
     if (g.statistics_on)

@@ -31,6 +31,21 @@ void drawAbout(GameData& g, EngineContext& ctx);
 // A leaderboard row as the menu shows it: 20 characters or fewer whole,
 // longer ones cut to 18 and "..".
 std::string leaderboardRowText(const std::string& text);
+// The menu's top lists: up to three world rows and five friends rows, the
+// player's own (tinted) under his alias.
+struct LeaderboardRow
+{
+    std::string text;
+    bool own = false;
+};
+struct LeaderboardRows
+{
+    LeaderboardRow world[3];
+    int32_t worldCount = 0;
+    LeaderboardRow friends[5];
+    int32_t friendsCount = 0;
+};
+LeaderboardRows leaderboardRows(const GameData& g, const std::string& alias);
 
 // The statistics page: row i's label and value (i from 0 to 12).
 inline constexpr int32_t kStatisticsRowCount = 13;

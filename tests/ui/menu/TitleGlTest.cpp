@@ -1,0 +1,113 @@
+// The title screen's pictures on Mesa with the bundle's own sprites: the main
+// menu drawn over a scene right in front of the camera, the settings panel's
+// knobs where their values put them, and the credits roll starting over.
+#include "../OverlayGlFixture.h"
+#include "state/Animations.h"
+#include "ui/OverlayPass.h"
+#include "ui/menu/TitleScreen.h"
+
+namespace
+{
+
+using uitest::brightness;
+using uitest::near;
+using uitest::Rgba;
+
+class TitleGlTest : public uitest::OverlayGlTest
+{
+  protected:
+    void SetUp() override
+    {
+        uitest::OverlayGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GameData& g = game();
+        g.game_state = 3;
+        g.level_difficulty_buttons_offset = 0.49f;
+        g.animator = &clock;
+    }
+    void TearDown() override
+    {
+        game().animator = nullptr;
+        uitest::OverlayGlTest::TearDown();
+    }
+    // Grey, with the depth of a scene surface nearer than any sprite.
+    void sceneInFront()
+    {
+        const float c[4] = {0.5f, 0.5f, 0.5f, 1};
+        xt::RenderDevice::clear(1, c, 1, 1, 0x80, 0.0f);
+    }
+    bool grey(const Rgba& c) const { return near(c, {128, 128, 128, 255}, 8); }
+
+    Animations clock;
+};
+
+TEST_F(TitleGlTest, TheMainMenuCoversTheSceneEvenWhereItLiesCloseToTheCamera)
+{
+    GameData& g = game();
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    // The options button at the top left (30 x 30 pixels from (16, 238)),
+    // the bar under the tabs along the bottom, the selector in the middle.
+    EXPECT_FALSE(grey(at(31, 222))) << "options button";
+    EXPECT_FALSE(grey(at(160, 3))) << "tab bar";
+    EXPECT_FALSE(grey(at(160, 70))) << "checkpoint selector";
+    // The chooser's title is not on the menu; the right half stays the scene.
+    EXPECT_TRUE(grey(at(300, 230)));
+
+    // With the settings panel open the menu gives way to it.
+    sceneInFront();
+    g.settings_menu_on = true;
+    in2D([&] { drawOverlay(g, *engine); });
+    EXPECT_FALSE(grey(at(160, 3)));
+    EXPECT_LT(brightness(at(1, 120)), 200); // the scene beside the panel, dimmed from 384
+}
+
+TEST_F(TitleGlTest, AKnobStandsFromFiveToNinetyFivePercentOfItsBar)
+{
+    GameData& g = game();
+    g.settings_menu_on = true;
+    // Effects bar: 141 pixels from x 96, knob centre at 103 for 0, 230 for 1,
+    // its row 196 down to 179.
+    auto knobSpot = [&](float value)
+    {
+        g.sfx_volume = value;
+        clearTo(0.5f);
+        in2D([&] { drawOverlay(g, *engine); });
+        return at(103, 188);
+    };
+    const Rgba atLeft = knobSpot(0.0f);
+    const Rgba atRight = knobSpot(1.0f);
+    EXPECT_FALSE(near(atLeft, atRight, 20)) << "the knob left the left end";
+    EXPECT_TRUE(near(knobSpot(1.0f), atRight, 2));
+    EXPECT_FALSE(near(at(230, 188), atRight, 20)); // it went to the right end
+}
+
+TEST_F(TitleGlTest, TheCreditsRollStartsOverOnceItHasRunPastItsEnd)
+{
+    GameData& g = game();
+    g.settings_menu_on = true;
+    g.about_on = true;
+    struct Case
+    {
+        bool retina;
+        int32_t frame;
+        int32_t after;
+    };
+    // 5.55 screen heights (1332 pixels at 240) of roll, two pixels a frame
+    // on a high-density screen.
+    const Case cases[] = {
+        {false, 1332, 1332}, {false, 1333, 0}, {true, 666, 666}, {true, 667, 0}, {false, 40, 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.frame);
+        g.iRetina = c.retina;
+        clock.setFrame(c.frame);
+        in2D([&] { drawOverlay(g, *engine); });
+        EXPECT_EQ(clock.getFrame(), c.after);
+        in2D([&] { drawOverlay(g, *engine); }); // drawn again: nothing more
+        EXPECT_EQ(clock.getFrame(), c.after);
+    }
+}
+
+} // namespace
