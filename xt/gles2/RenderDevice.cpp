@@ -370,6 +370,12 @@ void RenderDevice::applyRasterizerState(const RasterizerState& state)
     // MultisampleEnable has no ES 2.0 switch.
 }
 
+void RenderDevice::setDepthWrite(bool enabled)
+{
+    glDepthMask(enabled ? GL_TRUE : GL_FALSE);
+    mirror().depthWrite = enabled;
+}
+
 void RenderDevice::applyDepthStencilState(const DepthStencilState& state)
 {
     const DepthStencilStateDesc& desc = static_cast<const DepthStencilStateGLES2&>(state).desc;

@@ -71,6 +71,11 @@ class RenderDevice
     static void applyRasterizerState(const RasterizerState& state);
     static void applyDepthStencilState(const DepthStencilState& state);
     static void applyBlendState(const BlendState& state);
+    // Sets depth writes in GL and in the mirror alike, whatever the mirror
+    // believed: for code that switched them behind the device's back (the
+    // shadow volumes' stencil passes) to hand GL back in a known state, so
+    // the next state block that wants them off is applied.
+    static void setDepthWrite(bool enabled);
 
     // True for 1, the platform of "GLES2" techniques.
     static bool isCurrentPlatform(int32_t platformId);

@@ -237,6 +237,7 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
         tint = {50, 100, 150};
 
     glClearColor(0, 0, 0, 1);
+    xt::RenderDevice::setDepthWrite(true); // GL clears depth only while it may write it
     if (engine.shadowsOn)
     {
         glClearStencil(0x80);
@@ -303,6 +304,6 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
 
     w.render.flush();
     glDisable(GL_STENCIL_TEST);
-    glDepthMask(GL_TRUE);
+    xt::RenderDevice::setDepthWrite(true);
     game.first_run = false;
 }

@@ -11,6 +11,7 @@
 
 #include "../../assets/LoaderFixture.h"
 #include "assets/SceneLoader.h"
+#include "assets/SpriteSlots.h"
 #include "assets/Zandrel.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
@@ -119,6 +120,16 @@ TEST_F(ThemeLevels, ALevelOfEachThemeDrawsWithoutComplaint)
                 }
                 EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
                 EXPECT_EQ(c.buildShadowCasters, 0);
+                // The overlay's sprites leave depth alone after a shadowed
+                // scene, or they would hide the text drawn beneath them.
+                c.renderContext->begin2D();
+                c.renderContext->setEffect(EffectDepthlessAlphaBlendColorize);
+                drawSpriteQuad(*c.renderContext, c.uiSprites[sprites::slot("white01.png")], nullptr, 0, 10,
+                               10, 10, 1, 1, 1, 1, 1);
+                c.renderContext->end2D();
+                GLboolean depthWrites = GL_TRUE;
+                glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+                EXPECT_EQ(depthWrites, GL_FALSE);
                 unloadLevelScene(c, theme);
             });
         EXPECT_GT(g.propCount, 10);
