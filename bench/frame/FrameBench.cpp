@@ -14,17 +14,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "game/FreshGameData.h"
+#include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "support/BuiltBundle.h"
 #include "support/GlContext.h"
 #include "support/ScriptedRide.h"
 #include "support/TempDataRoots.h"
+#include "ui/levels/LevelSelect.h"
 
 namespace
 {
@@ -121,5 +124,79 @@ void BM_RideFirstLevel(benchmark::State& state)
     state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_RideFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The overlay pass alone, timed from a finished 3D pass to its own finished
+// drawing: the riding HUD over 300 frames of the first level, then the
+// level select reached from that race as the level-list button leaves it
+// (fade 1), over 300 frames of the Easy row moving slowly to the left
+// across unlocked, locked and hidden cards. Reports the mean and 95th
+// percentile of both overlays and of the whole level-select frame.
+void BM_LevelSelectOverlay(benchmark::State& state)
+{
+    support::useTestEnvironment();
+    support::TempDataRoots roots;
+    setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
+    gametest::freshGameData();
+
+    constexpr int32_t kSceneFrames = 300;
+    std::vector<double> hud, levels, levelFrames;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        support::GlContext gl(kWidth, kHeight);
+        support::ScriptedRide ride(kWidth, kHeight);
+        if (!ride.reachRace())
+        {
+            state.SkipWithError("the start-up did not reach the race");
+            break;
+        }
+        std::vector<double>* into = &hud;
+        ScreenSteps& steps = ride.renderer().screenSteps();
+        const auto overlay = steps.drawOverlay;
+        steps.drawOverlay = [&](GameData& g, EngineContext& ctx)
+        {
+            glFinish();
+            const auto start = std::chrono::steady_clock::now();
+            overlay(g, ctx);
+            ctx.renderContext->flush();
+            glFinish();
+            into->push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        };
+        state.ResumeTiming();
+        ride.ride(kSceneFrames);
+        state.PauseTiming();
+
+        GameData& g = GameData::instance();
+        g.fadeIn(1);
+        for (int32_t i = 0; i < 60 && (g.game_state != 4 || g.fade_in || g.fade_out); ++i)
+            ride.frame();
+        if (g.game_state != 4)
+        {
+            state.SkipWithError("the race did not leave for the level select");
+            break;
+        }
+        into = &levels;
+        state.ResumeTiming();
+        for (int32_t i = 0; i < kSceneFrames; ++i)
+        {
+            g.easy_level_offset = -2.0f * float(i);
+            const support::FrameTiming t = ride.frame();
+            levelFrames.push_back(t.updateMs + t.renderMs);
+        }
+        state.PauseTiming();
+        ride.shutDown();
+        gametest::freshGameData();
+        state.ResumeTiming();
+    }
+    const Spread h = spread(hud), l = spread(levels), f = spread(levelFrames);
+    state.counters["hud_overlay_mean_ms"] = h.mean;
+    state.counters["hud_overlay_p95_ms"] = h.p95;
+    state.counters["levels_overlay_mean_ms"] = l.mean;
+    state.counters["levels_overlay_p95_ms"] = l.p95;
+    state.counters["levels_frame_mean_ms"] = f.mean;
+    state.counters["levels_frame_p95_ms"] = f.p95;
+}
+BENCHMARK(BM_LevelSelectOverlay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
