@@ -231,4 +231,67 @@ TEST_F(WindowedGame, AUsedDataFolderStartsOnTheTitleScreenWhoseEasyTabOpensTheLe
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
 }
 
+// On a used data folder the game opens on the main menu; a click on the Easy
+// tab brings up the level select and a click on the first card starts the
+// first level.
+TEST_F(WindowedGame, StartsTheFirstLevelFromTheLevelSelect)
+{
+    {
+        // The preferences of a player past the first run.
+        GameData::resetForTests();
+        GameData& g = GameData::instance();
+        g.screen_max_x = 1280;
+        g.screen_max_y = 720;
+        g.setStartValues();
+        init_user_prefs(g);
+        g.unlockLevel(1);
+        g.first_time_run = false;
+        saveUserPrefs(g);
+        GameData::resetForTests();
+    }
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+
+    // The title screen: its scene keeps moving, so wait for the start-up's
+    // end and a drawn picture instead of a still one.
+    ASSERT_TRUE(
+        pollUntil(60s, [&] { return !game->running() || log().find("$ Done.") != std::string::npos; }))
+        << log();
+    Picture menu;
+    ASSERT_TRUE(pollUntil(30s,
+                          [&]
+                          {
+                              menu = screenshot();
+                              return e2e::shareNotOfColour(menu, kClearColour) > 0.5;
+                          }))
+        << "the title screen is not drawn\n"
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+    EXPECT_EQ(log().find("Levels/easy_01.dat"), std::string::npos) << "no level before the click";
+
+    // The Easy tab peeks up from the bottom edge, left of the centre.
+    ASSERT_TRUE(
+        x11({"xdotool", "mousemove", "277", "702", "mousedown", "1", "sleep", "0.2", "mouseup", "1"}));
+    ASSERT_TRUE(pollUntil(
+        20s, [&] { return log().find("Main menu: opening the level list of tab 0") != std::string::npos; }))
+        << log();
+    Picture levels = screenshot();
+    // The tabs slide in; then the row rests (its cards only sway a little).
+    ASSERT_TRUE(pollUntil(20s,
+                          [&]
+                          {
+                              Picture next = screenshot();
+                              const bool settled = e2e::blockDifference(levels, next) < kStill;
+                              levels = std::move(next);
+                              return settled;
+                          }))
+        << log();
+
+    // The first card stands at the row's left end, its middle at 0.55 of the height.
+    ASSERT_TRUE(
+        x11({"xdotool", "mousemove", "137", "320", "mousedown", "1", "sleep", "0.2", "mouseup", "1"}));
+    EXPECT_TRUE(pollUntil(30s, [&] { return log().find("Levels/easy_01.dat") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+}
+
 } // namespace
