@@ -5,4 +5,3 @@ void drawUserLevels(GameData&, EngineContext&) {}
 void drawEditorMenu(GameData&, EngineContext&) {}
 void drawMoreGames(GameData&, EngineContext&) {}
 void drawAchievements(GameData&, EngineContext&) {}
-void drawLevelStats(GameData&, EngineContext&, float) {}

@@ -10,5 +10,3 @@ void drawUserLevels(GameData& g, EngineContext& ctx);
 void drawEditorMenu(GameData& g, EngineContext& ctx);
 void drawMoreGames(GameData& g, EngineContext& ctx);
 void drawAchievements(GameData& g, EngineContext& ctx);
-// The level statistics panel under the end screens' buttons, at alpha 0 to 1.
-void drawLevelStats(GameData& g, EngineContext& ctx, float alpha);

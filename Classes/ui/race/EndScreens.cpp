@@ -19,7 +19,7 @@
 #include "state/GameData.h"
 #include "sys/VideoRecorder.h"
 #include "ui/Overlay.h"
-#include "ui/PendingScreens.h"
+#include "ui/levels/LevelStats.h"
 #include "ui/race/EndScreenLayout.h"
 #include "xt/base/Mat4.h"
 #include "xt/resources/ResourceManager.h"
