@@ -9,6 +9,7 @@
 // reached), with the mean draw calls and triangles of a frame (3D and
 // overlay together) to say what was drawn.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -53,6 +54,15 @@ Spread spread(std::vector<double> ms)
     std::sort(ms.begin(), ms.end());
     s.p95 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
     return s;
+}
+
+// CPU time of every thread of the process (the rasteriser's too), which a
+// busy machine disturbs less than the wall clock.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 double peakResidentMb()
@@ -130,7 +140,8 @@ BENCHMARK(BM_RideFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 // level select reached from that race as the level-list button leaves it
 // (fade 1), over 300 frames of the Easy row moving slowly to the left
 // across unlocked, locked and hidden cards. Reports the mean and 95th
-// percentile of both overlays and of the whole level-select frame.
+// percentile of both overlays and of the whole level-select frame, and the
+// mean CPU time of both overlays over all the process's threads.
 void BM_LevelSelectOverlay(benchmark::State& state)
 {
     support::useTestEnvironment();
@@ -139,7 +150,7 @@ void BM_LevelSelectOverlay(benchmark::State& state)
     gametest::freshGameData();
 
     constexpr int32_t kSceneFrames = 300;
-    std::vector<double> hud, levels, levelFrames;
+    std::vector<double> hud, levels, levelFrames, hudCpu, levelsCpu;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -151,17 +162,20 @@ void BM_LevelSelectOverlay(benchmark::State& state)
             break;
         }
         std::vector<double>* into = &hud;
+        std::vector<double>* intoCpu = &hudCpu;
         ScreenSteps& steps = ride.renderer().screenSteps();
         const auto overlay = steps.drawOverlay;
         steps.drawOverlay = [&](GameData& g, EngineContext& ctx)
         {
             glFinish();
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = processCpuMs();
             overlay(g, ctx);
             ctx.renderContext->flush();
             glFinish();
             into->push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            intoCpu->push_back(processCpuMs() - cpuStart);
         };
         state.ResumeTiming();
         ride.ride(kSceneFrames);
@@ -177,6 +191,7 @@ void BM_LevelSelectOverlay(benchmark::State& state)
             break;
         }
         into = &levels;
+        intoCpu = &levelsCpu;
         state.ResumeTiming();
         for (int32_t i = 0; i < kSceneFrames; ++i)
         {
@@ -190,6 +205,8 @@ void BM_LevelSelectOverlay(benchmark::State& state)
         state.ResumeTiming();
     }
     const Spread h = spread(hud), l = spread(levels), f = spread(levelFrames);
+    state.counters["hud_overlay_cpu_ms"] = spread(hudCpu).mean;
+    state.counters["levels_overlay_cpu_ms"] = spread(levelsCpu).mean;
     state.counters["hud_overlay_mean_ms"] = h.mean;
     state.counters["hud_overlay_p95_ms"] = h.p95;
     state.counters["levels_overlay_mean_ms"] = l.mean;
