@@ -141,7 +141,9 @@ BENCHMARK(BM_RideFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 // (fade 1), over 300 frames of the Easy row moving slowly to the left
 // across unlocked, locked and hidden cards. Reports the mean and 95th
 // percentile of both overlays and of the whole level-select frame, and the
-// mean CPU time of both overlays over all the process's threads.
+// mean CPU time of both overlays over all the process's threads, and the
+// mean time the game takes to build each overlay (the screens' own work,
+// up to the pass's last flush, before the rasteriser finishes).
 void BM_LevelSelectOverlay(benchmark::State& state)
 {
     support::useTestEnvironment();
@@ -150,7 +152,7 @@ void BM_LevelSelectOverlay(benchmark::State& state)
     gametest::freshGameData();
 
     constexpr int32_t kSceneFrames = 300;
-    std::vector<double> hud, levels, levelFrames, hudCpu, levelsCpu;
+    std::vector<double> hud, levels, levelFrames, hudCpu, levelsCpu, hudBuild, levelsBuild;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -163,6 +165,7 @@ void BM_LevelSelectOverlay(benchmark::State& state)
         }
         std::vector<double>* into = &hud;
         std::vector<double>* intoCpu = &hudCpu;
+        std::vector<double>* intoBuild = &hudBuild;
         ScreenSteps& steps = ride.renderer().screenSteps();
         const auto overlay = steps.drawOverlay;
         steps.drawOverlay = [&](GameData& g, EngineContext& ctx)
@@ -171,6 +174,8 @@ void BM_LevelSelectOverlay(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = processCpuMs();
             overlay(g, ctx);
+            intoBuild->push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             ctx.renderContext->flush();
             glFinish();
             into->push_back(
@@ -192,6 +197,7 @@ void BM_LevelSelectOverlay(benchmark::State& state)
         }
         into = &levels;
         intoCpu = &levelsCpu;
+        intoBuild = &levelsBuild;
         state.ResumeTiming();
         for (int32_t i = 0; i < kSceneFrames; ++i)
         {
@@ -207,6 +213,8 @@ void BM_LevelSelectOverlay(benchmark::State& state)
     const Spread h = spread(hud), l = spread(levels), f = spread(levelFrames);
     state.counters["hud_overlay_cpu_ms"] = spread(hudCpu).mean;
     state.counters["levels_overlay_cpu_ms"] = spread(levelsCpu).mean;
+    state.counters["hud_overlay_build_ms"] = spread(hudBuild).mean;
+    state.counters["levels_overlay_build_ms"] = spread(levelsBuild).mean;
     state.counters["hud_overlay_mean_ms"] = h.mean;
     state.counters["hud_overlay_p95_ms"] = h.p95;
     state.counters["levels_overlay_mean_ms"] = l.mean;
