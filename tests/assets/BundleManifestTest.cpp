@@ -120,6 +120,13 @@ bool nonEmptyFile(const std::string& relative)
     return fs::is_regular_file(path, error) && fs::file_size(path, error) > 0;
 }
 
+// An atlas's page: a 16-bit PVR where the bundle tool found it close enough
+// to the 8-bit picture, else the RGBA PNG; never both.
+std::string pageFile(const std::string& atlas)
+{
+    return nonEmptyFile(atlas + ".pvr") ? atlas + ".pvr" : atlas + ".png";
+}
+
 // What one manifest line finds missing; empty when it holds.
 std::string missing(const Line& line)
 {
@@ -128,9 +135,9 @@ std::string missing(const Line& line)
     if (line.kind == "atlas")
     {
         std::string what;
-        for (const char* ext : {".atlas", ".png"})
-            if (!nonEmptyFile(line.name + ext))
-                what += " " + line.name + ext;
+        for (const std::string& file : {line.name + ".atlas", pageFile(line.name)})
+            if (!nonEmptyFile(file))
+                what += " " + file;
         if (what.empty() && atlasEntries(line.name).empty())
             what = " entries of " + line.name;
         return what.empty() ? "" : "atlas" + what;
@@ -173,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Sections, BundleManifest,
                          testing::Values("models", "nodes", "atlases", "fonts", "effects", "sounds", "music"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// Every file listed, as the manifest names it (atlases with text and page).
+// Every file listed, as the manifest names it (atlases with text and page),
+// so a page's twin of the other kind is a stray.
 std::set<std::string> listedFiles()
 {
     std::set<std::string> files;
@@ -183,7 +191,7 @@ std::set<std::string> listedFiles()
             if (line.kind == "file")
                 files.insert(line.name);
             else if (line.kind == "atlas")
-                files.insert({line.name + ".atlas", line.name + ".png"});
+                files.insert({line.name + ".atlas", pageFile(line.name)});
         }
     return files;
 }
@@ -195,7 +203,7 @@ TEST(BundleManifestTotals, MatchTheBundleChecklist)
         ++byKind[fs::path(file).extension().string()];
     EXPECT_EQ(byKind[".pod"], 90);
     EXPECT_EQ(byKind[".atlas"], 32);
-    EXPECT_EQ(byKind[".png"], 32);
+    EXPECT_EQ(byKind[".png"] + byKind[".pvr"], 32);
     EXPECT_EQ(byKind[".fnt"], 2);
     EXPECT_EQ(byKind[".xtfx"], 14);
     EXPECT_EQ(byKind[".caf"], 129);

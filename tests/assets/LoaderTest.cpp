@@ -444,7 +444,8 @@ TEST_F(Loader, EveryCatalogueAndDebrisModelLoadsWithoutComplaint)
 struct MissingFile
 {
     const char* file;
-    const char* logged; // what the log must name
+    const char* logged;    // what the log must name
+    const char* twin = ""; // an atlas page's other form, gone with it
 };
 
 class LoaderWithoutAFile : public support::LoaderTest, public testing::WithParamInterface<MissingFile>
@@ -453,7 +454,7 @@ class LoaderWithoutAFile : public support::LoaderTest, public testing::WithParam
 
 TEST_P(LoaderWithoutAFile, LogsTheFileAndGoesOn)
 {
-    const support::BundleWithout bundle({GetParam().file});
+    const support::BundleWithout bundle({GetParam().file, GetParam().twin});
     start(false, bundle.root());
     EXPECT_TRUE(initResult);
     EXPECT_NE(initLog.find(GetParam().logged), std::string::npos) << initLog;
@@ -468,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoaderWithoutAFile,
     testing::Values(MissingFile{"kostrel.pod", "kostrel.pod"},
                     MissingFile{"sfx/coin_pickup.caf", "coin_pickup.caf"},
-                    MissingFile{"20/ElementsAndSpritesAtlas2.png", "20/ElementsAndSpritesAtlas2"},
+                    MissingFile{"20/ElementsAndSpritesAtlas2.png", "20/ElementsAndSpritesAtlas2",
+                                "20/ElementsAndSpritesAtlas2.pvr"},
                     MissingFile{"mus/Cold_Mountains_atmo_loop.mp3", "Cold_Mountains_atmo_loop.mp3"}));
 
 TEST_F(Loader, TeardownFreesTheBlockAndEveryTexture)

@@ -362,7 +362,8 @@ TEST_F(DamagedBundleTest, WithoutTheFontPageTextDrawsNothing)
     resources.reset();
     xt::RenderDevice::releaseAll();
     gl.reset();
-    std::filesystem::remove(std::filesystem::path(roots.resources()) / "Fonts" / "FontAtlas.png");
+    for (const char* page : {"FontAtlas.png", "FontAtlas.pvr"})
+        std::filesystem::remove(std::filesystem::path(roots.resources()) / "Fonts" / page);
     start(roots.resources());
     EXPECT_EQ(result, 0);
     EXPECT_NE(log.find("Fonts/FontAtlas"), std::string::npos) << log;

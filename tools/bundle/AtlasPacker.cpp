@@ -1,4 +1,5 @@
 #include "tools/bundle/AtlasPacker.h"
+#include "tools/bundle/PageFormat.h"
 
 #include <stb_image_write.h>
 
@@ -121,7 +122,7 @@ AtlasLayout packAtlas(const std::string& atlasName, const std::vector<SpriteImag
 }
 
 void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasName,
-                const std::vector<SpriteImage>& sprites)
+                const std::vector<SpriteImage>& sprites, PageStorage storage)
 {
     const AtlasLayout layout = packAtlas(atlasName, sprites);
     std::vector<std::uint8_t> page(size_t(layout.width) * layout.height * 4, 0);
@@ -130,9 +131,16 @@ void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasNam
 
     const std::filesystem::path base = bundle / atlasName;
     std::filesystem::create_directories(base.parent_path());
-    const std::string png = base.string() + ".png";
-    if (!stbi_write_png(png.c_str(), layout.width, layout.height, 4, page.data(), layout.width * 4))
-        throw std::runtime_error("atlas " + atlasName + ": cannot write " + png);
+    const PageFormat format =
+        storage == PageStorage::Smallest ? choosePageFormat(page, layout.width) : PageFormat::Rgba8;
+    try
+    {
+        writePage(base, layout.width, layout.height, page, format);
+    }
+    catch (const std::runtime_error& e)
+    {
+        throw std::runtime_error("atlas " + atlasName + ": " + e.what());
+    }
 
     const std::string text = base.string() + ".atlas";
     std::ofstream out(text, std::ios::binary | std::ios::trunc);

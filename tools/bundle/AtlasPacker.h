@@ -19,11 +19,20 @@ struct SpriteImage
     std::vector<std::uint8_t> rgba; // width * height * 4 bytes, top row first
 };
 
-// Writes <bundle>/<atlasName>.atlas and <bundle>/<atlasName>.png, for example
-// atlasName "20/ButtonsAndUIAtlas". Throws std::runtime_error naming the atlas
-// when the sprites do not fit a 2048 x 2048 page or a file cannot be written.
+// How writeAtlas stores the page: at 16 bits a texel where that keeps the
+// picture within tolerance (PageFormat.h), or always as an RGBA PNG.
+enum class PageStorage
+{
+    Smallest,
+    Rgba8,
+};
+
+// Writes <bundle>/<atlasName>.atlas and its page, <bundle>/<atlasName>.pvr or
+// .png, for example atlasName "20/ButtonsAndUIAtlas". Throws
+// std::runtime_error naming the atlas when the sprites do not fit a 2048 x
+// 2048 page or a file cannot be written.
 void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasName,
-                const std::vector<SpriteImage>& sprites);
+                const std::vector<SpriteImage>& sprites, PageStorage storage = PageStorage::Smallest);
 
 // Where writeAtlas puts each sprite: the rectangle of its own pixels (the
 // padding of repeated edge pixels lies around it), in the order given.

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "TestFiles.h"
 #include "tools/bundle/AtlasPacker.h"
+#include "tools/bundle/PageFormat.h"
 #include "xt/base/FileSystem.h"
+#include "xt/resources/TextureReaderPVR.h"
 
 namespace
 {
@@ -28,7 +32,7 @@ TEST(AtlasPackerTest, WrittenEntriesReadBackWithTheirPixelsAndPadding)
     restest::TempFolder folder;
     const std::vector<bundle::SpriteImage> sprites = {sprite("Wide", 40, 10, 0x40),
                                                       sprite("Tall", 6, 30, 0x80), sprite("Dot", 1, 1, 0xC0)};
-    bundle::writeAtlas(folder.path, "20/Packed", sprites);
+    bundle::writeAtlas(folder.path, "20/Packed", sprites, bundle::PageStorage::Rgba8);
 
     int pageW = 0, pageH = 0, channels = 0;
     stbi_uc* page = stbi_load((folder.path / "20/Packed.png").c_str(), &pageW, &pageH, &channels, 4);
@@ -60,6 +64,62 @@ TEST(AtlasPackerTest, WrittenEntriesReadBackWithTheirPixelsAndPadding)
         EXPECT_EQ(at(left + s.width + 1, top + s.height + 1), s.rgba[4 * (s.width * s.height - 1)]);
     }
     stbi_image_free(page);
+}
+
+// Pages of flat colours go to 16 bits a texel, as a PVR file the engine
+// reads in that format; a smooth gradient would band there and stays an
+// RGBA PNG. Either way the page has one file.
+TEST(AtlasPackerTest, PagesGoToSixteenBitsOnlyWhereThePictureHolds)
+{
+    restest::TempFolder folder;
+    bundle::SpriteImage ramp{"Ramp", 256, 16, std::vector<uint8_t>(256 * 16 * 4, 255)};
+    for (size_t i = 0; i < ramp.rgba.size(); i += 4)
+        ramp.rgba[i] = ramp.rgba[i + 1] = uint8_t((i / 4) % 256);
+    bundle::SpriteImage flat = sprite("Flat", 40, 20, 0x66);
+    const struct
+    {
+        const char* what;
+        std::vector<bundle::SpriteImage> sprites;
+        int32_t pvrFormat; // FormatNone: a PNG
+    } cases[] = {
+        {"flat translucent colours", {flat, sprite("Dot", 3, 3, 0xCC)}, xt::FormatR4G4B4A4},
+        {"a gradient", {flat, ramp}, xt::FormatNone},
+        {"flat again, over the PNG", {flat}, xt::FormatR4G4B4A4},
+    };
+    const std::filesystem::path base = folder.path / "20/Page";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bundle::writeAtlas(folder.path, "20/Page", c.sprites);
+        const bool pvr = c.pvrFormat != xt::FormatNone;
+        EXPECT_EQ(std::filesystem::exists(base.string() + ".pvr"), pvr);
+        EXPECT_EQ(std::filesystem::exists(base.string() + ".png"), !pvr);
+        if (!pvr)
+            continue;
+        std::unique_ptr<xt::InStream> in(
+            xt::IOSFileSystem::instance().openRead((base.string() + ".pvr").c_str()));
+        xt::TextureReaderPVR reader(*in);
+        EXPECT_NO_THROW(reader.check());
+        EXPECT_EQ(reader.format(), c.pvrFormat);
+        EXPECT_EQ(reader.mipCount(), 1);
+        EXPECT_EQ(reader.width() & (reader.width() - 1), 0);
+        EXPECT_EQ(in->size(), xt::TextureReaderPVR::kHeaderSize + 2 * reader.width() * reader.height());
+    }
+
+    // The words round to the nearest level, red in the high bits, and show
+    // within half a step; an opaque page takes 5-6-5.
+    const std::vector<uint8_t> texel = {0x66, 0xFF, 0x00, 0x80};
+    const std::vector<uint16_t> words = bundle::packPage(texel, bundle::PageFormat::Rgba4444);
+    EXPECT_EQ(words, std::vector<uint16_t>{0x6F08});
+    EXPECT_EQ(bundle::unpackPage(words, bundle::PageFormat::Rgba4444),
+              (std::vector<uint8_t>{0x66, 0xFF, 0x00, 0x88}));
+    std::vector<uint8_t> opaque(64 * 4, 255);
+    EXPECT_EQ(bundle::choosePageFormat(opaque, 8), bundle::PageFormat::Rgb565);
+    opaque[7] = 254;
+    EXPECT_EQ(bundle::choosePageFormat(opaque, 8), bundle::PageFormat::Rgba4444);
+    EXPECT_LE(bundle::pageError(ramp.rgba, 256, bundle::PageFormat::Rgba4444).maxError, 8);
+    EXPECT_GT(bundle::pageError(ramp.rgba, 256, bundle::PageFormat::Rgba4444).bandedShare,
+              bundle::kPageBandedShare);
 }
 
 TEST(AtlasPackerTest, MalformedOrOversizedSpritesAreRefused)

@@ -115,7 +115,8 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
     // Every file the bundle has under "20/" was listed above.
     int files = 0;
     for (const auto& f : std::filesystem::directory_iterator(support::builtBundle() + "20"))
-        files += f.path().extension() == ".atlas" || f.path().extension() == ".png";
+        files += f.path().extension() == ".atlas" || f.path().extension() == ".png" ||
+                 f.path().extension() == ".pvr";
     EXPECT_EQ(files, 2 * int(std::size(atlases)));
     // Interface, elements and cards with their Low twins, tutorial, editor, menu
     // scene with its Low twin, eleven one-entry model atlases and six themes.
