@@ -15,6 +15,7 @@
 #include "platform/GameWindow.h"
 #include "platform/Launch.h"
 #include "platform/SdlInput.h"
+#include "platform/StartupTimes.h"
 #include "platform/online/LevelLinks.h"
 #include "platform/online/LinkForwarding.h"
 #include "platform/online/OnlineLevels.h"
@@ -130,7 +131,13 @@ int main(int argc, char** argv)
         FrameLoop loop(*window, input, g);
         AppController app(g, loop.displayLink());
         app.launched();
-        loop.run({[&] { renderer->update(); }, [&] { renderer->render(); },
+        StartupTimes startup;
+        loop.run({[&] { renderer->update(); },
+                  [&]
+                  {
+                      renderer->render();
+                      startup.frameDrawn(g);
+                  },
                   [&] { window->resize(*renderer, g, input); },
                   [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); }, [&] { app.terminate(); },
                   [&]

@@ -1,0 +1,33 @@
+#include "platform/StartupTimes.h"
+
+#include "state/GameData.h"
+#include "xt/base/Log.h"
+
+namespace
+{
+
+// Taken while the program's static objects are made, before main.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+} // namespace
+
+double StartupTimes::sinceProcessStart()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart)
+        .count();
+}
+
+void StartupTimes::frameDrawn(const GameData& g)
+{
+    if (g.game_state == 3 && !m_menuTold)
+    {
+        m_menuTold = true;
+        xt::logPrintf("[INFO] The main menu was drawn %.0f ms after the start.\n", sinceProcessStart());
+    }
+    else if (g.game_state == 5 && !m_raceTold)
+    {
+        m_raceTold = true;
+        xt::logPrintf("[INFO] The first race frame was drawn %.0f ms after the start.\n",
+                      sinceProcessStart());
+    }
+}
