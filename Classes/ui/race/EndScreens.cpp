@@ -296,8 +296,7 @@ void drawRecordPlate(Screen& s, float shownTime, float alpha)
     t.translate(s.W / 2 + s.H / 2, 0.8f * s.H, 0).rotate(kAxisZ, 15);
     s.sprite(plate, t.m.m, -w / 2, h / 2, w, h, 1, alpha, 10);
 
-    // The time lies on the plate. (Drawn level: the text batch does not come
-    // out under a turned matrix yet.)
+    // The time lies on the plate, level: texts are drawn after the sprites.
     const char* time = s.buffered(GameData::intToTime(shownTime));
     s.rc.setTextScale(1.2f * s.LH);
     s.rc.setTextColor(0.56f, 1.0f, 0.42f, alpha);
