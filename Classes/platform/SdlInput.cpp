@@ -73,6 +73,9 @@ void SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down)
     case SDL_SCANCODE_R:
         button = kPadB; // retry
         break;
+    case SDL_SCANCODE_BACKSPACE:
+        button = kPadY; // restart from the start; play again after the finish
+        break;
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_P:
         // Held keys repeat; only the press itself toggles the pause.

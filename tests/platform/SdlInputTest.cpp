@@ -156,6 +156,7 @@ TEST_F(SdlInputTest, KeyboardMapFeedsTheButtonTable)
         {SDL_SCANCODE_UP, kPadA},        {SDL_SCANCODE_W, kPadA},       {SDL_SCANCODE_DOWN, kPadX},
         {SDL_SCANCODE_S, kPadX},         {SDL_SCANCODE_LEFT, kPadLeft}, {SDL_SCANCODE_A, kPadLeft},
         {SDL_SCANCODE_RIGHT, kPadRight}, {SDL_SCANCODE_D, kPadRight},   {SDL_SCANCODE_R, kPadB},
+        {SDL_SCANCODE_BACKSPACE, kPadY},
     };
     for (const Case& c : cases)
     {

@@ -5,6 +5,8 @@
 // once.
 #include "ui/race/EndScreens.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -108,10 +110,18 @@ struct Screen
     }
 };
 
+// The end screens stand in front of the whole scene: the scene's depth goes
+// once what was queued before is drawn, so the rider near the camera hides
+// neither the darkening nor the texts.
 Screen screenOf(GameData& g, EngineContext& ctx)
 {
     OverlayMetrics& m = overlayMetrics();
-    return Screen{g, ctx, *ctx.renderContext, m, m.width, m.height, m.uiScale, m.lineHeight};
+    RenderContext& rc = *ctx.renderContext;
+    rc.flush();
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    rc.setEffect(EffectDepthlessAlphaBlendColorize); // a flush leaves no effect to draw with
+    return Screen{g, ctx, rc, m, m.width, m.height, m.uiScale, m.lineHeight};
 }
 
 bool recordingOffered(const GameData& g)
@@ -276,6 +286,9 @@ bool isNewRecord(GameData& g, const level_info& info, float shownTime)
 
 void drawRecordPlate(Screen& s, float shownTime, float alpha)
 {
+    // What is queued so far (the separator among it) goes under the plate.
+    s.rc.flush();
+    s.rc.setEffect(EffectDepthlessAlphaBlendColorize);
     const int32_t plate = sprites::slot("Plate-NewRecord.tga");
     const Size p = spritePoints(s.ctx, plate);
     const float w = p.w * s.S, h = p.h * s.S;
@@ -283,17 +296,12 @@ void drawRecordPlate(Screen& s, float shownTime, float alpha)
     t.translate(s.W / 2 + s.H / 2, 0.8f * s.H, 0).rotate(kAxisZ, 15);
     s.sprite(plate, t.m.m, -w / 2, h / 2, w, h, 1, alpha, 10);
 
-    // The time lies tilted on the plate: drawn at the origin into an empty
-    // text batch, which is drawn at once under the plate's turn.
-    s.rc.flush();
+    // The time lies on the plate, level: texts are drawn after the sprites.
     const char* time = s.buffered(GameData::intToTime(shownTime));
     s.rc.setTextScale(1.2f * s.LH);
     s.rc.setTextColor(0.56f, 1.0f, 0.42f, alpha);
     const float width = s.rc.literalTextWidth(time);
-    s.rc.drawLiteralText(time, 0, 0);
-    Transform tt;
-    tt.translate((s.W + s.H) / 2 - width / 2, 0.78f * s.H, 7).rotate(kAxisZ, 15);
-    s.rc.flushText(tt.m.m);
+    s.rc.drawLiteralText(time, (s.W + s.H) / 2 - width / 2, 0.78f * s.H);
 }
 
 // The banked stars at the top right, the star swinging slowly.

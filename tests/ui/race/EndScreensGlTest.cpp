@@ -145,6 +145,30 @@ TEST_F(EndScreensGl, ADownloadedLevelShowsTwoButtonsAndNoGoalsOrStarBank)
     EXPECT_EQ(starMeshes, 0);
 }
 
+TEST_F(EndScreensGl, TheRecordPlateAndItsTimeShowForARecordOrATieOnly)
+{
+    GameData& g = game();
+    g.game_finished_timer = 40;
+    struct Case
+    {
+        int32_t stored; // the best time the finish left
+        bool plate;
+    };
+    for (const Case& c : {Case{20000, true}, Case{15000, false}})
+    {
+        level_info info = g.getLevelInfo(1);
+        info.best_time[0][0] = c.stored;
+        g.setLevelInfo(1, info);
+        drawScreen(drawLevelComplete);
+        // The time's bright green on the right half, where the plate lies.
+        int timePixels = 0;
+        for (int y = uitest::kHeight / 2; y < uitest::kHeight; ++y)
+            for (int x = uitest::kWidth / 2; x < uitest::kWidth; ++x)
+                timePixels += at(x, y)[1] > 235 && at(x, y)[0] < 200;
+        EXPECT_EQ(timePixels > 20, c.plate) << "stored " << c.stored << ", ridden 20000";
+    }
+}
+
 TEST_F(EndScreensGl, PauseScreenNamesTheCreatorAndADifferentEditorOfAUserLevel)
 {
     GameData& g = game();

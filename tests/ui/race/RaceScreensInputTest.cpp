@@ -46,8 +46,7 @@ class RaceScreensInput : public support::GameStateTest
         g.setStartValues();
         g.screen_max_x = g.touch_max_x = 1024;
         g.screen_max_y = g.touch_max_y = 768;
-        g.animator = new Animations();
-        g.ianimator = new Animations();
+        // The start values make both clocks.
         g.ianimator->setFrame(1000);
         g.sfx_volume = 1.0f;
         g.game_state = 5;

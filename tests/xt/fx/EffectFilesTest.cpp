@@ -151,7 +151,6 @@ TEST_F(EffectFileTest, EveryFileLoadsLinksAndSetsItsStates)
         bool depthWrite;
         bool blend;
         GLint src, dst;
-        bool depthTest = true;
     };
     const Expected files[] = {
         {"Opaque", GL_BACK, true, false, GL_ONE, GL_ZERO},
@@ -163,8 +162,7 @@ TEST_F(EffectFileTest, EveryFileLoadsLinksAndSetsItsStates)
         {"AdditiveAlphaTestAndBlendColorize", GL_BACK, false, true, GL_SRC_ALPHA, GL_ONE},
         {"AlphaTestAndBlendColorizeWriteDepth", GL_BACK, true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
         {"DepthlessAlphaBlendColorize", GL_NONE, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-        // The end screens' darkening reaches the scene's nearest pixels too.
-        {"DepthlessMultiplyColorize", GL_NONE, false, true, GL_DST_COLOR, GL_ZERO, false},
+        {"DepthlessMultiplyColorize", GL_NONE, false, true, GL_DST_COLOR, GL_ZERO},
         {"ShadowMapOpaque", GL_BACK, true, false, GL_ONE, GL_ZERO},
         {"Test", GL_BACK, true, false, GL_ONE, GL_ZERO},
         {"Shadow", GL_BACK, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
@@ -193,7 +191,7 @@ TEST_F(EffectFileTest, EveryFileLoadsLinksAndSetsItsStates)
             glGetIntegerv(GL_CULL_FACE_MODE, &face);
             EXPECT_EQ(face, e.cull);
         }
-        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, e.depthTest);
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
         GLboolean depthWrite = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
         EXPECT_EQ(depthWrite == GL_TRUE, e.depthWrite);
