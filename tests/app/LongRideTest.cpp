@@ -1,7 +1,8 @@
 // 900 frames of the game's loop on Mesa's surfaceless context, as the shell
 // runs them (update, then draw) on a fresh data folder: the start-up takes
 // the first run into the first level, a scripted rider rides it (throttle,
-// leans, brakes, retries), the picture shows the world, and the shell's
+// leans, brakes, retries), finishes it and plays it again from the
+// level-complete screen, the picture shows the world, and the shell's
 // teardown leaves no engine block and, under LeakSanitizer, no leak.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -63,12 +64,13 @@ TEST(LongRide, NineHundredRaceFramesOfTheFirstLevelEndCleanly)
         ASSERT_NE(g.mainBody, nullptr);
 
         const b2Vec2 start = g.mainBody->GetPosition();
-        const int32_t retriesBefore = g.race_retry_count;
         float farthest = 0.0f;
         bool controlsTaken = false;
         bool leftTheRace = false;
         bool finished = false;
         int32_t retriesAsked = 0;
+        int32_t retriesTaken = 0;
+        bool playedAgain = false;
         ride.ride(kRaceFrames,
                   [&](int32_t frame)
                   {
@@ -76,9 +78,15 @@ TEST(LongRide, NineHundredRaceFramesOfTheFirstLevelEndCleanly)
                       controlsTaken |= g.controls_enabled;
                       if (g.mainBody)
                           farthest = std::max(farthest, (g.mainBody->GetPosition() - start).Length());
-                      // A finished race takes no retry.
-                      if ((support::scriptedButtons(frame) & (1u << kPadB)) && !finished)
+                      // A retry sends the rider back to wait for the countdown;
+                      // on a finished race the same button plays the level again.
+                      const bool retryButton = (support::scriptedButtons(frame) & (1u << kPadB)) != 0;
+                      if (retryButton && !finished)
+                      {
                           ++retriesAsked;
+                          retriesTaken += !g.controls_enabled;
+                      }
+                      playedAgain |= finished && !g.isFinished;
                       finished = g.isFinished;
                   });
         EXPECT_EQ(ride.raceFrames(), kRaceFrames);
@@ -86,7 +94,8 @@ TEST(LongRide, NineHundredRaceFramesOfTheFirstLevelEndCleanly)
         EXPECT_TRUE(controlsTaken);
         EXPECT_GT(farthest, 10.0f); // metres: the throttle took the bike away from the start
         EXPECT_GE(retriesAsked, 1);
-        EXPECT_EQ(g.race_retry_count - retriesBefore, retriesAsked);
+        EXPECT_EQ(retriesTaken, retriesAsked);
+        EXPECT_TRUE(playedAgain);
         EXPECT_GT(shareNotBlack(kWidth, kHeight), 0.9);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
