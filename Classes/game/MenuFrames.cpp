@@ -149,7 +149,7 @@ void stepLevelSelect(GameData& g, const FrameLocals& f)
     const int32_t tab = g.menu_levels_tab >= 0 && g.menu_levels_tab < 4 ? g.menu_levels_tab : 0;
     int32_t extra = onlineLevelsCount(g, tab + 1);
     if (extra == 0)
-        extra = getDownloadedLevelsCount(g, tab);
+        extra = g.getDownloadedLevelsCount(tab);
     const int32_t n = kBuiltinLevels[tab] + extra + 1;
     springBack(offset, g.polaroid_width * float(n) - f.sx);
 }
@@ -162,7 +162,7 @@ void stepUserLevels(GameData& g, const FrameLocals& f)
     fling(g, g.le_slots_offset);
     if (g.menu_levels_tab == 4)
     {
-        const float count = float(g.save_slots_count + getDownloadedLevelsCount(g, 4)) + 1.1f;
+        const float count = float(g.save_slots_count + g.getDownloadedLevelsCount(4)) + 1.1f;
         springBack(g.le_slots_offset, g.polaroid_width * count - f.sx);
     }
 }
