@@ -1,5 +1,6 @@
 #include "game/MenuFrames.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/SceneLoader.h"
@@ -47,9 +48,12 @@ void fling(GameData& g, float& offset)
 }
 
 // A list pulled past either end springs back a sixth of the way per frame
-// (the division in double, so 120 gives 100).
+// (the division in double, so 120 gives 100). A row shorter than the screen
+// rests at its left end: pulling it back from both ends at once would make
+// it shake from frame to frame.
 void springBack(float& offset, float length)
 {
+    length = std::max(length, 0.0f);
     if (offset > 0.0f)
         offset = float(std::floor(double(offset) / 1.2));
     if (offset < -length)

@@ -53,6 +53,13 @@ bool touched(const Screen& s, const ScreenRect& r)
     return isTouchInButton(s.g.flip_screen, s.m.touchX, s.m.touchY, r.x, r.y, r.w, r.h);
 }
 
+// Texts on a panel stand in front of it.
+void flushPanelText(RenderContext& rc)
+{
+    const draw::Mat4 m = draw::placed(0.0f, 0.0f, 10.6f, 0.0f);
+    rc.flushText(m.m);
+}
+
 // A sprite with a pressed look, anchored at its top-left corner.
 void drawPressable(const Screen& s, int32_t normal, int32_t pressed, const ScreenRect& r, float z)
 {
@@ -190,6 +197,7 @@ void drawPanelFrame(const Screen& s, const ScreenRect& back, float width, const 
     rc.setTextScale(l.LH * 1.3f);
     rc.setTextColor(0.04f, 0.04f, 0.04f, 1);
     rc.drawLiteralText(title, W / 2.0f - rc.literalTextWidth(title) / 2.0f, 0.85f * H);
+    flushPanelText(rc);
 }
 
 void drawResharePanel(const Screen& s)
@@ -201,6 +209,7 @@ void drawResharePanel(const Screen& s)
     rc.setTextColor(1, 1, 1, 1);
     const char* code = s.g.le_reshare_code.c_str();
     rc.drawLiteralText(code, l.W / 2.0f - rc.literalTextWidth(code) / 2.0f, 0.75f * l.H);
+    flushPanelText(rc);
     if (s.g.twitter_supported)
         drawPressable(s, sprites::slot("Button-Twitter.tga"), sprites::slot("Button-Twitter-Pressed.tga"),
                       l.twitterButton, 10.5f);
@@ -230,6 +239,7 @@ void drawCodePanel(const Screen& s)
     }
     rc.drawLiteralText(code.c_str(), l.W / 2.0f - rc.literalTextWidth(code.c_str()) / 2.0f + shift,
                        0.75f * l.H);
+    flushPanelText(rc);
     drawPressable(s, sprites::slot("Menu-Item-Download.tga"), sprites::slot("Menu-Item-Download-Pressed.tga"),
                   l.downloadButton, 10.5f);
     rc.flush();
