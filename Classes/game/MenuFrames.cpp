@@ -1,5 +1,6 @@
 #include "game/MenuFrames.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/SceneLoader.h"
@@ -47,9 +48,12 @@ void fling(GameData& g, float& offset)
 }
 
 // A list pulled past either end springs back a sixth of the way per frame
-// (the division in double, so 120 gives 100).
+// (the division in double, so 120 gives 100). A row shorter than the screen
+// rests at its left end: pulling it back from both ends at once would make
+// it shake from frame to frame.
 void springBack(float& offset, float length)
 {
+    length = std::max(length, 0.0f);
     if (offset > 0.0f)
         offset = float(std::floor(double(offset) / 1.2));
     if (offset < -length)
@@ -149,7 +153,7 @@ void stepLevelSelect(GameData& g, const FrameLocals& f)
     const int32_t tab = g.menu_levels_tab >= 0 && g.menu_levels_tab < 4 ? g.menu_levels_tab : 0;
     int32_t extra = onlineLevelsCount(g, tab + 1);
     if (extra == 0)
-        extra = getDownloadedLevelsCount(g, tab);
+        extra = g.getDownloadedLevelsCount(tab);
     const int32_t n = kBuiltinLevels[tab] + extra + 1;
     springBack(offset, g.polaroid_width * float(n) - f.sx);
 }
@@ -162,7 +166,7 @@ void stepUserLevels(GameData& g, const FrameLocals& f)
     fling(g, g.le_slots_offset);
     if (g.menu_levels_tab == 4)
     {
-        const float count = float(g.save_slots_count + getDownloadedLevelsCount(g, 4)) + 1.1f;
+        const float count = float(g.save_slots_count + g.getDownloadedLevelsCount(4)) + 1.1f;
         springBack(g.le_slots_offset, g.polaroid_width * count - f.sx);
     }
 }

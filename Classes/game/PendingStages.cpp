@@ -32,17 +32,6 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     return s;
 }
 
-int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab)
-{
-    int32_t n = 0;
-    for (int32_t i = 0; i < g.downloaded_levels_count && i < kDownloadedLevelCapacity; ++i)
-    {
-        const sys::PlistValue* d = g.downloaded_levels[i].find("difficulty");
-        if (d && d->asInteger() == tab)
-            ++n;
-    }
-    return n;
-}
 void showUploadWaitAlert(GameData&, const char*) {}
 void uploadLevel(GameData&, int32_t, int32_t) {}
 void postOverallScore(GameData&) {}

@@ -41,7 +41,6 @@ void releaseRagdollArms(GameData& g);
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
 
 // ---- Platform shell and online services.
-int32_t getDownloadedLevelsCount(const GameData& g, int32_t tab);
 void showUploadWaitAlert(GameData& g, const char* title);
 void uploadLevel(GameData& g, int32_t fileId, int32_t slot);
 void postOverallScore(GameData& g);

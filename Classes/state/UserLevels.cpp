@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <ctime>
 
 namespace
 {
@@ -135,38 +134,4 @@ void UserLevelTables::removeSaveSlot(int32_t i)
         save_slots[c - 1] = save_slot_info::empty();
     }
     save_slots_count = c - 1;
-}
-
-bool UserLevelTables::addLevelToDownloadedList(const DownloadedLevelEntry& entry)
-{
-    if (downloaded_levels_count < 0 || downloaded_levels_count >= kDownloadedLevelCapacity)
-        return false;
-    downloaded_levels[downloaded_levels_count] = entry;
-    ++downloaded_levels_count;
-    return true;
-}
-
-bool UserLevelTables::addLevelToDownloadedList(DownloadedLevelEntry entry, bool stampDate)
-{
-    if (stampDate)
-        entry.set("date_downloaded", sys::PlistValue::date(double(std::time(nullptr))));
-    const sys::PlistValue* ids = entry.find("ids");
-    const std::string code(ids ? ids->asString() : std::string_view());
-    bool replaced = false;
-    const int32_t count = std::clamp(downloaded_levels_count, 0, kDownloadedLevelCapacity);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const sys::PlistValue* stored = downloaded_levels[i].find("ids");
-        if (std::string_view(stored ? stored->asString() : std::string_view()) != code)
-            continue;
-        const sys::PlistValue* name = entry.find("name");
-        if (!name || name->asString().empty())
-        {
-            const sys::PlistValue* old = downloaded_levels[i].find("name");
-            entry.set("name", sys::PlistValue::string(old ? old->asString() : std::string_view()));
-        }
-        downloaded_levels[i] = entry;
-        replaced = true;
-    }
-    return replaced || addLevelToDownloadedList(entry);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sys/PropertyList.h"
 
@@ -72,9 +73,43 @@ struct UserLevelTables
 
     // Appends a copy of the entry, as it is. A full list refuses it (false).
     bool addLevelToDownloadedList(const DownloadedLevelEntry& entry);
-    // Registers a level: every entry with the same code ("ids", exact) is
-    // replaced in its place by the entry, which keeps the old name when its
-    // own is empty; with no such entry it is appended. stampDate dates it
-    // now. False only when a new entry finds the list full.
+    // Registers a level: every entry with the same code ("ids", exact; an
+    // entry without a code matches on its "id" instead, so codeless levels
+    // never take each other's place) is replaced in its place by the entry,
+    // which keeps the old name when its own is empty; with no such entry it
+    // is appended. stampDate dates it now. False only when a new entry finds
+    // the list full: the level is then simply not listed.
     bool addLevelToDownloadedList(DownloadedLevelEntry entry, bool stampDate);
+
+    // The entries filed under a list tab ("difficulty"): how many, their
+    // positions in the list (ascending), and the i-th of them from 0 (null
+    // when the tab has no i-th entry).
+    int32_t getDownloadedLevelsCount(int32_t tab) const;
+    std::vector<int32_t> getDownloadedLevelsIds(int32_t tab) const;
+    const DownloadedLevelEntry* getDownloadedLevel(int32_t tab, int32_t i) const;
+    // A copy of the entry at position i with its age text under "addded_ago"
+    // (now: seconds since 1970); an empty dictionary past the list.
+    DownloadedLevelEntry getLevelFromDownloadedList(int32_t i, double now) const;
+    // Removes the entry at position i; later entries move down one place.
+    void removeLevelFromDownloadedList(int32_t i);
+    // Removes the i-th entry of tab 4, the one getDownloadedLevel(4, i) gives.
+    void removeUnofficialLevelFromDownloadedList(int32_t i);
+    // Whether any entry, of any tab, has this id.
+    bool isDownloadedLevel(int32_t tab, int32_t id) const;
+    // Newest first; entries without a date last.
+    void orderDownloadedLevels(double now);
 };
+
+// The list tab of the levels reached by code: typed, linked or featured.
+inline constexpr int32_t kCodeLevelsTab = 4;
+
+// How long ago an entry was registered, as the lists show it: "just now",
+// "%d seconds ago" ... "%d years ago", from whole seconds (either sign).
+std::string downloadedAgeText(int64_t seconds);
+// Deletes a downloaded level's cached files below the documents folder,
+// "downloaded/<id>/" with its level file, package and picture, then the
+// folder itself, each as far as it exists. An empty documents folder deletes
+// nothing.
+void removeDownloadedLevelFiles(std::string_view documents, int64_t id);
+// The age of an entry in whole seconds at `now`; -1 without a date.
+int64_t downloadedAge(const DownloadedLevelEntry& entry, double now);

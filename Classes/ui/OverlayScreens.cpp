@@ -9,6 +9,7 @@
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/EndScreens.h"
+#include "ui/userlevels/UserLevels.h"
 
 OverlayScreenList overlayScreens(const GameData& g)
 {

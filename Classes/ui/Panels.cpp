@@ -113,8 +113,11 @@ void drawPanel9(EngineContext& ctx, float x, float y, const TextureEntry* textur
                      us[col], us[col + 1], vs[row], vs[row + 1]);
 }
 
-void drawBar3(EngineContext& ctx, float x, float y, const TextureEntry* texture, float width, float height,
-              float r, float g, float b, float a, float angle)
+namespace
+{
+
+void drawBarAt(EngineContext& ctx, float x, float y, float z, const TextureEntry* texture, float width,
+               float height, float r, float g, float b, float a, float angle)
 {
     if (!ctx.renderContext || !usable(texture))
         return;
@@ -123,10 +126,18 @@ void drawBar3(EngineContext& ctx, float x, float y, const TextureEntry* texture,
     const float t = (tw / 3.0f) / tw;
     const float us[4] = {0.0f, t, 1.0f - t, 1.0f};
     const float color[4] = {r, g, b, a};
-    const xt::Matrix4 model = turnedAt(angle, x, y, 0.0f);
+    const xt::Matrix4 model = turnedAt(angle, x, y, z);
     for (int col = 0; col < 3; ++col)
         drawCell(*ctx.renderContext, *texture, model.m, color, xs[col], xs[col + 1], 0.0f, -height, us[col],
                  us[col + 1], 0.0f, 1.0f);
+}
+
+} // namespace
+
+void drawBar3(EngineContext& ctx, float x, float y, const TextureEntry* texture, float width, float height,
+              float r, float g, float b, float a, float angle)
+{
+    drawBarAt(ctx, x, y, 0.0f, texture, width, height, r, g, b, a, angle);
 }
 
 void drawButton(EngineContext& ctx, const char* label, float x, float y, float pivotX, float pivotY,
@@ -140,8 +151,10 @@ void drawButton(EngineContext& ctx, const char* label, float x, float y, float p
 
     const int32_t sprite = buttonSpriteSlot(style, pressed);
     const Point corner = aboutPivot(pivotX, pivotY, angle, x, y);
-    drawBar3(ctx, corner.x, corner.y, ctx.uiSprites[sprite], width, height, 1.0f, 1.0f, 1.0f, alpha / 255.0f,
-             angle);
+    // The bar lies just under its label, so whatever the button is drawn over
+    // (a panel, a card) never hides it.
+    drawBarAt(ctx, corner.x, corner.y, labelDepth - 0.0005f, ctx.uiSprites[sprite], width, height, 1.0f, 1.0f,
+              1.0f, alpha / 255.0f, angle);
     rc.flush();
 
     rc.setTextScale(textScale * 39.0f);

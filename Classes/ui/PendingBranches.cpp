@@ -6,6 +6,7 @@
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/RaceInput.h"
+#include "ui/userlevels/UserLevels.h"
 
 namespace
 {
@@ -41,9 +42,9 @@ const ScreenBranches& screenBranches()
         .editorRelease = editor::release,
         .editorMenuPress = pendingBranch,
         .editorMenuRelease = pendingBranch,
-        .userLevelsPress = pendingBranch,
-        .userLevelsDrag = pendingBranch,
-        .userLevelsRelease = pendingBranch,
+        .userLevelsPress = userLevelsPress,
+        .userLevelsDrag = userLevelsDrag,
+        .userLevelsRelease = userLevelsRelease,
     };
     return table;
 }

@@ -6,7 +6,6 @@
 class GameData;
 struct EngineContext;
 
-void drawUserLevels(GameData& g, EngineContext& ctx);
 void drawEditorMenu(GameData& g, EngineContext& ctx);
 void drawMoreGames(GameData& g, EngineContext& ctx);
 void drawAchievements(GameData& g, EngineContext& ctx);

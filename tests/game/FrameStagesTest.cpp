@@ -191,6 +191,28 @@ TEST_F(FrameStages, LevelListFlingAndSpringBack)
     EXPECT_EQ(back, (std::vector<float>{100.0f, 83.0f, 69.0f}));
 }
 
+TEST_F(FrameStages, AUserLevelRowShorterThanTheScreenComesToRestAtItsLeftEnd)
+{
+    FrameLocals f;
+    f.sx = 1024.0f;
+    f.sy = 768.0f;
+    g().menu_levels_tab = 4;
+    g().polaroid_width = 290.0f; // one card: the row is far shorter than the screen
+    g().le_slots_offset = 0.0f;
+    for (int i = 0; i < 5; ++i)
+    {
+        stepUserLevels(g(), f);
+        EXPECT_EQ(g().le_slots_offset, 0.0f) << "frame " << i;
+    }
+    g().le_slots_offset = -200.0f; // pushed left past its end
+    for (int i = 0; i < 60; ++i)
+        stepUserLevels(g(), f);
+    const float rest = g().le_slots_offset;
+    stepUserLevels(g(), f);
+    EXPECT_EQ(g().le_slots_offset, rest) << "at rest";
+    EXPECT_NEAR(rest, 0.0f, 6.0f);
+}
+
 TEST_F(FrameStages, ChooserSnapsToTheNearerSlotAndPicksTheRider)
 {
     FrameLocals f;

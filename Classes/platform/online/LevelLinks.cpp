@@ -18,7 +18,6 @@ constexpr int32_t kStatePaused = 6;
 constexpr int32_t kStateEditor = 9;
 constexpr int32_t kStateEditorMenu = 10;
 constexpr int32_t kStateUserLevels = 12;
-constexpr int32_t kCodeLevelsTab = 4;
 
 void leaveEditor(GameData& g, EngineContext& ctx)
 {

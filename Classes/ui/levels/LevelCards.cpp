@@ -138,7 +138,7 @@ LevelRow levelRow(const GameData& g, int32_t tab)
     if (!validTab(tab))
         return row;
     row.builtin = builtinLevelCounts[tab];
-    row.downloaded = getDownloadedLevelsCount(g, tab);
+    row.downloaded = g.getDownloadedLevelsCount(tab);
     return row;
 }
 
@@ -164,15 +164,7 @@ level_info downloadedLevelInfo(const GameData& g, int32_t luid)
 
 const DownloadedLevelEntry* downloadedLevelAt(const GameData& g, int32_t tab, int32_t k)
 {
-    if (k < 0)
-        return nullptr;
-    for (int32_t i = 0; i < g.downloaded_levels_count && i < kDownloadedLevelCapacity; ++i)
-    {
-        const sys::PlistValue* d = g.downloaded_levels[i].find("difficulty");
-        if (d && d->asInteger() == tab && k-- == 0)
-            return &g.downloaded_levels[i];
-    }
-    return nullptr;
+    return g.getDownloadedLevel(tab, k);
 }
 
 int32_t builtinCardFace(int32_t tab, int32_t i, int32_t number, bool locked)

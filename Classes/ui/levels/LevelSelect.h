@@ -14,6 +14,10 @@ struct ScreenInput;
 // difficulty's row stays where it was left.
 void selectLevelsTab(GameData& g, EngineContext& ctx, int32_t tab);
 
+// Back to the main menu from the level lists: the cards give way to the
+// menu scene.
+void leaveLevelListsToMainMenu(GameData& g, EngineContext& ctx);
+
 // The overlay's screen function.
 void drawLevelSelect(GameData& g, EngineContext& ctx);
 

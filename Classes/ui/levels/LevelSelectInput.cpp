@@ -36,21 +36,6 @@ DifficultyTabLayout tabs(const ScreenInput& in)
     return difficultyTabLayout(in.g, in.ctx, 1, in.g.level_difficulty_buttons_offset);
 }
 
-void leaveToMainMenu(GameData& g, EngineContext& ctx)
-{
-    g.le_cam_pos = g.menu_pod_center;
-    g.physics_debug_menu_on = false;
-    g.ingame_debug_menu_on = false;
-    g.le_cam_type = 0;
-    g.clearParticles();
-    unloadLevelCards(ctx, ctx.lowRes != 0);
-    loadMainMenuScene(ctx, ctx.lowRes != 0);
-    g.timer_pause = false;
-    g.race_countdown = false;
-    g.camera_mode = false;
-    g.game_state = 3;
-}
-
 // The user-levels tab and the row's last card lead there alike.
 void openUserLevelsScreen(GameData& g, EngineContext& ctx)
 {
@@ -184,6 +169,21 @@ void tapCard(ScreenInput& in)
 
 } // namespace
 
+void leaveLevelListsToMainMenu(GameData& g, EngineContext& ctx)
+{
+    g.le_cam_pos = g.menu_pod_center;
+    g.physics_debug_menu_on = false;
+    g.ingame_debug_menu_on = false;
+    g.le_cam_type = 0;
+    g.clearParticles();
+    unloadLevelCards(ctx, ctx.lowRes != 0);
+    loadMainMenuScene(ctx, ctx.lowRes != 0);
+    g.timer_pause = false;
+    g.race_countdown = false;
+    g.camera_mode = false;
+    g.game_state = 3;
+}
+
 float* levelRowOffset(GameData& g, int32_t tab)
 {
     float* offsets[4] = {&g.easy_level_offset, &g.medium_level_offset, &g.hard_level_offset,
@@ -253,7 +253,7 @@ void levelSelectRelease(ScreenInput& in)
     bool acted = false;
     if (releaseButton(in, l.backX, l.backY, l.backW, l.backH))
     {
-        leaveToMainMenu(g, in.ctx);
+        leaveLevelListsToMainMenu(g, in.ctx);
         acted = true;
     }
     else if (!g.le_drag_down)

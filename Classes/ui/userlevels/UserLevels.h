@@ -1,0 +1,95 @@
+#pragma once
+// The user-levels screen (game_state 12): a sideways row of cards, first the
+// menu card with Create and Download, then the player's own levels (the save
+// slots), then the levels reached by code; the tabs below, the back button
+// above, and two panels that can lie over the row: the reshare panel with a
+// level code and the ways to pass it on, and the code panel where a level
+// code is typed. The screen keeps nothing of its own: it reads GameData
+// every frame, and its touches change GameData.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/ScreenRect.h"
+
+class GameData;
+struct EngineContext;
+struct ScreenInput;
+struct CardFrame;
+
+// The overlay's screen function.
+void drawUserLevels(GameData& g, EngineContext& ctx);
+
+// The input branches.
+void userLevelsPress(ScreenInput& in);
+void userLevelsDrag(ScreenInput& in);
+void userLevelsRelease(ScreenInput& in);
+
+// What the screen reaches outside itself. The level-code field is the
+// platform's text entry that keeps levelCodeDownload current; until one is
+// installed the panel shows what levelCodeDownload holds. The two sharing
+// calls pass a code on by post or by mail (someoneElses: a downloaded level
+// rather than the player's own). An empty hook does nothing.
+struct UserLevelsHooks
+{
+    std::function<void(GameData&)> showCodeField;    // added to the window
+    std::function<void(GameData&)> hideCodeField;    // removed from the window
+    std::function<void(GameData&)> focusCodeField;   // the keyboard opens
+    std::function<void(GameData&)> unfocusCodeField; // the keyboard closes
+    std::function<bool(const GameData&)> codeFieldEditing;
+    std::function<void(GameData&, const std::string& code, bool someoneElses)> sendShareTweet;
+    std::function<void(GameData&, const std::string& code, bool someoneElses)> sendShareEmail;
+};
+UserLevelsHooks& userLevelsHooks();
+
+// The cards: 0 the menu card, 1 .. slots the save slots 0 .., then the
+// levels reached by code.
+enum class UserCardKind : int32_t
+{
+    Menu,
+    Slot,
+    Downloaded,
+    None, // past either end of the row
+};
+struct UserCard
+{
+    UserCardKind kind = UserCardKind::None;
+    int32_t index = -1; // the save slot, or the place among the code tab's levels
+};
+
+// Shared by the drawing and the touches (overlay pixels, y up; rectangles
+// by their top-left corner).
+struct UserLevelsLayout
+{
+    float W = 0, H = 0, S = 0, LH = 0;
+    float pw = 0, PS = 0; // a card slot's width and a card's height
+    int32_t slots = 0;    // save slots in use
+    int32_t downloaded = 0;
+    float cardCentreY = 0;
+    ScreenRect back;
+    float listTop = 0, pressListHeight = 0, releaseListHeight = 0;
+    // The menu card, which never tilts.
+    ScreenRect create, download;
+    // The panels.
+    ScreenRect codePanelBack, resharePanelBack;
+    ScreenRect surround[4];
+    ScreenRect codeBox, downloadButton, twitterButton, emailButton;
+
+    int32_t cards() const { return slots + downloaded + 1; }
+    UserCard card(int32_t i) const;
+};
+UserLevelsLayout userLevelsLayout(const GameData& g, const EngineContext& ctx);
+
+// Where a touch lands on card i as it stands (centre and tilt from its
+// frame): the delete box at its top right, the two buttons, and a downloaded
+// card's edit box at its top. Axis-aligned boxes about the turned centres.
+struct CardHits
+{
+    ScreenRect remove, upper, lower, edit;
+};
+CardHits cardHits(const UserLevelsLayout& l, const EngineContext& ctx, const CardFrame& f);
+
+// A slot's code as the screen reads it: shareable when it is neither empty
+// nor the text of a missing code.
+bool isShareCode(const std::string& code);

@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <cmath>
+
+#include "assets/SpriteSlots.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "ui/levels/CardRow.h"
+#include "ui/levels/LevelSelect.h"
+#include "ui/userlevels/UserLevels.h"
+#include "xt/gles2/Texture.h"
+
+namespace
+{
+
+struct Size
+{
+    float w = 0.0f;
+    float h = 0.0f;
+};
+
+Size spriteSize(const EngineContext& ctx, int32_t slot, float S)
+{
+    const TextureEntry* t = ctx.uiSprites[slot];
+    return t ? Size{S * float(t->width), S * float(t->height)} : Size{};
+}
+
+// A box of w x h centred at (u, v).
+ScreenRect centred(float u, float v, float w, float h)
+{
+    return ScreenRect{u - w / 2.0f, v + h / 2.0f, w, h};
+}
+
+} // namespace
+
+UserLevelsHooks& userLevelsHooks()
+{
+    static UserLevelsHooks hooks;
+    return hooks;
+}
+
+UserCard UserLevelsLayout::card(int32_t i) const
+{
+    if (i == 0)
+        return {UserCardKind::Menu, 0};
+    if (i >= 1 && i <= slots)
+        return {UserCardKind::Slot, i - 1};
+    if (i > slots && i < cards())
+        return {UserCardKind::Downloaded, i - slots - 1};
+    return {};
+}
+
+UserLevelsLayout userLevelsLayout(const GameData& g, const EngineContext& ctx)
+{
+    UserLevelsLayout l;
+    const LevelSelectLayout lists = levelSelectLayout(g, ctx);
+    l.W = float(g.screen_max_x);
+    l.H = float(g.screen_max_y);
+    l.S = l.H / 768.0f;
+    l.LH = 0.06f * l.H;
+    l.pw = g.polaroid_width;
+    l.PS = l.pw / 0.69f;
+    l.slots = std::clamp(g.save_slots_count, 0, kSaveSlotCapacity);
+    l.downloaded = g.getDownloadedLevelsCount(kCodeLevelsTab);
+    l.cardCentreY = lists.cardCentreY;
+    l.back = ScreenRect{lists.backX, lists.backY, lists.backW, lists.backH};
+    l.listTop = lists.listTop;
+    l.pressListHeight = lists.listHeight;
+    l.releaseListHeight = 0.65f * l.H;
+
+    const float W = l.W;
+    const float H = l.H;
+    const float cx0 = g.le_slots_offset + 0.55f * l.pw; // the menu card's centre
+    const Size c = spriteSize(ctx, sprites::slot("Button-Create.tga"), l.S);
+    const Size d = spriteSize(ctx, sprites::slot("Button-Download.tga"), l.S);
+    l.create = ScreenRect{cx0 - c.w / 2.0f, l.cardCentreY + 0.5f * c.h + 0.53f * c.h, c.w, c.h};
+    l.download = ScreenRect{cx0 - d.w / 2.0f, l.cardCentreY - 0.5f * d.h + 0.47f * d.h, d.w, d.h};
+
+    const Size back = spriteSize(ctx, sprites::slot("Menu-Item-Back.tga"), l.S);
+    l.codePanelBack = ScreenRect{0.18f * W, 0.93f * H, back.w, back.h};
+    l.resharePanelBack = ScreenRect{0.15f * W, 0.93f * H, back.w, back.h};
+    const float m = (W - 0.6f * W) / 2.0f;
+    l.surround[0] = ScreenRect{0, H, W, 0.1f * H};
+    l.surround[1] = ScreenRect{0, H, m, H};
+    l.surround[2] = ScreenRect{0, 0.3f * H, W, 0.3f * H};
+    l.surround[3] = ScreenRect{W - m, H, m, H};
+    l.codeBox = ScreenRect{(W - 0.2f * W) / 2.0f, 0.75f * H, 0.2f * W, 0.1f * H};
+    const Size dl = spriteSize(ctx, sprites::slot("Menu-Item-Download.tga"), l.S);
+    l.downloadButton = ScreenRect{(W - dl.w) / 2.0f, 0.65f * H, dl.w, dl.h};
+    const Size tw = spriteSize(ctx, sprites::slot("Button-Twitter.tga"), l.S);
+    l.twitterButton = ScreenRect{0.5f * W + 0.01f * W, 0.65f * H, tw.w, tw.h};
+    const float eh = spriteSize(ctx, sprites::slot("Button-Blue-Thin.png"), l.S).h;
+    l.emailButton = g.twitter_supported
+                        ? ScreenRect{0.5f * W - 0.01f * W - 0.28f * W, 0.65f * H, 0.28f * W, eh}
+                        : ScreenRect{(W - 0.28f * W) / 2.0f, 0.65f * H, 0.28f * W, eh};
+    return l;
+}
+
+CardHits cardHits(const UserLevelsLayout& l, const EngineContext& ctx, const CardFrame& f)
+{
+    const float cs = std::cos(f.angle);
+    const float sn = std::sin(f.angle);
+    auto at = [&](float x, float y, float w, float h)
+    { return centred(f.cx + x * cs - y * sn, f.cy + x * sn + y * cs, w, h); };
+    const float D = 1.5f * spriteSize(ctx, sprites::slot("le_icon_delete2.png"), l.S).w;
+    const float bw = 0.75f * l.pw;
+    const float bh = 0.285f * bw;
+    CardHits h;
+    h.remove = at(0.515f * l.pw - 0.2f * D, 0.515f * l.PS - 0.2f * D, D, D);
+    h.upper = at(0.0f, -0.95f * bh, bw, bh);
+    h.lower = at(0.0f, -1.9f * bh, bw, bh);
+    h.edit = at(0.0f, 0.515f * l.PS - 0.2f * bh, bw, bh);
+    return h;
+}
+
+bool isShareCode(const std::string& code)
+{
+    return !code.empty() && code != "0" && code != "(null)";
+}

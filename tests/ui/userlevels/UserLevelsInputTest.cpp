@@ -1,0 +1,277 @@
+// The user-levels screen's touches in the frame's input phase: the menu
+// card's Create and Download, the cards' buttons, the delete boxes with their
+// confirmation, and the code panel's Download.
+#include <sys/stat.h>
+
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../InputFrames.h"
+#include "assets/SpriteSlots.h"
+#include "state/Animations.h"
+#include "state/EngineContext.h"
+#include "support/TempDataRoots.h"
+#include "sys/Alert.h"
+#include "ui/Overlay.h"
+#include "ui/levels/CardRow.h"
+#include "ui/levels/UserLevelOpener.h"
+#include "ui/userlevels/UserLevels.h"
+#include "xt/gles2/Texture.h"
+
+namespace
+{
+
+struct Opened
+{
+    int32_t id;
+    bool edit;
+    std::string code;
+    int32_t unofficial;
+};
+
+class UserLevelsInput : public uitest::InputFrames
+{
+  protected:
+    UserLevelsInput()
+    {
+        sys::AlertCenter::instance().clear();
+        // Every sprite 64 x 64 but those whose shape the layout reads.
+        const std::map<std::string, std::pair<int32_t, int32_t>> sizes = {
+            {"Menu-Item-Easy.tga", {180, 72}},   {"Menu-Item-Medium.tga", {180, 72}},
+            {"Menu-Item-Hard.tga", {180, 72}},   {"Menu-Item-Extreme.tga", {180, 72}},
+            {"Menu-Item-Editor.tga", {180, 72}}, {"Menu-Item-Bottom-Bar.tga", {920, 24}},
+            {"Menu-Item-Back.tga", {120, 80}},   {"Button-Create.tga", {200, 60}},
+            {"Button-Download.tga", {200, 60}},  {"Menu-Item-Download.tga", {200, 60}},
+            {"Button-Blue-Thin.png", {192, 48}},
+        };
+        entries.resize(std::size(sprites::kNames));
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const auto it = sizes.find(sprites::kNames[i]);
+            entries[i].width = it != sizes.end() ? it->second.first : 64;
+            entries[i].height = it != sizes.end() ? it->second.second : 64;
+            ctx.uiSprites[i] = &entries[i];
+        }
+        routeTo(ctx, screenBranches());
+        userLevelOpener() = [this](GameData& gd, EngineContext&, int32_t id, bool edit) {
+            opened.push_back({id, edit, gd.online_ids, gd.online_unofficial_level});
+        };
+        UserLevelsHooks& h = userLevelsHooks();
+        h.showCodeField = [this](GameData&) { field += "show "; };
+        h.hideCodeField = [this](GameData&) { field += "hide "; };
+        h.unfocusCodeField = [this](GameData&) { field += "unfocus "; };
+        g().game_state = 12;
+        g().menu_levels_tab = 4;
+        g().level_difficulty_buttons_offset = 0.88f;
+        initOverlayMetrics(g());
+    }
+    ~UserLevelsInput() override
+    {
+        userLevelOpener() = nullptr;
+        userLevelsHooks() = UserLevelsHooks{};
+        sys::AlertCenter::instance().clear();
+    }
+
+    void addSlot(int32_t fileId, const char* name, bool approved, const char* code)
+    {
+        const int32_t s = g().save_slots_count++;
+        g().setSaveSlotFileId(s, fileId);
+        g().setSaveSlotLevelName(s, name);
+        g().setLevelApproved(s, approved);
+        g().setSaveSlotLevelUid(s, code);
+    }
+    void addDownloaded(int32_t id, const char* code)
+    {
+        DownloadedLevelEntry e = DownloadedLevelEntry::dictionary();
+        e.set("id", sys::PlistValue::integer(id));
+        e.set("ids", sys::PlistValue::string(code));
+        e.set("difficulty", sys::PlistValue::integer(4));
+        e.set("name", sys::PlistValue::string("Got it"));
+        g().addLevelToDownloadedList(e);
+    }
+
+    float H() const { return float(g().screen_max_y); }
+    void clickAt(float x, float y)
+    {
+        fingerAt(int32_t(x), int32_t(H() - y));
+        lift();
+    }
+    void clickCentre(const ScreenRect& r) { clickAt(r.x + r.w / 2, r.y - r.h / 2); }
+    UserLevelsLayout layout() const { return userLevelsLayout(g(), ctx); }
+    CardHits hits(int32_t card) const
+    {
+        const UserLevelsLayout l = layout();
+        const CardRow row{g().le_slots_offset, l.pw, l.cards()};
+        return cardHits(l, ctx, cardFrame(row, ctx, card, l.cardCentreY, 0));
+    }
+    const sys::Alert* alert() const { return sys::AlertCenter::instance().current(); }
+
+    support::TempDataRoots roots;
+    std::vector<TextureEntry> entries;
+    EngineContext ctx;
+    std::vector<Opened> opened;
+    std::string field;
+};
+
+TEST_F(UserLevelsInput, TheMenuCardCreatesALevelOrOpensTheCodePanel)
+{
+    g().editlevel_slot_id = 7;
+    clickCentre(layout().create);
+    EXPECT_TRUE(g().fade_in);
+    EXPECT_EQ(g().fade_function, 3);
+    EXPECT_EQ(g().editlevel_slot_id, 0) << "a new level";
+    EXPECT_TRUE(g().le_can_edit);
+    EXPECT_FALSE(g().le_download_menu_on);
+
+    g().fade_in = false;
+    clickCentre(layout().download);
+    EXPECT_TRUE(g().le_download_menu_on);
+    EXPECT_EQ(field, "show ");
+    EXPECT_FALSE(g().fade_in);
+}
+
+TEST_F(UserLevelsInput, ASlotCardEditsItsLevelAndSharesOnlyAnApprovedCode)
+{
+    addSlot(3, "Mine", false, "");
+    addSlot(4, "Shared", true, "b2k9");
+    addDownloaded(1600, "wxyz");
+
+    clickCentre(hits(1).upper);
+    EXPECT_TRUE(g().fade_in);
+    EXPECT_EQ(g().fade_function, 3);
+    EXPECT_EQ(g().editlevel_slot_id, 1) << "slot 0, counted from 1";
+
+    // Not approved: SHARE does nothing. Approved with a code: the panel
+    // opens on it in upper case.
+    g().fade_in = false;
+    clickCentre(hits(1).lower);
+    EXPECT_FALSE(g().le_reshare_menu_on);
+    EXPECT_FALSE(g().fade_in);
+    clickCentre(hits(2).lower);
+    EXPECT_TRUE(g().le_reshare_menu_on);
+    EXPECT_EQ(g().le_reshare_slot_id, 1);
+    EXPECT_EQ(g().le_reshare_code, "B2K9");
+
+    // While the panel is open the row behind it takes no tap; its back
+    // button closes it.
+    clickCentre(hits(1).upper);
+    EXPECT_FALSE(g().fade_in);
+    clickCentre(layout().resharePanelBack);
+    EXPECT_FALSE(g().le_reshare_menu_on);
+
+    // The downloaded card: RESHARE as someone else's level, PLAY, and the
+    // edit box, which copies the level for the editor.
+    g().le_slots_offset = -g().polaroid_width; // the row scrolled by one card
+    clickCentre(hits(3).lower);
+    EXPECT_TRUE(g().le_reshare_menu_on);
+    EXPECT_EQ(g().le_reshare_slot_id, -1);
+    EXPECT_EQ(g().le_reshare_code, "WXYZ");
+    clickCentre(layout().resharePanelBack);
+    clickCentre(hits(3).upper);
+    clickCentre(hits(3).edit);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].id, 1600);
+    EXPECT_FALSE(opened[0].edit);
+    EXPECT_EQ(opened[0].code, "wxyz");
+    EXPECT_TRUE(opened[1].edit);
+    EXPECT_EQ(g().online_unofficial_level, 1) << "kept for the download's completion";
+}
+
+TEST_F(UserLevelsInput, ADeleteBoxAsksFirstAndYesRemovesExactlyThatLevel)
+{
+    addSlot(3, "First", false, "");
+    addSlot(8, "Second", false, "");
+    addDownloaded(1600, "wxyz");
+    addDownloaded(1700, "abcd");
+    const std::string level = support::TempDataRoots::writeFile(roots.documents(), "level_save_8.dat", "l");
+    const std::string cached =
+        support::TempDataRoots::writeFile(roots.documents(), "downloaded/1700/1700.dat", "d");
+    ctx.jitterAngles[2] = 0.05f; // a tilted card still asks about itself alone
+
+    // NO keeps everything.
+    clickCentre(hits(2).remove);
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->title, "CONFIRM");
+    EXPECT_EQ(alert()->message, "Do you really want to delete the level?");
+    EXPECT_EQ(g().ui_alert_action, 1);
+    EXPECT_EQ(g().actual_les, 1);
+    EXPECT_FALSE(g().fade_in) << "the release neither plays nor edits";
+    EXPECT_TRUE(opened.empty());
+    sys::AlertCenter::instance().answer(1);
+    EXPECT_EQ(g().save_slots_count, 2);
+
+    // YES removes that slot and keeps its level file.
+    clickCentre(hits(2).remove);
+    ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
+    sys::AlertCenter::instance().answer(0);
+    ASSERT_EQ(g().save_slots_count, 1);
+    EXPECT_EQ(g().getSaveSlotLevelName(0), "First");
+    struct stat st;
+    EXPECT_EQ(::stat(level.c_str(), &st), 0);
+    EXPECT_EQ(g().ui_alert_action, -1);
+
+    // A downloaded level goes with its cached files; the other one stays.
+    clickCentre(hits(3).remove); // now the second downloaded card
+    EXPECT_EQ(g().ui_alert_action, 6);
+    EXPECT_EQ(g().actual_les, 1);
+    sys::AlertCenter::instance().answer(0);
+    ASSERT_EQ(g().getDownloadedLevelsCount(4), 1);
+    EXPECT_EQ(g().getDownloadedLevel(4, 0)->find("id")->asInteger(), 1600);
+    EXPECT_NE(::stat(cached.c_str(), &st), 0);
+    EXPECT_NE(::stat((roots.documents() + "downloaded/1700").c_str(), &st), 0);
+}
+
+TEST_F(UserLevelsInput, TheCodePanelTakesFourCharactersLowerCasedAndOpensThem)
+{
+    clickCentre(layout().download);
+    ASSERT_TRUE(g().le_download_menu_on);
+
+    g().levelCodeDownload = "ABC";
+    clickCentre(layout().downloadButton);
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->title, "Wrong Code Entered");
+    EXPECT_EQ(alert()->message, "Level code must be four characters long.");
+    EXPECT_TRUE(g().le_download_menu_on);
+    EXPECT_EQ(g().levelCodeDownload, "abc");
+    EXPECT_EQ(field, "show unfocus ") << "the field stays in the window";
+    EXPECT_TRUE(opened.empty());
+    sys::AlertCenter::instance().answer(0);
+
+    g().levelCodeDownload = "ABCD";
+    clickCentre(layout().downloadButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].id, 1158);
+    EXPECT_FALSE(opened[0].edit);
+    EXPECT_EQ(opened[0].code, "abcd");
+    EXPECT_EQ(opened[0].unofficial, 1);
+    EXPECT_EQ(g().menu_levels_tab, 4);
+    EXPECT_FALSE(g().le_download_menu_on);
+    EXPECT_EQ(field, "show unfocus unfocus hide ");
+}
+
+TEST_F(UserLevelsInput, ACodeIsCountedInCharactersNotBytes)
+{
+    clickCentre(layout().download);
+    g().levelCodeDownload = "\xc3\xa9t\xc3\xa9s"; // four letters, six bytes
+    clickCentre(layout().downloadButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].id, 2147483647) << "outside the alphabet, asked for all the same";
+}
+
+TEST_F(UserLevelsInput, ADragOverTheRowDoesNotTapACardOrSwitchTabs)
+{
+    addSlot(3, "Mine", false, "");
+    const ScreenRect b = hits(1).upper;
+    const float y = b.y - b.h / 2;
+    fingerAt(int32_t(b.x + b.w / 2), int32_t(H() - y));
+    for (int32_t step = 1; step <= 4; ++step)
+        fingerAt(int32_t(b.x + b.w / 2 - 30 * step), int32_t(H() - y));
+    lift();
+    EXPECT_FALSE(g().fade_in);
+    EXPECT_LT(g().le_slots_offset, -100.0f);
+    EXPECT_EQ(g().game_state, 12);
+}
+
+} // namespace
