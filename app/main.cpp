@@ -17,8 +17,10 @@
 #include "platform/SdlInput.h"
 #include "platform/StartupTimes.h"
 #include "platform/online/LevelLinks.h"
+#include "platform/online/LevelUpload.h"
 #include "platform/online/LinkForwarding.h"
 #include "platform/online/OnlineLevels.h"
+#include "platform/online/Sharing.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "sys/CrashReporter.h"
@@ -107,6 +109,10 @@ int main(int argc, char** argv)
         sys::HttpClient http(sys::makeCurlTransport());
         OnlineLevelService online(g, http, onlineSettingsFromConfig());
         online.install();
+        LevelUploader uploader(g, online);
+        uploader.install();
+        LevelSharing sharing(g, sharingSettingsFromConfig());
+        sharing.install();
         LinkListener links;
         if (!socketPath.empty() && !links.listen(socketPath))
             std::fprintf(stderr, "zandrel: another game uses this data folder; links go to it\n");

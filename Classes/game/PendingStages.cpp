@@ -9,6 +9,7 @@
 #include "world/LevelLoading.h"
 #include "world/LevelTable.h"
 #include "world/OnlineLevelHook.h"
+#include "world/OnlineShareHook.h"
 #include "world/Snapshot.h"
 
 void download_featured_level_code(GameData&) {}
@@ -32,8 +33,16 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     return s;
 }
 
-void showUploadWaitAlert(GameData&, const char*) {}
-void uploadLevel(GameData&, int32_t, int32_t) {}
+void showUploadWaitAlert(GameData& g, const char* title)
+{
+    if (const auto& show = onlineShareHooks().showUploadWait)
+        show(g, title);
+}
+void uploadLevel(GameData& g, int32_t fileId, int32_t slot)
+{
+    if (const auto& upload = onlineShareHooks().uploadLevel)
+        upload(g, fileId, slot);
+}
 void postOverallScore(GameData&) {}
 void postLevelTime(GameData&, int32_t) {}
 void syncAchievements(GameData&) {}

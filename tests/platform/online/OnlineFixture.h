@@ -41,6 +41,30 @@ inline std::string package(const std::string& level, const std::string& entry = 
     return *makeLevelPackage(entry, level, std::time(nullptr), password);
 }
 
+// An own level's files under its file number, as the editor saves them,
+// from a level file's text.
+inline void writeOwnLevel(const std::string& documents, int32_t fileNumber, const std::string& dat)
+{
+    const std::string stem = "level_save_" + std::to_string(fileNumber);
+    support::TempDataRoots::writeFile(documents, stem + ".dat", dat);
+    support::TempDataRoots::writeFile(documents, stem + ".zip", package(dat, stem + ".dat"));
+    // A JPEG's first and last marker around some bytes: what the service checks.
+    support::TempDataRoots::writeFile(documents, stem + ".jpg",
+                                      std::string("\xff\xd8\xff\xe0") + std::string(40, 'j') + "\xff\xd9");
+}
+
+// A level file with the values an upload reads.
+inline std::string ownLevelFile(const std::string& name, int32_t theme, int32_t difficulty, int32_t weather)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    if (!name.empty())
+        xml += "\t<key>levelName</key>\n\t<string>" + name + "</string>\n";
+    xml += "\t<key>level_theme</key>\n\t<integer>" + std::to_string(theme) + "</integer>\n";
+    xml += "\t<key>levelDifficulty</key>\n\t<integer>" + std::to_string(difficulty) + "</integer>\n";
+    xml += "\t<key>levelWeather</key>\n\t<integer>" + std::to_string(weather) + "</integer>\n";
+    return xml + "</dict>\n</plist>\n";
+}
+
 inline bool exists(const std::string& path)
 {
     struct stat st
@@ -69,11 +93,13 @@ class OnlineTest : public support::GameStateTest
         sys::AlertCenter::instance().clear();
     }
 
-    void startService(std::unique_ptr<sys::HttpTransport> transport, const std::string& levelsUrl)
+    void startService(std::unique_ptr<sys::HttpTransport> transport, const std::string& levelsUrl,
+                      const std::string& uploadUrl = "")
     {
         http = std::make_unique<sys::HttpClient>(std::move(transport));
         OnlineSettings settings;
         settings.levelsServerUrl = levelsUrl;
+        settings.uploadServerUrl = uploadUrl;
         settings.packagePassword = std::string(sys::kDefaultLevelPackagePassword);
         settings.downloadInactivitySeconds = inactivitySeconds;
         service = std::make_unique<OnlineLevelService>(game(), *http, settings);

@@ -1,0 +1,95 @@
+#include "sys/DesktopShell.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace sys
+{
+
+namespace
+{
+
+class SystemShell final : public DesktopShell
+{
+  public:
+    bool hasProgram(std::string_view name) override
+    {
+        const char* path = std::getenv("PATH");
+        return programOnPath(name, path ? path : "/usr/local/bin:/usr/bin:/bin");
+    }
+
+    bool startProgram(const std::vector<std::string>& argv) override
+    {
+        if (argv.empty())
+            return false;
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+            return false;
+        // The helper hands over to the real program and ends; reap it so it
+        // leaves no zombie, without holding up the frame.
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+        return true;
+    }
+
+    void copyToClipboard(const std::string& text) override
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+            SDL_SetClipboardText(text.c_str());
+    }
+};
+
+DesktopShell* g_shell = nullptr;
+
+} // namespace
+
+bool programOnPath(std::string_view name, std::string_view path)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return false;
+    while (true)
+    {
+        const size_t colon = path.find(':');
+        std::string dir(path.substr(0, colon));
+        if (dir.empty())
+            dir = ".";
+        const std::string full = dir + "/" + std::string(name);
+        struct stat st
+        {
+        };
+        if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string_view::npos)
+            return false;
+        path.remove_prefix(colon + 1);
+    }
+}
+
+DesktopShell& systemDesktopShell()
+{
+    static SystemShell shell;
+    return shell;
+}
+
+DesktopShell& desktopShell()
+{
+    return g_shell ? *g_shell : systemDesktopShell();
+}
+
+void setDesktopShell(DesktopShell* shell)
+{
+    g_shell = shell;
+}
+
+} // namespace sys
