@@ -7,7 +7,6 @@
 #include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
-#include "state/LevelCode.h"
 #include "state/Preferences.h"
 #include "sys/AppVersion.h"
 #include "sys/PropertyListXml.h"
@@ -28,16 +27,6 @@ std::string oneLine(std::string text)
 {
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return s;
 }
 
 int32_t integerOf(const sys::PlistValue& level, std::string_view key)
@@ -71,25 +60,6 @@ std::vector<sys::HttpFormPart> levelUploadForm(const LevelUploadFields& f, std::
     parts.push_back(
         {"level_thumb", std::move(thumbnail), levelSaveFileName(f.fileNumber, "jpg"), "image/jpeg"});
     return parts;
-}
-
-UploadReply parseUploadReply(std::string_view reply)
-{
-    const std::string_view r = trimmed(reply);
-    if (r == "\"empty\"")
-        return {UploadReply::Empty, {}};
-    constexpr std::string_view head = "\"success:";
-    if (r.size() != head.size() + 5 || !r.starts_with(head) || r.back() != '"')
-        return {};
-    std::string code(r.substr(head.size(), 4));
-    for (char& c : code)
-    {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (levelCodeAlphabet.find(c) == std::string_view::npos)
-            return {};
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return {UploadReply::Success, code};
 }
 
 LevelUploader::LevelUploader(GameData& g, OnlineLevelService& service) : m_g(g), m_service(service)
