@@ -118,6 +118,18 @@ TEST_F(LevelUpload, TheFormCarriesTheLevelFileAndTheSlotInOrder)
     EXPECT_EQ(world.GetGravity(), b2Vec2(-9.81f, 0.0f));
 }
 
+TEST(UploadForm, TextValuesLoseLineBreaksAndANamelessLevelIsNamedByItsFile)
+{
+    LevelUploadFields f;
+    f.fileNumber = 7;
+    f.gameVersion = "1.0\r\n";
+    EXPECT_EQ(levelUploadForm(f, "", "")[0].value, "level_save_7");
+    f.name = "Evil\r\nContent-Disposition: form-data; name=\"theme\"\r\n\r\n9";
+    const std::vector<sys::HttpFormPart> parts = levelUploadForm(f, "PK", "JPEG");
+    EXPECT_EQ(parts[0].value, "EvilContent-Disposition: form-data; name=\"theme\"9");
+    EXPECT_EQ(parts[9].value, "1.0");
+}
+
 TEST_F(LevelUpload, EachReplyLeavesTheSlotAsItShould)
 {
     writeOwnLevel(ctx->documentsPath.c_str(), 7, ownLevelFile("Canyon Run", 2, 1, 0));
