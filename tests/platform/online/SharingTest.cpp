@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <set>
 
 #include "OnlineFixture.h"
@@ -135,6 +139,32 @@ TEST_F(Sharing, ThePostOpensTheSharePageWithTheTextEncoded)
               "20https%3A%2F%2Fzandrel.test&via=z");
     EXPECT_EQ(sharePostText("ABCD", false), "Can you beat my Zandrel level? Check it out! Level code: ABCD "
                                             "#zandrel #ios #game");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(DesktopShell, FindsProgramsOnThePathAndStartsThemWithoutAShell)
+{
+    support::TempDataRoots roots;
+    const std::string dir = roots.documents();
+    const std::string tool = support::TempDataRoots::writeFile(dir, "bin/mailer", "#!/bin/sh\n");
+    ::chmod(tool.c_str(), 0755);
+    support::TempDataRoots::writeFile(dir, "bin/notes", "text");
+    std::filesystem::create_directory(dir + "bin/folder");
+    const std::string path = "/nonexistent:" + dir + "bin";
+    EXPECT_TRUE(sys::programOnPath("mailer", path));
+    for (const char* name : {"notes", "folder", "missing", "", "bin/mailer", "../bin/mailer"})
+        EXPECT_FALSE(sys::programOnPath(name, path)) << name;
+
+    sys::DesktopShell& shell = sys::systemDesktopShell();
+    EXPECT_TRUE(shell.startProgram({"true", "$(touch " + dir + "ran)", ";", "|"}));
+    EXPECT_FALSE(shell.startProgram({"zandrel-no-such-program"}));
+    EXPECT_FALSE(shell.startProgram({}));
+    ::usleep(200000);
+    EXPECT_FALSE(exists(dir + "ran")) << "no argument is read by a shell";
 }
 
 } // namespace
