@@ -28,6 +28,8 @@
 #include "sys/HttpClient.h"
 #include "sys/Settings.h"
 #include "ui/UiScreens.h"
+#include "ui/userlevels/UserLevels.h"
+#include "world/OnlineShareHook.h"
 
 namespace
 {
@@ -113,6 +115,9 @@ int main(int argc, char** argv)
         uploader.install();
         LevelSharing sharing(g, sharingSettingsFromConfig());
         sharing.install();
+        // The user-levels screen's mail and post buttons.
+        userLevelsHooks().sendShareEmail = sendLevelShareEmail;
+        userLevelsHooks().sendShareTweet = sendLevelShareTweet;
         LinkListener links;
         if (!socketPath.empty() && !links.listen(socketPath))
             std::fprintf(stderr, "zandrel: another game uses this data folder; links go to it\n");
