@@ -20,11 +20,13 @@
 #include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "sys/BundleCheck.h"
 #include "sys/CrashReporter.h"
 #include "sys/DataFolders.h"
 #include "sys/HttpClient.h"
 #include "sys/Settings.h"
 #include "ui/UiScreens.h"
+#include "xt/base/Log.h"
 
 namespace
 {
@@ -73,6 +75,13 @@ int main(int argc, char** argv)
 
     // The crash reporter first, then the game state and the device flags.
     sys::startCrashReporter(sys::crashLogPath());
+    // A bundle that is not whole is reported before a window opens.
+    if (const std::string bundle = sys::bundleProblem(sys::dataFolders().bundle); !bundle.empty())
+    {
+        xt::logPrintf("zandrel: %s\n", bundle.c_str());
+        sys::stopCrashReporter();
+        return 1;
+    }
     GameData& g = GameData::instance();
     didFinishLaunching(g, launchOptions(line.link));
 
