@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     std::unique_ptr<GameWindow> window = GameWindow::open(settings, &error);
     if (!window)
     {
-        std::fprintf(stderr, "zandrel: %s\n", error.c_str());
+        xt::logPrintf("zandrel: %s\n", error.c_str());
         SDL_Quit();
         sys::stopCrashReporter();
         return 1;
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
                   }});
         if (renderer->startupFailed())
         {
-            std::fprintf(stderr, "zandrel: the game's assets could not be loaded\n");
+            xt::logPrintf("zandrel: the game's assets could not be loaded\n");
             status = 1;
         }
         renderer.reset();
