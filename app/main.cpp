@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     // A bundle that is not whole is reported before a window opens.
     if (const std::string bundle = sys::bundleProblem(sys::dataFolders().bundle); !bundle.empty())
     {
-        xt::logPrintf("zandrel: %s\n", bundle.c_str());
+        xt::logError("zandrel: %s\n", bundle.c_str());
         sys::stopCrashReporter();
         return 1;
     }
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     std::unique_ptr<GameWindow> window = GameWindow::open(settings, &error);
     if (!window)
     {
-        xt::logPrintf("zandrel: %s\n", error.c_str());
+        xt::logError("zandrel: %s\n", error.c_str());
         SDL_Quit();
         sys::stopCrashReporter();
         return 1;
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
                   }});
         if (renderer->startupFailed())
         {
-            xt::logPrintf("zandrel: the game's assets could not be loaded\n");
+            xt::logError("zandrel: the game's assets could not be loaded\n");
             status = 1;
         }
         renderer.reset();

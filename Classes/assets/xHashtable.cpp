@@ -86,7 +86,7 @@ int reportHashtableError(int severity, const char*, int, const char*, const char
                                                           : int(sizeof g_lastError) - 1;
     if (severity >= kHashtableFatal)
     {
-        xt::logPrintf("Hashtable: %s\n", g_lastError);
+        xt::logError("Hashtable: %s\n", g_lastError);
         std::exit(1);
     }
     return stored;
