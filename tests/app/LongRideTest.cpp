@@ -69,6 +69,7 @@ TEST(LongRide, NineHundredRaceFramesOfTheFirstLevelEndCleanly)
         bool leftTheRace = false;
         bool finished = false;
         int32_t retriesAsked = 0;
+        int32_t retriesCounted = 0; // up to the finish: the end screens may start the level afresh
         ride.ride(kRaceFrames,
                   [&](int32_t frame)
                   {
@@ -76,17 +77,20 @@ TEST(LongRide, NineHundredRaceFramesOfTheFirstLevelEndCleanly)
                       controlsTaken |= g.controls_enabled;
                       if (g.mainBody)
                           farthest = std::max(farthest, (g.mainBody->GetPosition() - start).Length());
-                      // A finished race takes no retry.
+                      // Retries count until the race is first finished; a finished
+                      // race takes none, and a new race starts its count afresh.
                       if ((support::scriptedButtons(frame) & (1u << kPadB)) && !finished)
                           ++retriesAsked;
-                      finished = g.isFinished;
+                      if (!finished)
+                          retriesCounted = g.race_retry_count - retriesBefore;
+                      finished = finished || g.isFinished;
                   });
         EXPECT_EQ(ride.raceFrames(), kRaceFrames);
         EXPECT_FALSE(leftTheRace);
         EXPECT_TRUE(controlsTaken);
         EXPECT_GT(farthest, 10.0f); // metres: the throttle took the bike away from the start
         EXPECT_GE(retriesAsked, 1);
-        EXPECT_EQ(g.race_retry_count - retriesBefore, retriesAsked);
+        EXPECT_EQ(retriesCounted, retriesAsked);
         EXPECT_GT(shareNotBlack(kWidth, kHeight), 0.9);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
