@@ -23,6 +23,7 @@
 #include "platform/online/Sharing.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "sys/BundleCheck.h"
 #include "sys/CrashReporter.h"
 #include "sys/DataFolders.h"
 #include "sys/HttpClient.h"
@@ -30,6 +31,7 @@
 #include "ui/UiScreens.h"
 #include "ui/userlevels/UserLevels.h"
 #include "world/OnlineShareHook.h"
+#include "xt/base/Log.h"
 
 namespace
 {
@@ -78,6 +80,13 @@ int main(int argc, char** argv)
 
     // The crash reporter first, then the game state and the device flags.
     sys::startCrashReporter(sys::crashLogPath());
+    // A bundle that is not whole is reported before a window opens.
+    if (const std::string bundle = sys::bundleProblem(sys::dataFolders().bundle); !bundle.empty())
+    {
+        xt::logError("zandrel: %s\n", bundle.c_str());
+        sys::stopCrashReporter();
+        return 1;
+    }
     GameData& g = GameData::instance();
     didFinishLaunching(g, launchOptions(line.link));
 
@@ -88,7 +97,7 @@ int main(int argc, char** argv)
     std::unique_ptr<GameWindow> window = GameWindow::open(settings, &error);
     if (!window)
     {
-        std::fprintf(stderr, "zandrel: %s\n", error.c_str());
+        xt::logError("zandrel: %s\n", error.c_str());
         SDL_Quit();
         sys::stopCrashReporter();
         return 1;
@@ -158,7 +167,7 @@ int main(int argc, char** argv)
                   }});
         if (renderer->startupFailed())
         {
-            std::fprintf(stderr, "zandrel: the game's assets could not be loaded\n");
+            xt::logError("zandrel: the game's assets could not be loaded\n");
             status = 1;
         }
         renderer.reset();

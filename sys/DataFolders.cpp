@@ -53,10 +53,21 @@ std::string bundleBesideExecutable()
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty())
         return {};
-    return exe.parent_path().string() + "/myResources/";
+    return bundleOfExecutable(exe.string());
 }
 
 } // namespace
+
+std::string bundleOfExecutable(const std::string& executable)
+{
+    std::error_code ec;
+    const std::filesystem::path exe(executable);
+    const std::string beside = exe.parent_path().string() + "/myResources/";
+    const std::string buildTree = exe.parent_path().parent_path().string() + "/myResources/";
+    if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(buildTree, ec))
+        return buildTree;
+    return beside;
+}
 
 DataFolders dataFolders()
 {

@@ -30,4 +30,8 @@ struct DataFolders
 // count only when they hold an absolute path.
 DataFolders dataFolders();
 
+// The bundle of an executable: "myResources/" beside it, or, when there is
+// none, the one a folder up, where a build tree keeps it beside "app/".
+std::string bundleOfExecutable(const std::string& executable);
+
 } // namespace sys

@@ -1,4 +1,5 @@
 #include "assets/xHashtable.h"
+#include "xt/base/Log.h"
 
 #include <cassert>
 #include <cstdarg>
@@ -85,7 +86,7 @@ int reportHashtableError(int severity, const char*, int, const char*, const char
                                                           : int(sizeof g_lastError) - 1;
     if (severity >= kHashtableFatal)
     {
-        std::fprintf(stderr, "Hashtable: %s\n", g_lastError);
+        xt::logError("Hashtable: %s\n", g_lastError);
         std::exit(1);
     }
     return stored;

@@ -82,7 +82,9 @@ uint32_t SoundSystem::playSound(uint32_t handle, int32_t loop, float volume, flo
         return 0;
     if (handle - 1 >= kSoundCount)
     {
-        xt::logPrintf("SoundSystem::playSound: Sfx handle out of range (%d)\n", int(handle));
+        // Without a device every cue has handle 0: say so once, not per cue.
+        if (s.badHandlesNoted.insert(handle).second)
+            xt::logPrintf("SoundSystem::playSound: Sfx handle out of range (%d)\n", int(handle));
         return 0;
     }
     if (pitch < 0.5f || pitch > 2.5f)

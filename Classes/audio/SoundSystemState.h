@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,7 @@ struct SoundSystemState
     SoundBuffer sounds[SoundSystem::kSoundCount];
     float effectsGain = 1.0f;
     std::atomic<bool> silenceNoted{false}; // the "no sound device" line has been printed
+    std::set<uint32_t> badHandlesNoted;    // handles playSound has already said are out of range
 
     // The music side (MusicStream.cpp), called with musicMutex held.
     bool setupQueue(const MusicTrack& track);

@@ -10,6 +10,7 @@
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "xt/base/Log.h"
 #include "xt/base/Mat4.h"
 #include "xt/base/Matrix.h"
 #include "xt/gles2/RenderDevice.h"
@@ -46,7 +47,7 @@ void OpenGLRenderer::render()
             if (ctx->renderContext && ctx->resources)
             {
                 const int32_t r = ctx->renderContext->init(*ctx->resources, ctx->resourcePath.c_str());
-                std::printf("[INFO] RenderContext::init returned %d\n", r);
+                xt::logPrintf("[INFO] RenderContext::init returned %d\n", r);
                 if (g.shadowmaps_on)
                     ctx->renderContext->createShadowMap(kShadowMapSize, kShadowMapSize);
             }

@@ -19,6 +19,7 @@
 #include "world/PropCatalogue.h"
 #include "world/Snapshot.h"
 #include "xt/base/FileSystem.h"
+#include "xt/base/Log.h"
 #include "xt/base/Mat4.h"
 #include "xt/resources/ResourceManager.h"
 
@@ -217,8 +218,7 @@ void OpenGLRenderer::createEngine(GameData& g)
 
 void OpenGLRenderer::failStartup()
 {
-    std::printf("Could not init game.\n");
-    std::fflush(stdout);
+    xt::logPrintf("Could not init game.\n");
     if (m_loader.destroy)
         m_loader.destroy();
     m_loaderHeld = false;

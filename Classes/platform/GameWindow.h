@@ -81,18 +81,19 @@ class GameWindow
 };
 
 // What one frame of the loop calls.
+// Any of them may be left out (designated initialisers name only the ones used).
 struct FrameCallbacks
 {
-    std::function<void()> update;
-    std::function<void()> render;
+    std::function<void()> update{};
+    std::function<void()> render{};
     // After the window's size changed and was published.
-    std::function<void()> resized;
+    std::function<void()> resized{};
     // Every window event (focus, minimise, restore...), before the input.
-    std::function<void(const SDL_WindowEvent&)> window;
+    std::function<void(const SDL_WindowEvent&)> window{};
     // The window was closed or terminate() returned true; the loop then ends.
-    std::function<void()> quit;
+    std::function<void()> quit{};
     // Polled between frames and while the link is stopped.
-    std::function<bool()> terminate;
+    std::function<bool()> terminate{};
 };
 
 // One frame: the update, then the present of the picture drawn on the

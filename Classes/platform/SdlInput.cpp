@@ -47,7 +47,7 @@ void SdlInput::releaseKeys()
         }
 }
 
-void SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down)
+bool SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down)
 {
     int32_t button = -1;
     switch (key.keysym.scancode)
@@ -81,11 +81,12 @@ void SdlInput::handleKey(const SDL_KeyboardEvent& key, bool down)
         // Held keys repeat; only the press itself toggles the pause.
         if (down && !key.repeat)
             padTable.togglePause();
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
     setHeld(keyHeld, button, down);
+    return true;
 }
 
 void SdlInput::handleControllerButton(uint8_t button, bool down)
@@ -157,7 +158,10 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
         const TouchPoint p{kMouseTouchId, e.button.x * mouseScaleX, e.button.y * mouseScaleY,
                            e.button.clicks};
         if (e.type == SDL_MOUSEBUTTONDOWN)
+        {
+            g.last_input_was_pad = false; // the touch controls come back
             touchTable.touchesBegan(g, &p, 1);
+        }
         else
             touchTable.touchesEnded(&p, 1);
         return true;
@@ -177,7 +181,10 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
         const TouchPoint p{uint64_t(e.tfinger.fingerId), double(e.tfinger.x) * touchWidth,
                            double(e.tfinger.y) * touchHeight, 1};
         if (e.type == SDL_FINGERDOWN)
+        {
+            g.last_input_was_pad = false;
             touchTable.touchesBegan(g, &p, 1);
+        }
         else if (e.type == SDL_FINGERMOTION)
             touchTable.touchesMoved(&p, 1);
         else
@@ -217,11 +224,15 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
+        if (e.type == SDL_CONTROLLERBUTTONDOWN)
+            g.last_input_was_pad = true;
         handleControllerButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        handleKey(e.key, e.type == SDL_KEYDOWN);
+        // A key that drives the game counts as a pad for the HUD.
+        if (handleKey(e.key, e.type == SDL_KEYDOWN) && e.type == SDL_KEYDOWN)
+            g.last_input_was_pad = true;
         return true;
     case SDL_WINDOWEVENT:
         // Without focus no release arrives: drop the touches and the keys.

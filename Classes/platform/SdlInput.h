@@ -67,7 +67,8 @@ class SdlInput final : public FrameInput
   private:
     void setHeld(bool* held, int32_t button, bool down);
     void releaseKeys();
-    void handleKey(const SDL_KeyboardEvent& key, bool down);
+    // Whether the key is one of the game's.
+    bool handleKey(const SDL_KeyboardEvent& key, bool down);
     void handleControllerButton(uint8_t button, bool down);
 
     TouchTable touchTable;

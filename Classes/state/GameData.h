@@ -207,6 +207,9 @@ class GameData : public ElementTables,
     bool video_sharing_enabled;
     // A game controller is attached (the shell keeps it): the HUD draws no touch controls.
     bool gamepad_connected;
+    // The last press came from the keyboard or a controller, not a touch or
+    // the mouse: the HUD hides its touch controls as for a connected pad.
+    bool last_input_was_pad;
     bool msaa_on; // 4-sample multisampling of the frame buffer
     bool shadows_on;
     bool shadowmaps_on; // the shadow-map pass runs

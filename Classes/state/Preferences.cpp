@@ -182,7 +182,8 @@ void saveUserPrefs(GameData& g)
     const std::string mainPath = userPrefsPath();
     if (!w.saveToFile(mainPath.c_str()))
     {
-        reportFailedSave(g, mainPath, errno);
+        // A folder that could not be made says why better than the file.
+        reportFailedSave(g, mainPath, ec ? ec.value() : errno);
         return;
     }
     const std::string backupPath = userPrefsBackupPath();

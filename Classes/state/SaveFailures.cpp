@@ -4,6 +4,7 @@
 #include "xt/base/Log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -23,6 +24,17 @@ Reports& reports()
     return r;
 }
 
+// The folder as the player knows it: the home folder written "~", so the
+// name fits the alert box.
+std::string shortFolderName(const std::string& folder)
+{
+    const char* home = std::getenv("HOME");
+    const size_t n = home ? std::strlen(home) : 0;
+    if (n > 1 && folder.compare(0, n, home) == 0 && (folder.size() == n || folder[n] == '/'))
+        return "~" + folder.substr(n);
+    return folder;
+}
+
 } // namespace
 
 void reportFailedSave(GameData& g, const std::string& path, int error)
@@ -36,7 +48,7 @@ void reportFailedSave(GameData& g, const std::string& path, int error)
     if (!r.alerted)
     {
         r.alerted = true;
-        g.showAlertDialogue("Progress cannot be saved", folder);
+        g.showAlertDialogue("Progress cannot be saved", shortFolderName(folder));
     }
 }
 

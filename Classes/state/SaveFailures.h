@@ -9,7 +9,7 @@ class GameData;
 
 // A save to path failed with the errno value error: the reason is logged once
 // for each folder, and the first failure of the run raises the alert
-// "Progress cannot be saved" naming the folder.
+// "Progress cannot be saved" naming the folder (the home folder as "~").
 void reportFailedSave(GameData& g, const std::string& path, int error);
 
 // Whether a save has failed in this run.

@@ -297,9 +297,10 @@ void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Re
     drawHudMessage(h);
     drawBubbles(h);
     const float L = drawProgressBar(h);
-    if (controlsShown(g.camera_mode, g.gamepad_connected))
+    if (controlsShown(g.camera_mode, g.gamepad_connected || g.last_input_was_pad))
         drawControls(h);
-    h.spriteScaled(sprites::slot("button_restart.tga"), 0.01f * h.W, 0.995f * h.H, h.alpha, 6.8f);
+    const Size retryButton =
+        h.spriteScaled(sprites::slot("button_restart.tga"), 0.01f * h.W, 0.995f * h.H, h.alpha, 6.8f);
     drawRecordingButton(h, recorder);
     const int32_t pause = sprites::slot("button_pause.tga");
     h.spriteScaled(pause, 0.99f * h.W - points(ctx, pause).w * h.S, 0.995f * h.H, 1, 6.8f);
@@ -320,7 +321,9 @@ void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Re
         canvas.setTextScale(0.9f * h.LH);
         canvas.setTextColor(1, 1, 1, float(b) / 255.0f);
         const std::string text = restartText(g.race_retry_count);
-        canvas.drawText(h.buffered(text.c_str()), 0.01f * h.W, 0.99f * h.H);
+        // Under the retry button, not on it: the button's round art covers
+        // the corner where the counter would start.
+        canvas.drawText(h.buffered(text.c_str()), 0.01f * h.W, restartCounterTop(h.H, retryButton.h));
     }
     if (g.isCrashed && !g.isFinished && !g.camera_mode)
         drawCrashPlate(h);

@@ -72,7 +72,8 @@ Controls controlLayout(float W, float H, float S, const ControlSprites& sprites,
 // the interface clock, 1 when it does not pulse.
 float acceleratePulse(bool raceCountdown, bool cameraMode, bool rightHanded, int32_t gameFrame,
                       int32_t interfaceFrame, int32_t levelId);
-// The four controls go when a gamepad drives or the camera looks on.
+// The four controls go when a gamepad drives (or the keys, which count as
+// one while they were the last input) or the camera looks on.
 inline bool controlsShown(bool cameraMode, bool gamepadConnected)
 {
     return !cameraMode && !gamepadConnected;
@@ -82,6 +83,12 @@ inline bool controlsShown(bool cameraMode, bool gamepadConnected)
 
 // "1st RESTART", "12th RESTART", "22nd RESTART".
 std::string restartText(int32_t retryCount);
+// The top of the restart counter: just under the retry button in the
+// top-left corner (button drawn from 0.995 H down by its height).
+inline float restartCounterTop(float H, float retryButtonHeight)
+{
+    return 0.985f * H - retryButtonHeight;
+}
 // The race clock in milliseconds: the stopped time once crashed or finished,
 // else the game clock.
 float raceClockMs(bool crashed, bool finished, float finishedTimeMs, int32_t gameFrame);

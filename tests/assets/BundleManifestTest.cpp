@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/BuiltBundle.h"
+#include "sys/BundleCheck.h"
 #include "xt/resources/PodScene.h"
 
 namespace
@@ -229,12 +230,24 @@ TEST(BundleManifestTotals, BundleHoldsNothingUnlisted)
         if (!entry.is_regular_file())
             continue;
         const std::string relative = fs::relative(entry.path(), root).generic_string();
-        if (relative.rfind("Levels/", 0) == 0)
+        if (relative.rfind("Levels/", 0) == 0 || relative == "bundle.index") // the index is the bundle's own
             continue;
         if (!listed.count(relative))
             stray.push_back(relative);
     }
     EXPECT_TRUE(stray.empty()) << stray.size() << " unlisted files, the first " << stray.front();
+}
+
+TEST(BundleManifestTotals, TheBuiltBundleIsWholeByItsOwnIndex)
+{
+    const std::string root = support::builtBundle();
+    EXPECT_EQ(sys::bundleProblem(root), "");
+    std::ifstream index(root + sys::kBundleIndex);
+    std::set<std::string> indexed;
+    for (std::string line; std::getline(index, line);)
+        indexed.insert(line);
+    for (const std::string& file : listedFiles())
+        EXPECT_TRUE(indexed.count(file)) << file << " is not in the bundle's index";
 }
 
 } // namespace

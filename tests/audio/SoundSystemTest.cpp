@@ -70,6 +70,22 @@ TEST_F(SoundSystemTest, PlayChecksGainThenHandleThenPitch)
     }
 }
 
+TEST_F(SoundSystemTest, ABadHandleIsReportedOncePerHandle)
+{
+    // Without a device every cue comes with handle 0; a race plays hundreds.
+    testing::internal::CaptureStdout();
+    for (int cue = 0; cue < 200; ++cue)
+    {
+        sound->playSound(0, 0, 1.0f, 1.0f);
+        sound->playSound(700, 0, 1.0f, 1.0f);
+    }
+    sound->playSound(701, 0, 1.0f, 1.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "SoundSystem::playSound: Sfx handle out of range (0)\n"
+              "SoundSystem::playSound: Sfx handle out of range (700)\n"
+              "SoundSystem::playSound: Sfx handle out of range (701)\n");
+}
+
 TEST_F(SoundSystemTest, SeventeenthPlayOverSixteenLoopsIsRefusedAndCutsNothing)
 {
     for (uint32_t expected = 1; expected <= SoundSystem::kChannelCount; ++expected)

@@ -20,6 +20,7 @@
 #include "support/GlContext.h"
 #include "support/TempDataRoots.h"
 #include "world/PropCatalogue.h"
+#include "xt/base/Log.h"
 #include "xt/gles2/RenderDevice.h"
 
 namespace
@@ -93,9 +94,13 @@ TEST_F(Startup, FirstTickCreatesTheEngineButRunsNoFrame)
     EXPECT_NE(EngineContext::instance()->resources, nullptr);
     EXPECT_FALSE(renderer->deviceInitialised());
 
+    std::string log;
+    xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; }, &log);
     renderer->render();
+    xt::setLogSink(nullptr, nullptr);
     EXPECT_TRUE(renderer->deviceInitialised());
     EXPECT_FALSE(renderer->startupComplete());
+    EXPECT_NE(log.find("[INFO] RenderContext::init returned "), std::string::npos) << log;
 }
 
 TEST_F(Startup, SecondTickRegistersTheCatalogueAndReachesTheMenu)
@@ -179,10 +184,12 @@ TEST_F(Startup, FailedLoaderPrintsOnceAndRunsNoLaterFrame)
 {
     start();
     renderer->loaderSteps().init = [](EngineContext&, bool) { return false; };
-    ::testing::internal::CaptureStdout();
+    // Through the game's log, so that the log file has it too.
+    std::string out;
+    xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; }, &out);
     for (int i = 0; i < 5; ++i)
         tick();
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    xt::setLogSink(nullptr, nullptr);
     size_t count = 0;
     for (size_t at = out.find("Could not init game.\n"); at != std::string::npos;
          at = out.find("Could not init game.\n", at + 1))

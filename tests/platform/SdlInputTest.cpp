@@ -256,4 +256,31 @@ TEST_F(SdlInputTest, APressReleasedBeforeAnyFrameShowsToOneFrame)
     EXPECT_EQ(input.touches().getTouchCount(), 0);
 }
 
+TEST_F(SdlInputTest, KeysAndControllerButtonsCountAsAPadUntilAClickOrTouch)
+{
+    GameData& g = GameData::instance();
+    const struct
+    {
+        const char* what;
+        std::function<void(SdlInputTest&)> input;
+        bool pad;
+    } cases[] = {
+        {"accelerate key", [](SdlInputTest& t) { t.key(SDL_SCANCODE_UP, true); }, true},
+        {"left click", [](SdlInputTest& t) { t.mouse(SDL_MOUSEBUTTONDOWN, 10, 10); }, false},
+        {"pause key", [](SdlInputTest& t) { t.key(SDL_SCANCODE_P, true); }, true},
+        {"finger", [](SdlInputTest& t) { t.finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f); }, false},
+        {"controller A", [](SdlInputTest& t) { t.padButton(SDL_CONTROLLER_BUTTON_A, true); }, true},
+        {"a key the game does not use", [](SdlInputTest& t) { t.key(SDL_SCANCODE_Q, true); }, true},
+        {"right click", [](SdlInputTest& t) { t.mouse(SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_RIGHT); },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        c.input(*this);
+        EXPECT_EQ(g.last_input_was_pad, c.pad) << c.what;
+        input.frameSeen();
+        input.touches().touchesCancelled();
+    }
+}
+
 } // namespace

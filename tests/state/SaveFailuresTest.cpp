@@ -13,6 +13,7 @@
 #include "sys/Alert.h"
 #include "xt/base/Log.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -112,6 +113,20 @@ TEST_F(SaveFailuresTest, EachFolderIsLoggedOnceAndTheRunHasOneAlert)
     EXPECT_EQ(linesWith("Progress cannot be saved in /no/such/settings: Permission denied"), 1);
     EXPECT_EQ(sys::AlertCenter::instance().count(), 1);
     EXPECT_EQ(sys::AlertCenter::instance().current()->message, "/no/such/Documents");
+
+    // Under the home folder, the alert writes it as "~" (the log keeps the whole path).
+    forgetFailedSaves();
+    sys::AlertCenter::instance().clear();
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (home.size() > 1)
+    {
+        reportFailedSave(g, home + "/.local/share/zandrel/Documents/user_prefs.dat", EACCES);
+        ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
+        EXPECT_EQ(sys::AlertCenter::instance().current()->message, "~/.local/share/zandrel/Documents");
+        EXPECT_EQ(linesWith("Progress cannot be saved in " + home +
+                            "/.local/share/zandrel/Documents: Permission denied"),
+                  1);
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -115,6 +117,31 @@ TEST(DataFolders, TheBundleIsBesideTheExecutableUnlessNamed)
     Environment env(std::map<std::string, std::string>{});
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(sys::dataFolders().bundle, exe.parent_path().string() + "/myResources/");
+}
+
+TEST(DataFolders, AGameInItsBuildTreeFindsTheTreesBundle)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("zandrel-exe-" + std::to_string(::getpid()));
+    fs::create_directories(root / "build/app");
+    fs::create_directories(root / "build/myResources");
+    fs::create_directories(root / "installed/myResources");
+    const struct
+    {
+        const char* executable;
+        const char* bundle;
+    } cases[] = {
+        {"build/app/zandrel", "build/app/../myResources/"},      // the build tree's
+        {"installed/zandrel", "installed/myResources/"},         // beside it
+        {"elsewhere/bin/zandrel", "elsewhere/bin/myResources/"}, // none: named beside, for the error
+    };
+    for (const auto& c : cases)
+    {
+        const std::string found = sys::bundleOfExecutable((root / c.executable).string());
+        EXPECT_EQ(fs::weakly_canonical(found), fs::weakly_canonical(root / c.bundle)) << c.executable;
+        EXPECT_EQ(found.back(), '/');
+    }
+    fs::remove_all(root);
 }
 
 } // namespace

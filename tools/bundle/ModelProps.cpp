@@ -97,18 +97,23 @@ std::vector<float> turnAbout(Vec2 pivot, float degrees)
             1};
 }
 
+// Posts a bike stops at (the start, a checkpoint it restarts from) stand on the
+// far side of the track, so the bike and its rider are drawn in front of them
+// rather than run through them. The bike and rider reach about 15 units either way.
+constexpr float kBehindTheRider = -40.0f;
+
 void checkpoint(const BundlePaths& paths, const std::string& file, PaletteCell colour)
 {
     ModelFile m;
     m.guide(stem(file), rect(20, 160));
     MeshBuilder lit(paint(CellGreen));
-    lit.box({-30, 86, 0}, {16, 12, 16});
+    lit.box({-30, 86, kBehindTheRider}, {16, 12, 16});
     m.node("le_checkpoint_active_light_01", lit, kPalette);
     MeshBuilder waiting(paint(CellRed));
-    waiting.box({-30, 86, 0}, {14, 10, 14});
+    waiting.box({-30, 86, kBehindTheRider}, {14, 10, 14});
     m.node("le_checkpoint_active_light_02", waiting, kPalette);
     MeshBuilder handle(paint(colour));
-    handle.box({15, 60, 0}, {90, 8, 8});
+    handle.box({15, 60, kBehindTheRider}, {90, 8, 8});
     m.node("le_checkpoint_active_handle_01", handle, kPalette);
     // The gate lifts over frames 1 to 14 and rests at frame 0 and 15.
     const Vec2 pivot{-30, 60};
@@ -123,9 +128,9 @@ void checkpoint(const BundlePaths& paths, const std::string& file, PaletteCell c
         gate.matrix.insert(gate.matrix.end(), key.begin(), key.end());
     }
     MeshBuilder post(paint(colour));
-    post.box({-30, 0, 0}, {12, 160, 12});
+    post.box({-30, 0, kBehindTheRider}, {12, 160, 12});
     post.setUv(paint(CellGrey));
-    post.box({-30, -78, 0}, {30, 4, 30});
+    post.box({-30, -78, kBehindTheRider}, {30, 4, 30});
     m.node("le_checkpoint_post_" + stem(file).substr(stem(file).size() - 2), post, kPalette);
     m.write(paths.out, "Constant/" + file);
 }
@@ -320,9 +325,9 @@ void writeMarkersAndDebris(const BundlePaths& paths)
     {
         ModelFile m;
         MeshBuilder b(paint(CellWhite));
-        b.box({0, 0, 0}, {8, 160, 8});
+        b.box({0, 0, kBehindTheRider}, {8, 160, 8});
         b.setUv(paint(CellGreen));
-        b.box({22, 60, 0}, {40, 30, 2});
+        b.box({22, 60, kBehindTheRider}, {40, 30, 2});
         m.node("le_start_01", b, kPalette);
         m.write(paths.out, "Constant/le_start.pod");
     }

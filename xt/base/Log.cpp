@@ -19,20 +19,33 @@ std::mutex& logMutex()
 
 LogSink g_sink = nullptr;
 void* g_sinkData = nullptr;
+
+void logTo(std::FILE* stream, const char* fmt, va_list args)
+{
+    std::lock_guard<std::mutex> lock(logMutex());
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    std::fputs(buffer, stream);
+    std::fflush(stream);
+    if (g_sink)
+        g_sink(buffer, g_sinkData);
+}
 } // namespace
 
 void logPrintf(const char* fmt, ...)
 {
-    std::lock_guard<std::mutex> lock(logMutex());
-    char buffer[512];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    logTo(stdout, fmt, args);
     va_end(args);
-    std::printf("%s", buffer);
-    std::fflush(stdout);
-    if (g_sink)
-        g_sink(buffer, g_sinkData);
+}
+
+void logError(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    logTo(stderr, fmt, args);
+    va_end(args);
 }
 
 void setLogSink(LogSink sink, void* data)

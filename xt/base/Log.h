@@ -8,6 +8,9 @@ namespace xt
 // prints it and flushes standard output, all under one process-wide mutex so
 // lines from different threads never interleave.
 void logPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same for an error that ends the program or its start: on standard
+// error instead of standard output, and to the sink like every other line.
+void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Also receives every formatted text, under the same mutex (so it must not
 // log itself). Null removes it.

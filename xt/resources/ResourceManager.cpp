@@ -118,9 +118,14 @@ void ResourceManager::registerTexture(const char* name, const TextureParams& par
 
 TextureEntry* ResourceManager::findTexture(const char* name)
 {
-    if (TextureEntry** found = textures.find(stripExtensions(name)))
+    const String key = stripExtensions(name);
+    if (TextureEntry** found = textures.find(key))
         return *found;
-    logPrintf("WARNING: Texture not found: %s\n", name);
+    if (!missingReported.find(key))
+    {
+        missingReported.insert(key, true);
+        logPrintf("WARNING: Texture not found: %s\n", name);
+    }
     return defaultEntry();
 }
 

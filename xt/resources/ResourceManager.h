@@ -67,6 +67,7 @@ class ResourceManager
     // ".bmp", ".tga" and ".psd" removed from the name. Never null: a miss
     // prints "WARNING: Texture not found: <name>" and returns the shared
     // default entry (no texture, size -1 x -1), which callers must not change.
+    // Each missing name is printed once, however often it is looked up.
     TextureEntry* findTexture(const char* name);
 
     // Makes sure a model's texture can be drawn: nothing when findTexture
@@ -92,6 +93,7 @@ class ResourceManager
     HashMap<RefPtr<Effect>> effects{64};
     TextureEntryMap textures{128};
     HashMap<ResourceRecord> resources{32};
+    HashMap<bool> missingReported{32}; // names findTexture has warned about
 
   private:
     // Registers a freshly loaded texture under name, replacing (and

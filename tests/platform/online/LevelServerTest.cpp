@@ -131,7 +131,9 @@ TEST_F(LevelServer, ABadUploadIsRefusedAndLeavesNothing)
         const Fetched reply = postForm(url("zolup"), c.form);
         EXPECT_FALSE(reply.ok) << c.name;
         if (c.status != 0)
+        {
             EXPECT_EQ(reply.status, c.status) << c.name;
+        }
         EXPECT_TRUE(filesIn(roots.resources()).empty()) << c.name;
     }
     const Fetched empty = postForm(url("zolup"), uploadForm("", tinyJpeg()));

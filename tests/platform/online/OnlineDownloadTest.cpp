@@ -160,7 +160,9 @@ TEST_F(OnlineDownload, HostilePackagesNeverLeaveTheCacheOrAHalfLevel)
         EXPECT_EQ(exists(cache(id).dat), c.plays) << c.name;
         EXPECT_FALSE(exists(cache(id).zip)) << c.name << ": a package that does not read is not kept";
         if (!c.plays)
+        {
             EXPECT_EQ(alertTitles(), std::vector<std::string>{"Level Download Failed"}) << c.name;
+        }
     }
     EXPECT_FALSE(exists(std::string(ctx->documentsPath.c_str()) + "outside.dat"));
     EXPECT_FALSE(exists(roots.documents() + "../outside.dat"));

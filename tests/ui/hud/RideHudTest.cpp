@@ -378,6 +378,47 @@ TEST_F(RideHudFrame, GamepadHidesTheFourControlsButKeepsRetryAndPause)
     EXPECT_NE(canvas.find(slot("button_pause.tga")), nullptr);
 }
 
+TEST_F(RideHudFrame, KeysCountAsAPadUntilATouchComesBack)
+{
+    g.last_input_was_pad = true; // the rider drives with the keyboard
+    draw();
+    for (const char* name :
+         {"button_accelerate.tga", "button_brake.tga", "button_lean_left.tga", "button_lean_right.tga"})
+        EXPECT_EQ(canvas.find(slot(name)), nullptr) << name;
+    EXPECT_NE(canvas.find(slot("button_restart.tga")), nullptr);
+    EXPECT_NE(canvas.find(slot("button_pause.tga")), nullptr);
+
+    g.last_input_was_pad = false; // a click or a touch
+    draw();
+    EXPECT_NE(canvas.find(slot("button_accelerate.tga")), nullptr);
+}
+
+TEST_F(RideHudFrame, TheRestartCounterStandsClearOfTheRetryButton)
+{
+    g.race_retry_count = 1;
+    g.game_fade_timer = 0;
+    // Screens of the desktop and of old and new phones, with a large round button.
+    for (const auto& [w, h] :
+         {std::pair{1280.0f, 720.0f}, std::pair{1024.0f, 768.0f}, std::pair{2560.0f, 1440.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        g.screen_max_x = g.touch_max_x = int32_t(w);
+        g.screen_max_y = g.touch_max_y = int32_t(h);
+        initOverlayMetrics(g);
+        entries[slot("button_restart.tga")].width = 88;
+        entries[slot("button_restart.tga")].height = 88;
+        draw();
+        const SpriteCall* button = canvas.find(slot("button_restart.tga"));
+        const std::optional<TextCall> counter = canvas.text("1st RESTART");
+        ASSERT_TRUE(button && counter);
+        EXPECT_GE(counter->x, 0.0f) << "starts on the screen";
+        // Text hangs down from its y; the button from its own.
+        const bool besideOrBelow = counter->x >= button->x + button->w || counter->y <= button->y - button->h;
+        EXPECT_TRUE(besideOrBelow) << "counter at " << counter->x << ", " << counter->y << "; button at "
+                                   << button->x << ", " << button->y << " size " << button->w;
+    }
+}
+
 TEST_F(RideHudFrame, HeldControlsShowTheirPressedSpritesAtTheUnpressedSize)
 {
     entries[slot("button_brake_pressed.tga")].width = 400; // the pressed art's own size is not used
@@ -394,7 +435,9 @@ TEST_F(RideHudFrame, HeldControlsShowTheirPressedSpritesAtTheUnpressedSize)
     for (const SpriteCall& c : canvas.sprites)
     {
         if (c.slot != slot("vignette01bottom.png") && c.slot != riderMarkerSlot(g.player_character))
+        {
             EXPECT_EQ(c.z, 6.8f) << sprites::kNames[c.slot];
+        }
     }
 }
 
@@ -428,7 +471,9 @@ TEST_F(RideHudFrame, CheckpointMarksAreDimUntilPassedAndNotClamped)
     for (const SpriteCall& c : canvas.sprites)
     {
         if (c.z == 7.2f)
+        {
             EXPECT_FLOAT_EQ(c.w, 2 * cw);
+        }
     }
 }
 

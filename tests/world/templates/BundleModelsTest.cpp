@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -192,6 +195,40 @@ TEST(BundleModels, SpecialNodesAndAnimation)
     for (const char* debris : {"le_pumpkin_piece_01", "le_pumpkin_piece_02", "le_pumpkin_piece_03",
                                "le_ice_piece_01", "le_ice_piece_02", "le_ice_piece_03"})
         EXPECT_EQ(read(std::string("Constant/") + debris + ".pod")->numMeshNodes, 1u) << debris;
+}
+
+// The nearest and farthest z of a model's drawn vertices (node transforms
+// left out, as the game draws props and markers; "lee_" outline guides are
+// never drawn).
+std::pair<float, float> depthRange(const PodScene& s)
+{
+    float nearest = -1e9f, farthest = 1e9f;
+    for (uint32_t i = 0; i < s.numMeshNodes; ++i)
+    {
+        if (s.nodes[i].name.rfind("lee_", 0) == 0)
+            continue;
+        const SPODMesh& mesh = s.meshes[size_t(s.nodes[i].nIdx)];
+        for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
+        {
+            float p[3];
+            std::memcpy(p, podVertexElement(mesh, mesh.sVertex, v), sizeof p);
+            nearest = std::max(nearest, p[2]);
+            farthest = std::min(farthest, p[2]);
+        }
+    }
+    return {nearest, farthest};
+}
+
+TEST(BundleModels, PostsTheBikeStopsAtStandBehindBikeAndRider)
+{
+    // A restart puts the bike at its last checkpoint, a race begins at the start marker.
+    float riderBack = 1e9f;
+    for (const char* model : {"bike_american.pod", "bike_red.pod", "driver_youngorvald.pod",
+                              "driver_orvald.pod", "driver_raruvur.pod", "driver_zuzuvu.pod"})
+        riderBack = std::min(riderBack, depthRange(*read(model)).second);
+    for (const char* post : {"Constant/le_checkpoint_animated_01.pod",
+                             "Constant/le_checkpoint_animated_02.pod", "Constant/le_start.pod"})
+        EXPECT_LT(depthRange(*read(post)).first, riderBack) << post;
 }
 
 TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)

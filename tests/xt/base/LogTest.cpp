@@ -21,6 +21,22 @@ TEST(LogTest, CutsLongLinesAt511Characters)
     EXPECT_EQ(out, std::string(511, 'q') + "ERROR: 5%\n");
 }
 
+TEST(LogTest, ErrorsGoToStandardErrorAndTheSinkLikeEveryLine)
+{
+    std::string sunk;
+    xt::setLogSink([](const char* text, void* to) { *static_cast<std::string*>(to) += text; }, &sunk);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    xt::logPrintf("note %d\n", 1);
+    xt::logError("zandrel: %s\n", "broken");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    xt::setLogSink(nullptr, nullptr);
+    EXPECT_EQ(out, "note 1\n");
+    EXPECT_EQ(err, "zandrel: broken\n");
+    EXPECT_EQ(sunk, "note 1\nzandrel: broken\n");
+}
+
 TEST(LogTest, LinesFromThreadsNeverInterleave)
 {
     testing::internal::CaptureStdout();

@@ -91,6 +91,20 @@ TEST_F(ResourceManagerTest, AMissGivesTheSharedDefaultEntry)
     EXPECT_FLOAT_EQ(first->scaleU, 1.0f);
     EXPECT_FLOAT_EQ(first->offsetV, 0.0f);
     printed([&] { EXPECT_EQ(manager->findTexture("other"), first); });
+
+    // Looked up every frame, a missing name is reported once.
+    const std::string again = printed(
+        [&]
+        {
+            for (int frame = 0; frame < 100; ++frame)
+            {
+                manager->findTexture("missing.tga");
+                manager->findTexture("missing.png");
+                manager->findTexture("other");
+            }
+        });
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(printed([&] { manager->findTexture("third.tga"); }), "WARNING: Texture not found: third.tga\n");
 }
 
 TEST_F(ResourceManagerTest, AtlasFailures)

@@ -1,0 +1,22 @@
+# cmake -DBUNDLE=<bundle folder> -DDATA=<data folder> -DTOOL=<zandrel_bundle> -P CheckBundle.cmake
+# Runs on every build: the bundle is written again when its index or any file
+# the index lists is gone, so a deleted bundle file never leaves a blind game.
+set(whole TRUE)
+if(NOT EXISTS "${BUNDLE}/bundle.index")
+  set(whole FALSE)
+else()
+  file(STRINGS "${BUNDLE}/bundle.index" files)
+  foreach(f IN LISTS files)
+    if(NOT EXISTS "${BUNDLE}/${f}")
+      message(STATUS "The bundle lacks ${f}: writing it again")
+      set(whole FALSE)
+      break()
+    endif()
+  endforeach()
+endif()
+if(NOT whole)
+  execute_process(COMMAND "${TOOL}" "${DATA}" "${BUNDLE}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "zandrel_bundle failed (${result})")
+  endif()
+endif()
