@@ -20,11 +20,18 @@ point worldPoint(const b2Body* body)
     return {-double(p.y), double(p.x)};
 }
 
-bool meets(const checkpoint& c, point a, point b)
+bool crosses(point from, point to, point a, point b)
 {
     float t = 0.0f;
-    return intersectSegments(&t, float(c.position.x), float(c.position.y), float(c.end_point.x),
-                             float(c.end_point.y), float(a.x), float(a.y), float(b.x), float(b.y));
+    return intersectSegments(&t, float(from.x), float(from.y), float(to.x), float(to.y), float(a.x),
+                             float(a.y), float(b.x), float(b.y));
+}
+
+// Down from the post to the ground, or up from it for a bike flying over.
+bool meets(const checkpoint& c, point a, point b)
+{
+    return crosses(c.position, c.end_point, a, b) ||
+           (c.top_point_distance > 0.0f && crosses(c.position, c.top_point, a, b));
 }
 
 } // namespace

@@ -165,6 +165,8 @@ void GameData::recalculateCheckpointsEndPoints(bool all)
         const GateDirection d = gateDirection(gateRadians(angle));
         c.end_point = {px + kGateLength * d.x, py + kGateLength * d.y};
         c.end_point_distance = float(kGateLength);
+        c.top_point = {px - kGateLength * d.x, py - kGateLength * d.y};
+        c.top_point_distance = float(kGateLength);
     }
 
     for (int32_t e = 0; e < propCount; ++e)
@@ -207,16 +209,15 @@ void GameData::recalculateCheckpointsEndPoints(bool all)
             {
                 checkpoint& c = checkpoints[i];
                 GateDirection d = gateDirection(gateRadians(c.angle));
-                double sx = c.position.x + 0.5 * d.x;
-                double sy = c.position.y + 0.5 * d.y;
+                double px = c.position.x, py = c.position.y;
                 if (dragged(c.prop_id))
                 {
-                    sx -= snapX;
-                    sy -= snapY;
+                    px -= snapX;
+                    py -= snapY;
                     d = gateDirection(gateRadians(c.angle - snapAngle));
                 }
-                const double ex = sx + kGateLength * d.x;
-                const double ey = sy + kGateLength * d.y;
+                const double sx = px + 0.5 * d.x, sy = py + 0.5 * d.y;
+                const double ex = sx + kGateLength * d.x, ey = sy + kGateLength * d.y;
                 float t = 0.0f;
                 if (intersectSegments(&t, float(sx), float(sy), float(ex), float(ey), float(rx1), float(ry1),
                                       float(rx2), float(ry2)) &&
@@ -224,6 +225,14 @@ void GameData::recalculateCheckpointsEndPoints(bool all)
                 {
                     c.end_point = {sx + t * (ex - sx), sy + t * (ey - sy)};
                     c.end_point_distance = t;
+                }
+                const double tx = px - kGateLength * d.x, ty = py - kGateLength * d.y;
+                if (intersectSegments(&t, float(px), float(py), float(tx), float(ty), float(rx1), float(ry1),
+                                      float(rx2), float(ry2)) &&
+                    t < c.top_point_distance)
+                {
+                    c.top_point = {px + t * (tx - px), py + t * (ty - py)};
+                    c.top_point_distance = t;
                 }
             }
         }

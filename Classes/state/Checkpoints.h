@@ -15,6 +15,11 @@ struct checkpoint
     int32_t anim_frame = 0;          // 0 to 14 after passing
     point end_point;                 // lower end of the gate
     float end_point_distance = 0.0f; // where the gate was cut, as a fraction of its length
+    // The gate also reaches up from the post, so a bike flying over the post
+    // passes it as well; cut at the first outline above. No upper reach while
+    // the distance is 0 (a record whose gates were never worked out).
+    point top_point;
+    float top_point_distance = 0.0f;
     int32_t type = 0;
 };
 

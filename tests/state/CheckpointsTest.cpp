@@ -259,6 +259,27 @@ TEST_F(CheckpointsTest, GatesAreCutAtTheNearestOutline)
     EXPECT_NEAR(c.end_point_distance, 0.045, 1e-6);
 }
 
+// The gate also reaches up from the post, for a bike that flies over it: 100
+// units straight up (+y), cut at the nearest outline above; what lies below
+// never cuts it.
+TEST_F(CheckpointsTest, GatesAlsoReachUpToTheNearestOutlineAbove)
+{
+    g.addCheckpoint({0, 0}, 0, 500, 0);
+    g.recalculateCheckpointsEndPoints(true);
+    checkpoint c = g.getCheckpoint(0);
+    EXPECT_NEAR(c.top_point.x, 0, 1e-9);
+    EXPECT_NEAR(c.top_point.y, 100, 1e-9);
+
+    addOutline(1, 0, -1000, 90, {{5, 0, -5, 0}}); // a ledge below: the lower end only
+    addOutline(1, 0, 800, 90, {{5, 0, -5, 0}});   // a roof 8 units up
+    g.recalculateCheckpointsEndPoints(true);
+    c = g.getCheckpoint(0);
+    EXPECT_NEAR(c.end_point.y, -10, 1e-4);
+    EXPECT_NEAR(c.top_point.x, 0, 1e-5);
+    EXPECT_NEAR(c.top_point.y, 8, 1e-4);
+    EXPECT_NEAR(c.top_point_distance, 0.08, 1e-6);
+}
+
 TEST_F(CheckpointsTest, OnlySolidStandingOutlinesCutGates)
 {
     g.addCheckpoint({0, 0}, 0, 500, 0);

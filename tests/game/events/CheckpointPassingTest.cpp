@@ -158,6 +158,19 @@ TEST_F(CheckpointPassingTest, TwoGatesInOneFrameCommitOnceEachInOrder)
     EXPECT_EQ(g.getCheckpoint(0).anim_frame, 14);
 }
 
+// The bike flies 1.3 m over a post on the ground: the gate's upper reach
+// takes it; a record whose gates were never worked out has no upper reach.
+TEST_F(CheckpointPassingTest, BikeFlyingOverThePostPassesIt)
+{
+    ASSERT_TRUE(g.addCheckpoint({0.0, -1.0}, 0.0f, 1000, 0));
+    passing.checkCheckpoints(g, sound);
+    EXPECT_FALSE(g.getCheckpoint(0).checked);
+
+    g.recalculateCheckpointsEndPoints(true);
+    passing.checkCheckpoints(g, sound);
+    EXPECT_TRUE(g.getCheckpoint(0).checked);
+}
+
 TEST_F(CheckpointPassingTest, BikeOnItsNoseCrossesByTheCrossSegment)
 {
     // Wheels one above the other at world x 0: the wheel segment lies along
