@@ -57,11 +57,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // One game per data folder: a link goes to the one already running.
+    // One game per data folder: a link goes to the one already running, which
+    // reads it between frames (a level loading holds it for some seconds).
     const std::string socketPath = linkSocketPath(sys::dataFolders().documents);
     if (!line.link.empty())
     {
-        const ForwardResult forwarded = forwardLink(socketPath, line.link, 5000);
+        const ForwardResult forwarded = forwardLink(socketPath, line.link, 15000);
         if (forwarded == ForwardResult::Delivered)
             return 0;
         if (forwarded == ForwardResult::Failed)

@@ -81,7 +81,6 @@ class CurlTransport final : public HttpTransport
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxReplyBytes));
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
         // Simple servers stall a second on "Expect: 100-continue".
         e.headers = curl_slist_append(e.headers, "Expect:");
         if (r.post)

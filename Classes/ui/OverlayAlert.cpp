@@ -81,8 +81,19 @@ void drawOverlayAlert(GameData& g, EngineContext& ctx)
 
     rc.setTextScale(k * LH * 1.1f * S);
     rc.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
-    const char* title = g.ui_alert_title.c_str();
-    rc.drawLiteralText(title, W * 0.5f - rc.literalTextWidth(title) * 0.5f, b * 0.43f + H * 0.5f);
+    // A title may hold line breaks ("Downloading Level\nPlease Wait..."): one line each, downward.
+    const float titleStep = k * LH * 1.1f * S;
+    size_t start = 0;
+    for (int32_t line = 0; start <= g.ui_alert_title.size(); ++line)
+    {
+        size_t end = g.ui_alert_title.find('\n', start);
+        if (end == std::string::npos)
+            end = g.ui_alert_title.size();
+        const std::string text = g.ui_alert_title.substr(start, end - start);
+        rc.drawLiteralText(text.c_str(), W * 0.5f - rc.literalTextWidth(text.c_str()) * 0.5f,
+                           b * 0.43f + H * 0.5f - float(line) * titleStep);
+        start = end + 1;
+    }
 
     rc.setTextScale(k * LH * 0.9f * S);
     wrapAlertMessage(

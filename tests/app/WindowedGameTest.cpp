@@ -181,11 +181,11 @@ TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
         60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
         << log();
 
-    const std::optional<int> second = e2e::runProgram({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, env, 20s);
+    const std::optional<int> second = e2e::runProgram({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, env, 40s);
     ASSERT_TRUE(second && WIFEXITED(*second) && WEXITSTATUS(*second) == 0)
         << (second ? describe(*second) : "still running") << "\n"
         << log();
-    EXPECT_TRUE(pollUntil(30s, [&] { return log().find("downloaded/1158/1158.dat") != std::string::npos; }))
+    EXPECT_TRUE(pollUntil(60s, [&] { return log().find("downloaded/1158/1158.dat") != std::string::npos; }))
         << log();
     EXPECT_EQ(server.requestLog(), "GET /1158.zip\n");
     ASSERT_TRUE(game->running()) << log();

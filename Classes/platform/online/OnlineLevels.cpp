@@ -237,6 +237,9 @@ void OnlineLevelService::registerAndOpen(EngineContext& ctx, const Open& open, b
 {
     const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), open.id);
     restoreOpen(open);
+    // The link's level is here: a later download's failure must not send
+    // the player back to the lists on its behalf.
+    m_g.run_online = false;
     registerLevel(paths.dat);
     if (open.edit)
         copyForEditing(ctx, open, paths.dat, unpacked);

@@ -134,6 +134,9 @@ TEST_F(OnlineDownload, HostilePackagesNeverLeaveTheCacheOrAHalfLevel)
 {
     serve();
     const std::string level = levelFile("Hostile");
+    const std::string nanLevel = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>0_type</key>"
+                                 "<integer>40</integer><key>0_x</key><real>nan</real></dict></plist>";
+    const std::string arrayLevel = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>";
     std::string flipped = package(level);
     flipped[60] ^= 0x40;
     struct Case
@@ -148,6 +151,9 @@ TEST_F(OnlineDownload, HostilePackagesNeverLeaveTheCacheOrAHalfLevel)
         {"damaged data", flipped, false},
         {"cut short", package(level).substr(0, 80), false},
         {"only a header", "PK\x03\x04", false},
+        // Whole packages whose level file is hostile arrive, and the loader refuses them.
+        {"a level with a NaN place", package(nanLevel), true},
+        {"a level that is an array", package(arrayLevel), true},
     };
     int32_t id = 2300;
     for (const Case& c : cases)
@@ -162,6 +168,13 @@ TEST_F(OnlineDownload, HostilePackagesNeverLeaveTheCacheOrAHalfLevel)
         if (!c.plays)
         {
             EXPECT_EQ(alertTitles(), std::vector<std::string>{"Level Download Failed"}) << c.name;
+        }
+        else if (c.bytes != cases[0].bytes)
+        {
+            // The level-load fade would read it now: refused, nothing loaded.
+            EXPECT_EQ(loadLevelFile(game(), *ctx, game().loadlevel_a_file_path), kLevelFileUnreadable)
+                << c.name;
+            EXPECT_EQ(game().propCount, 0) << c.name;
         }
     }
     EXPECT_FALSE(exists(std::string(ctx->documentsPath.c_str()) + "outside.dat"));
