@@ -9,6 +9,7 @@
 #include "assets/ScreenAssets.h"
 #include "audio/SoundCues.h"
 #include "game/TestRide.h"
+#include "game/TextFields.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -70,6 +71,7 @@ void openEditorMenu(ScreenInput& in)
     g.game_state = 10;
     if (g.animator)
         g.animator->initAnimations();
+    showLevelNameField(g);
     stopEngineIdle(in.ctx);
     releaseEngineThrottle(in.ctx, false, g.sfx_volume);
 }
