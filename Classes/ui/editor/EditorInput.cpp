@@ -54,17 +54,6 @@ void startMove(GameData& g, const ScreenInput& in)
     g.le_drag_down = false;
 }
 
-void rideTheLevel(ScreenInput& in)
-{
-    GameData& g = in.g;
-    g.recalculateCheckpointsEndPoints(true);
-    g.game_fade_timer = 0;
-    g.game_crash_timer = 0;
-    g.game_finished_timer = 0;
-    unloadLevelEditorAssets(in.ctx);
-    startLevelTestRide(g, in.ctx);
-}
-
 void openEditorMenu(ScreenInput& in)
 {
     GameData& g = in.g;
@@ -101,7 +90,7 @@ bool pressTool(ScreenInput& in, const ToolRects& r)
     if (inRect(in, r.testRide))
     {
         playPressClick(in);
-        rideTheLevel(in);
+        rideTheLevel(g, in.ctx);
         return true;
     }
     if (inRect(in, r.editorMenu))
@@ -240,6 +229,16 @@ void followElement(GameData& g, const myElement& e, Follow what)
             c.angle = e.angle;
         g.setCheckpoint(index, c);
     }
+}
+
+void rideTheLevel(GameData& g, EngineContext& ctx)
+{
+    g.recalculateCheckpointsEndPoints(true);
+    g.game_fade_timer = 0;
+    g.game_crash_timer = 0;
+    g.game_finished_timer = 0;
+    unloadLevelEditorAssets(ctx);
+    startLevelTestRide(g, ctx);
 }
 
 void clearApproval(GameData& g)
