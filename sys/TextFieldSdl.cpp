@@ -35,8 +35,10 @@ bool composing = false;
 
 Keyboard& sdlKeyboard()
 {
-    static SdlKeyboard k;
-    return k;
+    // Never destroyed: a field that still has the focus at exit resigns
+    // through it.
+    static SdlKeyboard* k = new SdlKeyboard;
+    return *k;
 }
 
 bool handleTextFieldEvent(const SDL_Event& e)
