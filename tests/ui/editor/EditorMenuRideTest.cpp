@@ -24,6 +24,7 @@
 #include "sys/TextField.h"
 #include "ui/UiScreens.h"
 #include "ui/editor/EditorMenu.h"
+#include "ui/userlevels/UserLevels.h"
 
 namespace
 {
@@ -158,6 +159,17 @@ TEST_F(EditorMenuRide, ALevelIsNamedThemedBackedUpAndQuit)
     click(l.quit);
     EXPECT_EQ(g.game_state, 12);
     EXPECT_FALSE(name.isEditing());
+
+    // The user levels' code panel types into the shell's code field.
+    sys::TextField& code = *sys::shellTextFields().levelCodeDownloadField;
+    userLevelsHooks().showCodeField(g);
+    userLevelsHooks().focusCodeField(g);
+    ASSERT_TRUE(userLevelsHooks().codeFieldEditing(g));
+    code.insertText("Ab3d");
+    code.insertText("x");
+    EXPECT_EQ(g.levelCodeDownload, "Ab3d");
+    userLevelsHooks().hideCodeField(g);
+    EXPECT_FALSE(code.isEditing());
 }
 
 } // namespace
