@@ -8,7 +8,6 @@
 // panel act on the press; every other button on the release.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,14 +68,5 @@ void leaveEditorForUserLevels(GameData& g, EngineContext& ctx);
 // The input branches of game_state 10.
 void menuPress(ScreenInput& in);
 void menuRelease(ScreenInput& in);
-
-// Mail and the social post of a shared level; until the sharing service is
-// installed both do nothing.
-struct SharingHooks
-{
-    std::function<void(const std::string& code, bool someoneElses)> sendLevelShareEmail;
-    std::function<void(const std::string& code, bool someoneElses)> sendLevelShareTweet;
-};
-SharingHooks& sharingHooks();
 
 } // namespace editor

@@ -16,6 +16,7 @@
 #include "ui/editor/EditorMenu.h"
 #include "world/LevelFile.h"
 #include "world/LevelLoadingAssets.h"
+#include "world/OnlineShareHook.h"
 
 namespace editor
 {
@@ -217,16 +218,15 @@ void releaseSharingPage(ScreenInput& input, const MenuLayout& l)
             g.game_state = 11; // the frame update uploads it and comes back
         return;
     }
-    SharingHooks& hooks = sharingHooks();
     if (g.twitter_supported)
     {
-        if (released(input, l.tweetHit) && hooks.sendLevelShareTweet)
-            hooks.sendLevelShareTweet(code, false);
-        if (released(input, l.emailHit) && hooks.sendLevelShareEmail)
-            hooks.sendLevelShareEmail(code, false);
+        if (released(input, l.tweetHit))
+            sendLevelShareTweet(g, code, false);
+        if (released(input, l.emailHit))
+            sendLevelShareEmail(g, code, false);
     }
-    else if (released(input, l.emailHitBeside) && hooks.sendLevelShareEmail)
-        hooks.sendLevelShareEmail(code, false);
+    else if (released(input, l.emailHitBeside))
+        sendLevelShareEmail(g, code, false);
 }
 
 } // namespace
@@ -377,12 +377,6 @@ void menuRelease(ScreenInput& input)
         releaseSharingPage(input, l);
     else
         releaseMainPage(input, l);
-}
-
-SharingHooks& sharingHooks()
-{
-    static SharingHooks hooks;
-    return hooks;
 }
 
 } // namespace editor

@@ -9,6 +9,7 @@
 #include "sys/Alert.h"
 #include "ui/editor/EditorMenu.h"
 #include "world/LevelLoadingAssets.h"
+#include "world/OnlineShareHook.h"
 
 namespace
 {
@@ -207,12 +208,12 @@ TEST_F(EditorMenuTest, TheSharingPageTestsThenUploads)
     g.game_state = 10;
     g.setSaveSlotLevelUid(0, "AB3D");
     std::vector<std::string> mails;
-    editor::sharingHooks().sendLevelShareEmail = [&](const std::string& code, bool someoneElses)
+    onlineShareHooks().sendShareEmail = [&](GameData&, const std::string& code, bool someoneElses)
     { mails.push_back(code + (someoneElses ? "!" : "")); };
     click(l.shareLevelHit); // without the post the mail takes the tall rectangle
     g.twitter_supported = true;
     click(l.emailHit);
-    editor::sharingHooks() = {};
+    onlineShareHooks().sendShareEmail = nullptr;
     EXPECT_EQ(mails, (std::vector<std::string>{"AB3D", "AB3D"}));
     EXPECT_EQ(g.game_state, 10);
 }
