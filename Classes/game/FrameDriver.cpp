@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/PendingStages.h"
+#include "game/TextFields.h"
 #include "state/GameData.h"
 
 void GamePadSnapshot::setIsGamePadButtonPressed(const uint8_t* buttons)
@@ -81,6 +82,7 @@ bool OpenGLRenderer::update()
     }
 
     updateGame();
+    keepTextFieldsOnTheirScreens(g);
 
     if (g.game_state == 7 && !g.replay_save_dir.empty())
     {

@@ -4,6 +4,7 @@
 #include "assets/SceneLoader.h"
 #include "assets/ScreenAssets.h"
 #include "game/FrameDriver.h"
+#include "game/TextFields.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "world/LevelLoading.h"
@@ -13,7 +14,6 @@
 #include "world/Snapshot.h"
 
 void download_featured_level_code(GameData&) {}
-void createLevelTextFields(GameData&) {}
 
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
 {
@@ -30,6 +30,7 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     s.loadMainMenuScene = [&ctx](bool lowRes) { loadMainMenuScene(ctx, lowRes); };
     s.fillJitterTables = [&ctx]() { fillJitterTables(ctx); };
     s.openOnlineLevel = [&g, &ctx](int32_t id, bool edit) { openOnlineLevel(g, ctx, id, edit); };
+    s.showEditorTextFields = [&g](const std::string&) { showLevelNameField(g); };
     return s;
 }
 

@@ -18,7 +18,6 @@ struct SnapshotServices;
 // ---- Start-up.
 void installContactListener(GameData& g);
 void download_featured_level_code(GameData& g);
-void createLevelTextFields(GameData& g);
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx);
 
 // ---- Race rules: controls, camera, flips, checkpoints, the race step.

@@ -5,6 +5,7 @@
 
 #include "audio/SoundCues.h"
 #include "audio/SoundSystem.h"
+#include "game/TextFields.h"
 #include "platform/DisplayLink.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
@@ -81,6 +82,24 @@ AppController::AppController(GameData& g, DisplayLink& link, ShellHooks hooks)
 {
     if (!this->hooks.finishGL)
         this->hooks.finishGL = [] { glFinish(); };
+    if (!this->hooks.showLevelNameField)
+        this->hooks.showLevelNameField = [this] { showLevelNameField(this->g); };
+    // The delegate of the text fields, those made later included.
+    sys::ShellTextFields& fields = sys::shellTextFields();
+    fields.applicationDelegate = this;
+    for (sys::TextField* f : {fields.levelNameField.get(), fields.levelCodeDownloadField.get()})
+        if (f)
+            f->setDelegate(this);
+}
+
+AppController::~AppController()
+{
+    sys::ShellTextFields& fields = sys::shellTextFields();
+    if (fields.applicationDelegate == this)
+        fields.applicationDelegate = nullptr;
+    for (sys::TextField* f : {fields.levelNameField.get(), fields.levelCodeDownloadField.get()})
+        if (f && f->getDelegate() == this)
+            f->setDelegate(nullptr);
 }
 
 void AppController::applicationWillResignActive()

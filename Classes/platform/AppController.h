@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
+
+#include "sys/TextField.h"
 
 class DisplayLink;
 class GameData;
@@ -18,7 +21,7 @@ struct ShellHooks
 {
     // Waits for the GL pipeline to finish; empty: glFinish.
     std::function<void()> finishGL;
-    // Puts the editor menu's level-name field on the window; empty: there is none.
+    // Puts the editor menu's level-name field on the window; empty: the shell's field.
     std::function<void()> showLevelNameField;
 };
 
@@ -34,10 +37,22 @@ struct MusicResume
 MusicResume musicToResume(const GameData& g, const EngineContext& ctx);
 void resumeMusicForState(const GameData& g, EngineContext* ctx);
 
-class AppController
+// Whether an edit of a text field may stand, by the screen rather than the
+// field: on the user levels (game_state 12) a level code, letters, marks and
+// numbers of any script and at most 4 UTF-16 units; anywhere else a level
+// name, at most 20 units and at most the 25 bytes its slot stores. A
+// deletion always passes the character test.
+bool acceptsTextEdit(int32_t gameState, std::string_view text, sys::TextRange range,
+                     std::string_view replacement);
+
+// Also the delegate of the shell's two text fields (AppTextFields.cpp).
+class AppController final : public sys::TextFieldDelegate
 {
   public:
     AppController(GameData& g, DisplayLink& link, ShellHooks hooks = {});
+    ~AppController() override;
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
 
     void applicationWillResignActive();
     void applicationDidEnterBackground();
@@ -55,6 +70,17 @@ class AppController
     void handleWindowEvent(uint8_t event);
     // The window closed or the process was asked to end; runs once.
     void terminate();
+
+    // The text fields: an edit's acceptance, each change copied into the
+    // game (the name also into the level's save slot at once), and Return,
+    // which on the editor menu saves the level file and the preferences;
+    // Return always closes the keyboard.
+    bool shouldChangeCharacters(sys::TextField& field, sys::TextRange range,
+                                std::string_view replacement) override;
+    void textDidChange(sys::TextField& field) override;
+    bool shouldReturn(sys::TextField& field) override;
+    void levelNameChanging();
+    void levelCodeChanging();
 
     bool isActive() const { return active; }
     bool isInBackground() const { return background; }

@@ -111,6 +111,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     // The loop keeps its own tick; waiting on the screen's refresh too would
     // only add to it.
     SDL_GL_SetSwapInterval(0);
+    // Text input runs only while a text field has the focus, so no input
+    // method takes the game's keys.
+    SDL_StopTextInput();
     return w;
 }
 

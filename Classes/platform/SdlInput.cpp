@@ -1,6 +1,8 @@
 #include "platform/SdlInput.h"
 
 #include "state/GameData.h"
+#include "sys/Alert.h"
+#include "sys/TextFieldSdl.h"
 #include "xt/base/Log.h"
 
 SdlInput::~SdlInput()
@@ -228,8 +230,16 @@ bool SdlInput::handleEvent(GameData& g, const SDL_Event& e)
             g.last_input_was_pad = true;
         handleControllerButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
         return true;
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+        return sys::handleTextFieldEvent(e);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // A focused text field takes the key presses, unless an alert, which
+        // the keys answer, is up; releases still let go of the game's keys.
+        if (e.type == SDL_KEYDOWN && sys::AlertCenter::instance().count() == 0 &&
+            sys::handleTextFieldEvent(e))
+            return true;
         // A key that drives the game counts as a pad for the HUD.
         if (handleKey(e.key, e.type == SDL_KEYDOWN) && e.type == SDL_KEYDOWN)
             g.last_input_was_pad = true;

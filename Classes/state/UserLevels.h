@@ -51,7 +51,9 @@ struct UserLevelTables
     DownloadedLevelEntry downloaded_levels[kDownloadedLevelCapacity];
     int32_t downloaded_levels_count = 0;
 
-    // Save slots; i is a slot index from 0 to 999.
+    // Save slots; i is a slot index from 0 to 999. An index outside the
+    // table (from a damaged state file, say) reads as an empty slot and
+    // changes nothing.
     bool isSlotUsed(int32_t i) const;
     int32_t getSaveSlotFileId(int32_t i) const;
     // Marks the slot used with file number n; raising save_slots_count is the caller's.
@@ -70,6 +72,11 @@ struct UserLevelTables
     void setLevelApproved(int32_t i, bool flag);
     // Removes slot i of those in use; later slots move down, their files stay.
     void removeSaveSlot(int32_t i);
+    // The first slot not in use among the first maxCount; -1 when all are.
+    int32_t firstFreeSaveSlot(int32_t maxCount) const;
+    // The smallest file number below maxCount that no slot in use holds; -1
+    // when all are held. Every new slot takes its number from here.
+    int32_t freeSaveFileNumber(int32_t maxCount) const;
 
     // Appends a copy of the entry, as it is. A full list refuses it (false).
     bool addLevelToDownloadedList(const DownloadedLevelEntry& entry);
@@ -98,6 +105,9 @@ struct UserLevelTables
     bool isDownloadedLevel(int32_t tab, int32_t id) const;
     // Newest first; entries without a date last.
     void orderDownloadedLevels(double now);
+
+  private:
+    const save_slot_info& slotAt(int32_t i) const;
 };
 
 // The list tab of the levels reached by code: typed, linked or featured.

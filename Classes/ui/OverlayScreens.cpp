@@ -5,6 +5,7 @@
 #include "state/GameData.h"
 #include "ui/PendingScreens.h"
 #include "ui/RideHud.h"
+#include "ui/editor/EditorMenu.h"
 #include "ui/editor/EditorScreen.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"

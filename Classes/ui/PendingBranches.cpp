@@ -3,6 +3,7 @@
 // nothing. Each screen puts its own branch in its entries as it lands.
 #include "ui/InputDispatch.h"
 #include "ui/editor/EditorInput.h"
+#include "ui/editor/EditorMenu.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/RaceInput.h"
@@ -40,8 +41,8 @@ const ScreenBranches& screenBranches()
         .editorPress = editor::press,
         .editorDrag = editor::drag,
         .editorRelease = editor::release,
-        .editorMenuPress = pendingBranch,
-        .editorMenuRelease = pendingBranch,
+        .editorMenuPress = editor::menuPress,
+        .editorMenuRelease = editor::menuRelease,
         .userLevelsPress = userLevelsPress,
         .userLevelsDrag = userLevelsDrag,
         .userLevelsRelease = userLevelsRelease,

@@ -1,6 +1,5 @@
 #include "ui/PendingScreens.h"
 
 // Empty until each screen is built.
-void drawEditorMenu(GameData&, EngineContext&) {}
 void drawMoreGames(GameData&, EngineContext&) {}
 void drawAchievements(GameData&, EngineContext&) {}

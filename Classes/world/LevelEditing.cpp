@@ -66,21 +66,6 @@ void countInCatalogue(GameData& g, int32_t type)
             g.le_objects[i].current_count += 1;
 }
 
-// The smallest file number no slot in use holds; -1 when all are taken.
-int32_t freeFileNumber(const GameData& g)
-{
-    const int32_t numbers = std::clamp(g.les_max_count, 0, kSaveSlotCapacity);
-    std::vector<bool> taken(size_t(numbers), false);
-    for (int32_t i = 0; i < kSaveSlotCapacity; ++i)
-    {
-        const save_slot_info& s = g.save_slots[i];
-        if (s.used && s.save_file_id >= 0 && s.save_file_id < numbers)
-            taken[size_t(s.save_file_id)] = true;
-    }
-    const auto it = std::find(taken.begin(), taken.end(), false);
-    return it == taken.end() ? -1 : int32_t(it - taken.begin());
-}
-
 bool opensExistingLevel(const GameData& g, int32_t index)
 {
     return index >= 0 && index < g.save_slots_count && g.save_slots[index].used &&
@@ -151,7 +136,7 @@ int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot)
     int32_t fileId = -1;
     if (!existing)
     {
-        fileId = freeFileNumber(g);
+        fileId = g.freeSaveFileNumber(g.les_max_count);
         if (g.save_slots_count < 0 || g.save_slots_count >= std::min(g.les_max_count, kSaveSlotCapacity) ||
             fileId < 0)
             return kEditNoFreeSlot;

@@ -6,6 +6,7 @@
 #include "state/GameData.h"
 #include "state/LevelCode.h"
 #include "state/Preferences.h"
+#include "ui/editor/EditorMenu.h"
 #include "world/LevelLoadingAssets.h"
 #include "world/OnlineLevelHook.h"
 #include "world/RaceReset.h"
@@ -21,21 +22,7 @@ constexpr int32_t kStateUserLevels = 12;
 
 void leaveEditor(GameData& g, EngineContext& ctx)
 {
-    g.menu_levels_tab = kCodeLevelsTab;
-    g.drag_fade = 0.0f;
-    g.le_can_edit = false;
-    g.le_cam_pos = g.menu_pod_center;
-    g.physics_debug_menu_on = false;
-    g.ingame_debug_menu_on = false;
-    g.le_cam_type = 0;
-    LevelAssetSteps& assets = levelAssetSteps();
-    if (assets.unloadLevelScene)
-        assets.unloadLevelScene(ctx, g.level_theme);
-    unloadLevelEditorAssets(ctx);
-    if (assets.loadLevelCards)
-        assets.loadLevelCards(ctx, ctx.lowRes != 0);
-    g.le_download_menu_on = false;
-    g.le_reshare_menu_on = false;
+    editor::leaveEditorForUserLevels(g, ctx);
     g.game_state = kStateUserLevels;
 }
 

@@ -282,21 +282,8 @@ void OnlineLevelService::play(const Open& open, const std::string& dat)
 void OnlineLevelService::copyForEditing(EngineContext& ctx, const Open& open, const std::string& dat,
                                         bool unpacked)
 {
-    const int32_t slots = std::clamp(m_g.les_max_count, 0, kSaveSlotCapacity);
-    int32_t slot = -1;
-    for (int32_t s = 0; s < slots && slot < 0; ++s)
-        if (!m_g.isSlotUsed(s))
-            slot = s;
-    // The smallest file number that no slot record holds, used or not.
-    int32_t number = -1;
-    for (int32_t n = 0; n < kSaveSlotCapacity && number < 0; ++n)
-    {
-        bool held = false;
-        for (int32_t s = 0; s < kSaveSlotCapacity && !held; ++s)
-            held = m_g.getSaveSlotFileId(s) == n;
-        if (!held)
-            number = n;
-    }
+    const int32_t slot = m_g.firstFreeSaveSlot(m_g.les_max_count);
+    const int32_t number = m_g.freeSaveFileNumber(m_g.les_max_count);
     if (slot < 0 || number < 0)
         return; // every slot is taken: nothing happens
 

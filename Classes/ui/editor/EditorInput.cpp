@@ -9,6 +9,7 @@
 #include "assets/ScreenAssets.h"
 #include "audio/SoundCues.h"
 #include "game/TestRide.h"
+#include "game/TextFields.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -53,23 +54,13 @@ void startMove(GameData& g, const ScreenInput& in)
     g.le_drag_down = false;
 }
 
-void rideTheLevel(ScreenInput& in)
-{
-    GameData& g = in.g;
-    g.recalculateCheckpointsEndPoints(true);
-    g.game_fade_timer = 0;
-    g.game_crash_timer = 0;
-    g.game_finished_timer = 0;
-    unloadLevelEditorAssets(in.ctx);
-    startLevelTestRide(g, in.ctx);
-}
-
 void openEditorMenu(ScreenInput& in)
 {
     GameData& g = in.g;
     g.game_state = 10;
     if (g.animator)
         g.animator->initAnimations();
+    showLevelNameField(g);
     stopEngineIdle(in.ctx);
     releaseEngineThrottle(in.ctx, false, g.sfx_volume);
 }
@@ -99,7 +90,7 @@ bool pressTool(ScreenInput& in, const ToolRects& r)
     if (inRect(in, r.testRide))
     {
         playPressClick(in);
-        rideTheLevel(in);
+        rideTheLevel(g, in.ctx);
         return true;
     }
     if (inRect(in, r.editorMenu))
@@ -238,6 +229,16 @@ void followElement(GameData& g, const myElement& e, Follow what)
             c.angle = e.angle;
         g.setCheckpoint(index, c);
     }
+}
+
+void rideTheLevel(GameData& g, EngineContext& ctx)
+{
+    g.recalculateCheckpointsEndPoints(true);
+    g.game_fade_timer = 0;
+    g.game_crash_timer = 0;
+    g.game_finished_timer = 0;
+    unloadLevelEditorAssets(ctx);
+    startLevelTestRide(g, ctx);
 }
 
 void clearApproval(GameData& g)

@@ -46,6 +46,9 @@ enum class Follow
 };
 void followElement(GameData& g, const myElement& e, Follow what);
 
+// Starts the test ride of the level open in the editor.
+void rideTheLevel(GameData& g, EngineContext& ctx);
+
 // Takes the approval away from the level open in the editor.
 void clearApproval(GameData& g);
 // Writes the level file of the level open in the editor (no thumbnail, no package).

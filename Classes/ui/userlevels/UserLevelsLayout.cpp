@@ -4,6 +4,7 @@
 #include "assets/SpriteSlots.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "sys/TextField.h"
 #include "ui/levels/CardRow.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/userlevels/UserLevels.h"
@@ -32,9 +33,50 @@ ScreenRect centred(float u, float v, float w, float h)
 
 } // namespace
 
+namespace
+{
+
+sys::TextField* codeField()
+{
+    return sys::shellTextFields().levelCodeDownloadField.get();
+}
+
+// The shell's level-code field.
+UserLevelsHooks codeFieldHooks()
+{
+    UserLevelsHooks h;
+    h.showCodeField = [](GameData& g)
+    {
+        if (sys::TextField* f = codeField())
+        {
+            f->setText(g.levelCodeDownload);
+            f->show();
+        }
+    };
+    h.hideCodeField = [](GameData&)
+    {
+        if (sys::TextField* f = codeField())
+            f->hide();
+    };
+    h.focusCodeField = [](GameData&)
+    {
+        if (sys::TextField* f = codeField())
+            f->focus();
+    };
+    h.unfocusCodeField = [](GameData&)
+    {
+        if (sys::TextField* f = codeField())
+            f->resign();
+    };
+    h.codeFieldEditing = [](const GameData&) { return codeField() && codeField()->isEditing(); };
+    return h;
+}
+
+} // namespace
+
 UserLevelsHooks& userLevelsHooks()
 {
-    static UserLevelsHooks hooks;
+    static UserLevelsHooks hooks = codeFieldHooks();
     return hooks;
 }
 
