@@ -623,15 +623,10 @@ void Track::placeDecor()
             break;
         }
     }
+    // The moose watches from the run-out past the finish line: on the track
+    // the bike pushes it along until it wedges against the next feature.
     if ((theme == 0 || theme == 1) && m_h > 0.35f)
-        if (Spot* s = take())
-        {
-            put(kMoose, s->x, 1.0f);
-            line(s->x - 1.2f, 0.0f);
-            line(s->x - 1.0f, 2.0f);
-            line(s->x + 1.0f, 2.0f);
-            line(s->x + 1.2f, 0.0f);
-        }
+        put(kMoose, m_plan.finishX + 3.0f, 1.0f);
     // A jet-pack before some of the jumps on hard tracks and on the Moon.
     if (m_h > 0.6f || m_moon)
         for (float gap : m_gaps)

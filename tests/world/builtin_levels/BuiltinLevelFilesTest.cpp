@@ -136,7 +136,7 @@ TEST_F(BuiltinLevelFiles, EveryLevelHoldsWhatItsGoalsNeed)
                 if (g->elements[i]->type == 46 && g->elements[i]->translation.y > 250.0f)
                     ++bigJumps;
             EXPECT_GE(bigJumps, p.flipJumps);
-            // Ten backflips in 18 s: four big jumps are what the time leaves room for.
+            // Ten backflips in 18 s: three big jumps are what the time leaves room for.
             if (p.luid != 109)
             {
                 EXPECT_GE(p.flipJumps, (flips + 1) / 2 + 1);

@@ -1,4 +1,5 @@
 // zandrel_solve_levels [--jobs N] [--seconds S] [--out FOLDER] [LEVEL ...]
+// (S: the search budget per level, longer for levels with long time goals)
 // Searches a finishing run for each built-in level (all of them, or the
 // listed ones by file name or id) on the headless game and writes it as
 // FOLDER/<level>.run (default data/Runs). Levels run in parallel, one process
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +79,8 @@ int solveOne(const BuiltinLevel& level, const Options& o)
         return 1;
     const LevelTargets want = levelTargets(level.luid);
     SearchLimits limits;
-    limits.seconds = o.seconds;
+    // Long levels (a time goal over a minute) get a longer search.
+    limits.seconds = o.seconds * std::max(1.0, std::min(want.timeMs, 300000) / 60000.0);
     limits.seed = uint64_t(level.luid) * 2654435761u;
     LevelRide ride;
     const SearchResult r = searchRun(ride, level, limits);
