@@ -1,11 +1,13 @@
-// The search for a run of one built-in level. A receding-horizon search on
-// the headless race: every few frames the rider's next moves are chosen
-// among candidate controllers (throttle, coast or brake, with a lean rule),
-// each tried ahead in a forked copy of the running game, scored by the
-// progress it makes, the goals it collects and whether it crashes. Where
-// every candidate crashes, the search backs up a second or more (replaying
-// the level from its start, which rides the same every time) and chooses
-// differently. The winning frames are the run.
+// The search for a run of one built-in level on the headless race. The
+// plain ride (full throttle, level in the air) goes as far as it can; where it
+// crashes or sticks, the search backs up a second or more and, up to a second
+// past the place, chooses every few frames among candidate controllers
+// (throttle, coast or brake, each with a lean rule), each tried ahead in a
+// forked copy of the running game and scored by the progress it makes, the
+// goals it collects and whether it crashes. A dead end backs up further the
+// more often it recurs. Each line of the search rides the level from its start
+// in a forked copy of the untouched game, so a line rides exactly as the
+// replay will. The winning frames are the run.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,7 @@ LevelTargets levelTargets(int32_t luid);
 
 struct SearchLimits
 {
-    double seconds = 300.0; // wall-clock budget for the level
+    double seconds = 150.0; // wall-clock budget for the level
     uint64_t seed = 1;      // for the sampled candidates
 };
 

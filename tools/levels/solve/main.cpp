@@ -1,5 +1,6 @@
 // zandrel_solve_levels [--jobs N] [--seconds S] [--out FOLDER] [LEVEL ...]
-// (S: the search budget per level, longer for levels with long time goals)
+// (S: the search budget per level, default 150 s, up to five times that for
+// levels whose time goal is over a minute)
 // Searches a finishing run for each built-in level (all of them, or the
 // listed ones by file name or id) on the headless game and writes it as
 // FOLDER/<level>.run (default data/Runs). Levels run in parallel, one process
@@ -32,7 +33,7 @@ using namespace levelride;
 struct Options
 {
     int32_t jobs = 8;
-    double seconds = 300.0;
+    double seconds = 150.0;
     std::string out = "data/Runs";
     std::vector<const BuiltinLevel*> levels;
 };
