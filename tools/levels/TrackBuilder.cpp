@@ -475,9 +475,15 @@ LevelPlan Track::build()
     // the finish line lies exactly the planned length from the start.
     for (;;)
     {
+        // A feature that does not fit leaves the random sequence as it was,
+        // for the decoration drawn after the track.
+        const Rng before = m_rng;
         const char kind = pickFeature(m_x / length);
         if (m_x + widest(kind) + longestRun() > trackEnd())
+        {
+            m_rng = before;
             break;
+        }
         feature(kind);
         const float run = (9.0f - 5.0f * m_h + m_rng.range(0.0f, 3.0f)) * (m_moon ? 1.2f : 1.0f);
         flat(run);
