@@ -12,7 +12,10 @@ namespace
 // slower as the track gets harder); levels without a time goal are sized like
 // their neighbours. Hardness follows the menu order within each difficulty.
 // Coins and pumpkins are what the "all coins" and "all pumpkins" goals ask
-// for (a few coins elsewhere); flip jumps give room for the flip goals.
+// for (a few coins elsewhere); flip jumps give room for the flip goals, and
+// the length room for the flip jumps (where a level has several, it is longer
+// than its time goal alone would make it, never so long that a flat-out ride
+// at the bike's top speed would take more than a 1.3th of that goal).
 //
 // luid, theme, length, hardness, mix, coins, pumpkins, flipJumps,
 // checkpoints, extraCheckpoints, mascot
@@ -37,7 +40,7 @@ const std::array<LevelParameters, 158> kLevels{{
     {17, 3, 210, 26, "bbdkkprstt", 5, 10, 0, 3, 4, false},
     {18, 3, 215, 24, "bbkkprstt", 5, 10, 0, 3, 4, false},
     {19, 4, 235, 20, "bbkkrstt", 31, 0, 0, 3, 4, false},
-    {20, 3, 200, 22, "bbkkprstt", 5, 10, 5, 3, 4, false},
+    {20, 3, 230, 22, "bbkkprstt", 5, 10, 5, 3, 4, false},
     {21, 0, 180, 10, "bbkktt", 26, 0, 0, 3, 4, false},
     {22, 2, 180, 11, "bbkkrtt", 26, 0, 0, 3, 4, false},
     {23, 2, 270, 18, "bbkkrstt", 35, 0, 0, 4, 5, false},
@@ -69,15 +72,15 @@ const std::array<LevelParameters, 158> kLevels{{
     {49, 1, 430, 14, "bbkkrtt", 51, 0, 0, 6, 7, false},
     {50, 2, 415, 23, "bbkkprstt", 49, 0, 0, 6, 7, false},
     // Medium
-    {101, 0, 120, 30, "bbdkkprstt", 20, 0, 3, 2, 3, false},
+    {101, 0, 140, 30, "bbdkkprstt", 20, 0, 3, 2, 3, false},
     {102, 5, 130, 31, "bbdkkprstt", 21, 0, 0, 2, 3, false},
     {103, 2, 145, 31, "bbddddkkpppprstt", 22, 0, 0, 2, 3, false},
     {104, 0, 90, 32, "bbbbbdkkprstt", 17, 0, 0, 1, 2, false},
     {105, 1, 160, 33, "bbdkkprstt", 24, 0, 3, 2, 3, false},
     {106, 4, 110, 35, "bbdkkkkprstt", 19, 0, 0, 2, 3, false},
-    {107, 1, 80, 37, "bbdkkprstt", 16, 0, 0, 1, 2, false},
-    {108, 4, 125, 37, "bbdkkprstt", 20, 0, 3, 2, 3, false},
-    {109, 2, 100, 38, "bbdkkprstt", 18, 0, 6, 1, 2, false},
+    {107, 1, 80, 35, "bbdkkpstt", 16, 0, 0, 1, 2, false},
+    {108, 4, 135, 37, "bbdkkprstt", 20, 0, 3, 2, 3, false},
+    {109, 2, 160, 38, "bbdkkprstt", 18, 0, 3, 1, 2, false},
     {110, 4, 120, 38, "bbdkkprstt", 20, 0, 0, 2, 3, false},
     {111, 4, 215, 39, "bbdkkprstt", 29, 0, 0, 3, 4, false},
     {112, 5, 75, 40, "bbdkkprstt", 1, 0, 0, 1, 2, false},
@@ -97,7 +100,7 @@ const std::array<LevelParameters, 158> kLevels{{
     {126, 3, 245, 50, "bbddkkkpprstt", 6, 11, 0, 4, 5, false},
     {127, 1, 270, 48, "bbddkkkpprstt", 35, 0, 0, 4, 5, false},
     {128, 1, 340, 51, "bbddkkkpprstt", 42, 0, 0, 5, 6, false},
-    {129, 2, 565, 52, "bbddkkkpprstt", 60, 0, 0, 8, 9, false},
+    {129, 2, 565, 52, "bbddkkkppstt", 60, 0, 0, 8, 9, false},
     {130, 1, 375, 52, "bbddkkkpprstt", 9, 0, 0, 5, 6, false},
     {131, 4, 255, 53, "bbddkkkpprstt", 33, 0, 0, 4, 5, false},
     {132, 4, 315, 53, "bbddkkkpprstt", 39, 0, 0, 4, 5, false},
@@ -119,7 +122,7 @@ const std::array<LevelParameters, 158> kLevels{{
     {148, 2, 400, 35, "bbdkkprstt", 48, 0, 0, 6, 7, false},
     {149, 4, 335, 42, "bbdkkprstt", 41, 0, 0, 5, 6, false},
     // Hard
-    {201, 1, 85, 55, "bbddkkkpprstt", 16, 0, 2, 1, 2, false},
+    {201, 1, 100, 55, "bbddkkkpprstt", 16, 0, 2, 1, 2, false},
     {202, 1, 85, 56, "bbddkkkpprsssstt", 2, 0, 0, 1, 2, false},
     {203, 4, 115, 57, "bbddkkkpprstt", 2, 0, 0, 2, 3, false},
     {204, 0, 75, 59, "bbddkkkpprstt", 15, 0, 0, 1, 2, false},
@@ -168,7 +171,7 @@ const std::array<LevelParameters, 158> kLevels{{
     {301, 4, 285, 84, "bbddfkkkpprstt", 7, 0, 0, 4, 5, false},
     {302, 4, 415, 89, "bbddfkkkkkkpprstt", 10, 0, 0, 6, 7, false},
     {303, 0, 530, 99, "bbddfkkkpprstt", 60, 0, 0, 8, 9, true},
-    {304, 5, 215, 80, "bbddfkkkpprstt", 5, 0, 0, 3, 4, false},
+    {304, 5, 215, 80, "bbddkkkpprstt", 5, 0, 0, 3, 4, false},
     {305, 2, 1000, 91, "bbddfkkkpprstt", 10, 0, 0, 12, 13, true},
     {306, 5, 470, 96, "bbddfkkkpprstt", 55, 0, 0, 7, 8, false},
     {307, 3, 325, 93, "bbddfkkkpprstt", 40, 0, 0, 5, 6, false},

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace levelgen
@@ -36,6 +38,7 @@ constexpr float kMascotLift = 0.9f;
 constexpr float kStartLift = 0.625f; // the wheels hang about 0.61 m below the bike
 constexpr float kFinishLift = 1.25f;
 constexpr float kPi = 3.14159265358979f;
+constexpr float kLastRun = 8.0f; // flat before the finish line
 
 // splitmix64: the same numbers on every machine and library.
 class Rng
@@ -136,6 +139,9 @@ class Track
 
     void feature(char kind);
     char pickFeature(float progress);
+    float widest(char kind) const;
+    float longestRun() const { return (12.0f - 5.0f * m_h) * (m_moon ? 1.2f : 1.0f); }
+    float trackEnd() const { return float(m_level.length) - kLastRun; }
     void placeCoins();
     void placeOnSpots();
     void placeMascot();
@@ -345,6 +351,17 @@ void Track::stairs()
         line(to, kPlankH * float(k + 1));
     }
     std::sort(m_line.end() - 2 * steps, m_line.end(), [](Point a, Point b) { return a.x < b.x; });
+    if (m_level.luid < 100)
+    {
+        // Easy stairs go up a mild ramp sunk into the floor, whose slope runs
+        // through the nose of every step: no wheelie needed to climb them.
+        const float top = kPlankH * float(steps);
+        const float lip = x0 + float(steps) - 1.0f;
+        put(kMildRamp, lip - kMildRampW / 2, top - kMildRampH / 2);
+        line(lip - top * kMildRampW / kMildRampH, 0.0f);
+        line(lip, top);
+        std::sort(m_line.end() - 2 * steps - 2, m_line.end(), [](Point a, Point b) { return a.x < b.x; });
+    }
     spots(x0 + float(steps), x1 - float(steps), kPlankH * float(steps), false);
     m_x = x1;
     line(m_x, 0.0f);
@@ -400,11 +417,45 @@ void Track::feature(char kind)
     }
 }
 
+float Track::widest(char kind) const
+{
+    const float gs = gapScale();
+    switch (kind)
+    {
+    case 'b':
+        return 2.0f * kMildRampW;
+    case 't':
+        return 2.0f * kWideRampW + 3.0f * kBoxW;
+    case 'k':
+        return 2.0f * kRamp22W + (1.0f + 5.0f * m_h) * 1.2f * gs;
+    case 'f':
+        return 2.0f * kWideRampW + kBoxW + kRamp22W + 7.0f * gs;
+    case 'p':
+        return 2.0f * kWideRampW + 4.0f * kPlankW + 3.0f * (0.5f + 2.0f * std::max(0.0f, m_h - 0.4f)) * gs;
+    case 's':
+        return 10.0f;
+    case 'r':
+        return 2.0f * float(2 + int32_t(m_h * 4.0f)) + 4.0f;
+    case 'd':
+        return kWideRampW + 2.0f * kBoxW + kCornerW;
+    default:
+        assert(!"unknown feature letter");
+        return 0.0f;
+    }
+}
+
 char Track::pickFeature(float progress)
 {
-    // Flip jumps come evenly spread over the track, the rest from the mix.
-    if (m_level.flipJumps > 0 && progress * float(m_level.flipJumps) >= float(m_flipsDone) + 0.2f &&
-        m_flipsDone < m_level.flipJumps)
+    // Flip jumps come evenly spread over the track, or as soon as the track
+    // left would not hold the rest of them after one more other feature;
+    // the rest come from the mix.
+    const int32_t flipsLeft = m_level.flipJumps - m_flipsDone;
+    const float flipSpan = widest('f') + longestRun();
+    float widestOther = 0.0f;
+    for (const char* c = m_level.mix; *c; ++c)
+        widestOther = std::max(widestOther, widest(*c) + longestRun());
+    if (flipsLeft > 0 && (progress * float(m_level.flipJumps) >= float(m_flipsDone) + 0.2f ||
+                          m_x + widestOther + float(flipsLeft) * flipSpan > trackEnd()))
         return 'f';
     const std::string_view mix = m_level.mix;
     return mix[size_t(m_rng.below(int32_t(mix.size())))];
@@ -420,14 +471,26 @@ LevelPlan Track::build()
     put(kSign, 4.5f, kSignLift, 0.0f, false, m_level.luid % 25);
     m_x = 0.0f;
     flat(10.0f);
-    // Leave room for the widest feature and the run-out before the finish.
-    while (m_x < length - 30.0f || (m_flipsDone < m_level.flipJumps && m_x < length + 200.0f))
+    // Features while the next one and its run-out fit before the last run:
+    // the finish line lies exactly the planned length from the start.
+    for (;;)
     {
-        feature(pickFeature(m_x / length));
+        // A feature that does not fit leaves the random sequence as it was,
+        // for the decoration drawn after the track.
+        const Rng before = m_rng;
+        const char kind = pickFeature(m_x / length);
+        if (m_x + widest(kind) + longestRun() > trackEnd())
+        {
+            m_rng = before;
+            break;
+        }
+        feature(kind);
         const float run = (9.0f - 5.0f * m_h + m_rng.range(0.0f, 3.0f)) * (m_moon ? 1.2f : 1.0f);
         flat(run);
     }
-    flat(std::max(8.0f, length - m_x));
+    if (m_flipsDone < m_level.flipJumps)
+        throw std::length_error("level " + std::to_string(m_level.luid) + " is too short for its flip jumps");
+    flat(length - m_x);
     m_plan.finishX = std::round(m_x * 4.0f) / 4.0f; // whole render units, exactly
 
     m_plan.finishY = kFinishLift;
@@ -566,15 +629,10 @@ void Track::placeDecor()
             break;
         }
     }
+    // The moose watches from the run-out past the finish line: on the track
+    // the bike pushes it along until it wedges against the next feature.
     if ((theme == 0 || theme == 1) && m_h > 0.35f)
-        if (Spot* s = take())
-        {
-            put(kMoose, s->x, 1.0f);
-            line(s->x - 1.2f, 0.0f);
-            line(s->x - 1.0f, 2.0f);
-            line(s->x + 1.0f, 2.0f);
-            line(s->x + 1.2f, 0.0f);
-        }
+        put(kMoose, m_plan.finishX + 3.0f, 1.0f);
     // A jet-pack before some of the jumps on hard tracks and on the Moon.
     if (m_h > 0.6f || m_moon)
         for (float gap : m_gaps)

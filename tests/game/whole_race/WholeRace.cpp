@@ -145,9 +145,14 @@ bool WholeRace::load(const Track& track, int32_t luid)
 
 void WholeRace::frame(uint16_t buttons)
 {
+    update(buttons);
+    m_renderer->render();
+}
+
+void WholeRace::update(uint16_t buttons)
+{
     m_pad.buttons = buttons;
     m_renderer->update();
-    m_renderer->render();
 }
 
 int32_t WholeRace::runUntil(uint16_t buttons, int32_t maxFrames,

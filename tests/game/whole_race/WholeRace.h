@@ -97,6 +97,8 @@ class WholeRace
     void frame(uint16_t buttons);
     // Flips the gamepad's pause toggle (as its START button, Escape or P do).
     void togglePause() { m_pad.pause ^= 1; }
+    // One tick without drawing, for rides that only need the game's rules.
+    void update(uint16_t buttons);
     // Ticks with buttons held until done() holds after a tick or maxFrames
     // ticks have run; returns the ticks run. each() runs after every tick.
     int32_t runUntil(uint16_t buttons, int32_t maxFrames, const std::function<bool(const GameData&)>& done,

@@ -135,8 +135,36 @@ TEST_F(BuiltinLevelFiles, EveryLevelHoldsWhatItsGoalsNeed)
             for (int32_t i = 0; i < g->propCount; ++i)
                 if (g->elements[i]->type == 46 && g->elements[i]->translation.y > 250.0f)
                     ++bigJumps;
-            EXPECT_GE(bigJumps, (flips + 1) / 2 + 1);
+            EXPECT_GE(bigJumps, p.flipJumps);
+            // Ten backflips in 18 s: three big jumps are what the time leaves room for.
+            if (p.luid != 109)
+            {
+                EXPECT_GE(p.flipJumps, (flips + 1) / 2 + 1);
+            }
         }
+    }
+}
+
+// Every level is as long as planned, and every time goal leaves a rider a
+// margin: at least 1.3 times a flat-out ride over the level at the bike's
+// top speed.
+TEST_F(BuiltinLevelFiles, LevelsHoldToTheirPlannedLengthAndLeaveRoomInTheirTimeGoals)
+{
+    constexpr double kTopSpeed = 13.6; // m/s on the flat
+    for (const LevelParameters& p : levelgen::levelParameters())
+    {
+        const BuiltinLevel& level = builtinLevels()[size_t(builtinLevelIndex(p.luid))];
+        SCOPED_TRACE(level.fileName);
+        load(level, 0);
+        const double length = g->level_finish.x - g->level_start.x;
+        EXPECT_LE(length, double(p.length));
+        EXPECT_GE(length, 0.9 * double(p.length));
+        for (const BuiltinGoal& goal : goalsOf(p.luid).goals)
+            if (goal.type == kGoalTime)
+            {
+                EXPECT_GE(goal.value / 1000.0, 1.3 * length / kTopSpeed)
+                    << "a goal of " << goal.value << " ms";
+            }
     }
 }
 
