@@ -3,12 +3,15 @@
 // (palettes of flat cells) of riders, bikes, mascots, themes and the menu
 // scene, and the Low atlases that hold the entries of the pairs they replace
 // at half size.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/bundle/AtlasPacker.h"
 #include "tools/bundle/Bundle.h"
+#include "tools/bundle/PageFormat.h"
 #include "tools/bundle/SpriteArt.h"
 
 namespace bundle
@@ -315,6 +318,14 @@ SpriteImage draw(const Sprite& sprite)
         break;
     case Art::Panel:
         panel(s, darker(base, 20), darker(base, 60), std::min(w, h) / 5);
+        if (entry.find("Frame") != std::string::npos)
+        {
+            // The chooser's frame goes around the rider standing in it: clear inside.
+            const int border = std::min(w, h) / 12;
+            for (int y = border; y < h - border; ++y)
+                for (int x = border; x < w - border; ++x)
+                    s.rgba[(size_t(y) * w + x) * 4 + 3] = 0;
+        }
         break;
     case Art::Button:
         panel(s, pressed ? darker(base, 35) : base, darker(base, 60), std::min(w, h) / 4);
@@ -691,9 +702,55 @@ const std::vector<ModelAtlas> kModelAtlases = {
 
 } // namespace
 
+// A contact sheet for people judging the art: every sprite of the sets,
+// shrunk to fit its cell over a checker that shows its transparency, with
+// its entry name beneath.
+void writeSheet(const std::filesystem::path& file, std::initializer_list<const std::vector<Sprite>*> sets)
+{
+    constexpr int kCellW = 220, kCellH = 190, kPicture = 160, kColumns = 8;
+    std::vector<SpriteImage> sprites;
+    for (const std::vector<Sprite>* set : sets)
+        for (const Sprite& sprite : *set)
+            sprites.push_back(draw(sprite));
+    const int rows = (int(sprites.size()) + kColumns - 1) / kColumns;
+    SpriteImage sheet = solidSprite("sheet", kColumns * kCellW, rows * kCellH, Rgba{40, 40, 44, 255});
+    for (size_t i = 0; i < sprites.size(); ++i)
+    {
+        const SpriteImage& sp = sprites[i];
+        const int cx = int(i % kColumns) * kCellW, cy = int(i / kColumns) * kCellH;
+        const float scale = std::min(1.0f, float(kPicture) / float(std::max(sp.width, sp.height)));
+        const int w = std::max(1, int(float(sp.width) * scale)),
+                  h = std::max(1, int(float(sp.height) * scale));
+        const int ox = cx + (kCellW - w) / 2, oy = cy + 6 + (kPicture - h) / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const bool light = ((x / 8) + (y / 8)) % 2 == 0;
+                fillRect(sheet, ox + x, oy + y, 1, 1,
+                         light ? Rgba{150, 150, 150, 255} : Rgba{110, 110, 110, 255});
+                const int sx = std::min(sp.width - 1, int(float(x) / scale));
+                const int sy = std::min(sp.height - 1, int(float(y) / scale));
+                const std::uint8_t* q = &sp.rgba[(size_t(sy) * sp.width + sx) * 4];
+                fillRect(sheet, ox + x, oy + y, 1, 1, Rgba{q[0], q[1], q[2], q[3]});
+            }
+        label(sheet, sp.name, Rgba{235, 235, 235, 255}, cx + 4, cy + kPicture + 10, kCellW - 8, 14);
+    }
+    std::filesystem::create_directories(file.parent_path());
+    writePage(file.parent_path() / file.stem(), sheet.width, sheet.height, sheet.rgba, PageFormat::Rgba8);
+}
+
 void writeAtlases(const BundlePaths& paths)
 {
     const std::vector<Sprite> kSigns = signs();
+    const std::filesystem::path art = paths.out.parent_path() / "art";
+    writeSheet(art / "sheet-interface.png", {&kUi, &kUi2, &kUi3});
+    writeSheet(art / "sheet-elements.png", {&kElements, &kSigns});
+    writeSheet(art / "sheet-cards.png", {&kCards, &kCards2, &kTutorial});
+    writeSheet(art / "sheet-editor.png", {&kEditor, &kMenuScene});
+    std::vector<Sprite> modelTextures;
+    for (const ModelAtlas& m : kModelAtlases)
+        modelTextures.insert(modelTextures.end(), m.sprites.begin(), m.sprites.end());
+    writeSheet(art / "sheet-models.png", {&modelTextures});
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas", drawAll(kUi));
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas2", drawAll(kUi2));
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas3", drawAll(kUi3));
