@@ -290,6 +290,15 @@ void ridingPicture(SpriteImage& s, int variant)
                 helmet);
 }
 
+bool isDifficultyTab(const std::string& entry)
+{
+    for (const char* tab :
+         {"Menu-Item-Easy", "Menu-Item-Medium", "Menu-Item-Hard", "Menu-Item-Extreme", "Menu-Item-Editor"})
+        if (entry.rfind(tab, 0) == 0)
+            return true;
+    return false;
+}
+
 SpriteImage draw(const Sprite& sprite)
 {
     const std::string entry = entryName(sprite.name);
@@ -329,8 +338,13 @@ SpriteImage draw(const Sprite& sprite)
         break;
     case Art::Button:
         panel(s, pressed ? darker(base, 35) : base, darker(base, 60), std::min(w, h) / 4);
-        label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 5, w - w / 5,
-              h - 2 * (h / 5));
+        if (isDifficultyTab(entry))
+            // The tabs peek above the bar under them: their words sit in the top half.
+            label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 10, w - w / 5,
+                  h * 2 / 5);
+        else
+            label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 5, w - w / 5,
+                  h - 2 * (h / 5));
         break;
     case Art::Badge:
         s = solidSprite(entry, w, h, Rgba{0, 0, 0, 0});
