@@ -3,12 +3,15 @@
 // (palettes of flat cells) of riders, bikes, mascots, themes and the menu
 // scene, and the Low atlases that hold the entries of the pairs they replace
 // at half size.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/bundle/AtlasPacker.h"
 #include "tools/bundle/Bundle.h"
+#include "tools/bundle/PageFormat.h"
 #include "tools/bundle/SpriteArt.h"
 
 namespace bundle
@@ -47,9 +50,104 @@ std::string entryName(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// The caption a sprite shows: its name without the usual prefixes.
+// What a player reads on the sprites whose names say little to them: the
+// action of a button, the word of a plate, the keys a tutorial picture
+// teaches. Pressed faces share their button's words.
+const char* playerCaption(const std::string& entry)
+{
+    const struct
+    {
+        const char* entry;
+        const char* text;
+    } kCaptions[] = {
+        {"Plate-Crashed", "CRASHED!"},
+        {"Plate-NewRecord", "NEW RECORD!"},
+        {"Tutorial-Screen-01", "LEAN: LEFT / RIGHT OR A / D\nGAS: UP OR W\nBRAKE: DOWN OR S"},
+        {"Tutorial-Screen-02", "R: RETRY FROM CHECKPOINT\nESC OR P: PAUSE\nMOUSE: PRESS THE BUTTONS"},
+        {"Tutorial-Screen-03", "DRAG PIECES FROM THE PALETTE\nDRAG TO MOVE, RING TO TURN"},
+        {"Tutorial-Screen-04", "SET START AND FINISH\nTHEN TEST YOUR LEVEL"},
+        {"Loading-01", "LOADING..."},
+        {"Loading-02", "LOADING..."},
+        {"Loading-03", "LOADING..."},
+        {"Loading-04", "LOADING..."},
+        {"Loading-05", "LOADING..."},
+        {"button_accelerate", "GAS"},
+        {"button_brake", "BRAKE"},
+        {"button_lean_left", "<"},
+        {"button_lean_right", ">"},
+        {"button_pause", "II"},
+        {"button_resume", ">"},
+        {"button_restart", "RESTART"},
+        {"button_retry", "RETRY"},
+        {"button_camera", "VIEW"},
+        {"Menu-Item-NextLevel", "NEXT"},
+        {"Menu-Item-UnlockNext", "UNLOCK"},
+        {"Menu-Item-PlayAgain", "AGAIN"},
+        {"Menu-Item-LevelList", "LEVELS"},
+        {"Menu-Item-EditLevel", "EDIT"},
+        {"Level-Editor-Item-EditLevel", "EDIT"},
+        {"Level-Editor-Item-TestLevel", "TEST"},
+        {"Level-Editor-Item-Locations", "PLACES"},
+        {"Level-Editor-Item-SnapOff", "SNAP\nOFF"},
+        {"Level-Editor-Item-SnapOn", "SNAP\nON"},
+        {"Level-Editor-OK-Sign", "OK"},
+        {"Level-Editor-No1", "1"},
+        {"Level-Editor-No2", "2"},
+        {"Menu-Item-Icon-Empty", ""},
+        {"Menu-Item-NotificationBubble", ""},
+        {"Menu-Item-Icon-Checkpoints-01-Extra", "+"},
+        {"Menu-Item-Icon-Checkpoints-02-Some", "1/2"},
+        {"Menu-Item-Icon-Checkpoints-03-None", "0"},
+        {"Menu-Item-Icon-Golden-Kostrel", "*"},
+        {"Menu-Item-Checkpoints-01-Extra", "MORE CHECKPOINTS"},
+        {"Menu-Item-Checkpoints-02-Some", "SOME CHECKPOINTS"},
+        {"Menu-Item-Checkpoints-03-None", "NO CHECKPOINTS"},
+        {"Menu-Item-MoreGames", "MORE"},
+        {"Menu-Item-Leaderboards", "BEST"},
+        {"Menu-Item-Achievements", "AWARDS"},
+        {"Menu-Item-Easy-Blue", "EASY"},
+        {"Card-00-Tutorial", "TUTORIAL"},
+        {"Card-01-Easy", "EASY"},
+        {"Card-02-Medium", "MEDIUM"},
+        {"Card-03-Hard", "HARD"},
+        {"Card-04-Extreme", "EXTREME"},
+        {"Card-Locked-01-Easy", "LOCKED"},
+        {"Card-Locked-02-Medium", "LOCKED"},
+        {"Card-Locked-03-Hard", "LOCKED"},
+        {"Card-Locked-04-Extreme", "LOCKED"},
+        {"Card-05-User", "YOUR LEVELS"},
+        {"Card-06-UserMenu", "USER LEVELS"},
+        {"Card-07-Joker-Orvald", "BONUS"},
+        {"Card-08-Joker-Kostrel", "BONUS"},
+        {"Card-10-More", "MORE LEVELS"},
+        {"Card-Tag-Downloaded", "DOWNLOADED"},
+        {"Card-Tag-MyLevel", "MINE"},
+        {"Card-Tag-NewLevel", "NEW"},
+        {"Card-Tag-FeaturedUserLevel", "FEATURED"},
+        {"Card-Tag-ContestWinner", "WINNER"},
+        {"kostrel-more-games", "MORE GAMES"},
+        {"watch-replay-button-example", "WATCH REPLAY"},
+        {"watch-replays-button-example", "WATCH REPLAYS"},
+        {"Store-Selector-Tag-Orange", ""},
+        {"le_icon_edit", "EDIT"},
+        {"le_icon_delete2", "DEL"},
+    };
+    std::string button = entry;
+    for (const char* suffix : {"-Pressed", "_pressed"})
+        if (const size_t at = button.find(suffix); at != std::string::npos)
+            button.erase(at);
+    for (const auto& c : kCaptions)
+        if (button == c.entry)
+            return c.text;
+    return nullptr;
+}
+
+// The caption a sprite shows: its own words for a player, else its name
+// without the usual prefixes.
 std::string caption(const std::string& entry)
 {
+    if (const char* text = playerCaption(entry))
+        return text;
     std::string text = entry;
     for (const char* prefix : {"Level-Editor-Item-", "Level-Editor-", "Menu-Item-", "Store-Selector-",
                                "button_", "Button-", "Settings-", "Minimap-", "Card-", "Tutorial-"})
@@ -78,17 +176,127 @@ Rgba baseColour(const std::string& entry)
         const char* word;
         Rgba colour;
     } kWords[] = {
-        {"Wood", {150, 100, 55, 255}},   {"Rock-01", {130, 130, 125, 255}}, {"Rock-02", {110, 95, 80, 255}},
-        {"Ice", {170, 215, 240, 255}},   {"Dynamic", {220, 140, 40, 255}},  {"destroyed", {60, 55, 50, 255}},
-        {"Red", {210, 40, 40, 255}},     {"Yellow", {235, 200, 40, 255}},   {"Blue", {50, 110, 210, 255}},
-        {"Brown", {130, 85, 50, 255}},   {"Green", {60, 190, 80, 255}},     {"Locked", {110, 110, 120, 255}},
-        {"Easy", {70, 170, 80, 255}},    {"Medium", {60, 120, 200, 255}},   {"Hard", {200, 110, 40, 255}},
-        {"Extreme", {190, 40, 60, 255}},
+        {"Crashed", {200, 50, 40, 255}},  {"Wood", {150, 100, 55, 255}},   {"Rock-01", {130, 130, 125, 255}},
+        {"Rock-02", {110, 95, 80, 255}},  {"Ice", {170, 215, 240, 255}},   {"Dynamic", {220, 140, 40, 255}},
+        {"destroyed", {60, 55, 50, 255}}, {"Red", {210, 40, 40, 255}},     {"Yellow", {235, 200, 40, 255}},
+        {"Blue", {50, 110, 210, 255}},    {"Brown", {130, 85, 50, 255}},   {"Green", {60, 190, 80, 255}},
+        {"Locked", {110, 110, 120, 255}}, {"Easy", {70, 170, 80, 255}},    {"Medium", {60, 120, 200, 255}},
+        {"Hard", {200, 110, 40, 255}},    {"Extreme", {190, 40, 60, 255}},
     };
     for (const auto& w : kWords)
         if (entry.find(w.word) != std::string::npos)
             return w.colour;
     return nameColour(caption(entry));
+}
+
+// The race controls and the resume button show arrows: 0 left, 1 right,
+// 2 up, 3 down; -1 for every other sprite.
+int arrowDirection(const std::string& entry)
+{
+    const struct
+    {
+        const char* prefix;
+        int direction;
+    } kArrows[] = {{"button_lean_left", 0}, {"button_lean_right", 1}, {"button_resume", 1}};
+    for (const auto& a : kArrows)
+        if (entry.rfind(a.prefix, 0) == 0)
+            return a.direction;
+    return -1;
+}
+
+void arrowShape(SpriteImage& s, int direction, Rgba colour)
+{
+    const float w = float(s.width), h = float(s.height);
+    const float side = std::min(w, h) * 0.42f;
+    // Pointing right around the centre, turned for the other directions.
+    const std::vector<std::pair<float, float>> right = {{-0.5f, -0.18f}, {0.05f, -0.18f}, {0.05f, -0.45f},
+                                                        {0.5f, 0.0f},    {0.05f, 0.45f},  {0.05f, 0.18f},
+                                                        {-0.5f, 0.18f}};
+    std::vector<std::pair<float, float>> shape;
+    for (auto [x, y] : right)
+    {
+        const float tx = direction == 0 ? -x : direction == 2 ? y : direction == 3 ? -y : x;
+        const float ty = direction == 2 ? -x : direction == 3 ? x : y;
+        shape.push_back({w / 2 + tx * side * 2, h / 2 + ty * side * 2});
+    }
+    fillPolygon(s, shape, colour);
+}
+
+// A small picture of the game for the loading fades: a sky over hills of
+// one of the themes, a ramp and a rider on the bike, leaning into the jump.
+void ridingPicture(SpriteImage& s, int variant)
+{
+    const struct
+    {
+        Rgba skyTop, skyLow, hills, ground;
+    } kLooks[] = {
+        {{40, 110, 200, 255}, {185, 225, 250, 255}, {70, 150, 70, 255}, {95, 70, 45, 255}},
+        {{70, 105, 150, 255}, {215, 230, 240, 255}, {230, 238, 245, 255}, {110, 115, 125, 255}},
+        {{60, 130, 200, 255}, {250, 215, 160, 255}, {215, 170, 100, 255}, {170, 120, 70, 255}},
+        {{5, 10, 40, 255}, {40, 60, 120, 255}, {30, 45, 80, 255}, {50, 50, 70, 255}},
+        {{0, 0, 0, 255}, {30, 30, 45, 255}, {150, 150, 155, 255}, {110, 110, 115, 255}},
+    };
+    const auto& look = kLooks[variant % 5];
+    const float w = float(s.width), h = float(s.height);
+    verticalGradient(s, look.skyTop, look.skyLow);
+    fillPolygon(s,
+                {{0, h * 0.62f},
+                 {w * 0.2f, h * 0.42f},
+                 {w * 0.45f, h * 0.58f},
+                 {w * 0.7f, h * 0.36f},
+                 {w, h * 0.55f},
+                 {w, h},
+                 {0, h}},
+                look.hills);
+    fillPolygon(s, {{0, h * 0.8f}, {w, h * 0.8f}, {w, h}, {0, h}}, look.ground);
+    // The ramp, and the bike above its lip.
+    fillPolygon(s, {{w * 0.55f, h * 0.8f}, {w * 0.78f, h * 0.8f}, {w * 0.78f, h * 0.6f}},
+                Rgba{150, 100, 55, 255});
+    const Rgba dark{25, 25, 30, 255}, body{210, 50, 40, 255}, helmet{245, 200, 40, 255};
+    const float r = h * 0.09f, cx = w * 0.36f, cy = h * 0.55f;
+    auto wheel = [&](float x, float y)
+    {
+        SpriteImage tyre = solidSprite("", int(r * 2) + 4, int(r * 2) + 4, Rgba{0, 0, 0, 0});
+        ring(tyre, dark, r - r * 0.18f, r * 0.36f);
+        ring(tyre, Rgba{200, 200, 210, 255}, r * 0.35f, r * 0.2f);
+        for (int ty = 0; ty < tyre.height; ++ty)
+            for (int tx = 0; tx < tyre.width; ++tx)
+            {
+                const std::uint8_t* p = &tyre.rgba[(size_t(ty) * tyre.width + tx) * 4];
+                if (p[3] > 0)
+                    fillRect(s, int(x - r) - 2 + tx, int(y - r) - 2 + ty, 1, 1, Rgba{p[0], p[1], p[2], p[3]});
+            }
+    };
+    wheel(cx - r * 1.6f, cy + r * 0.5f);
+    wheel(cx + r * 1.6f, cy - r * 0.3f);
+    fillPolygon(s,
+                {{cx - r * 1.6f, cy + r * 0.4f},
+                 {cx - r * 0.2f, cy - r * 0.6f},
+                 {cx + r * 1.2f, cy - r * 1.1f},
+                 {cx + r * 1.6f, cy - r * 0.4f},
+                 {cx + r * 0.3f, cy + r * 0.2f}},
+                body);
+    fillPolygon(s,
+                {{cx - r * 0.4f, cy - r * 0.7f},
+                 {cx + r * 0.1f, cy - r * 2.2f},
+                 {cx + r * 0.5f, cy - r * 2.0f},
+                 {cx + r * 0.1f, cy - r * 0.6f}},
+                Rgba{40, 60, 150, 255});
+    fillPolygon(s,
+                {{cx + r * 0.1f, cy - r * 2.9f},
+                 {cx + r * 0.7f, cy - r * 2.9f},
+                 {cx + r * 0.8f, cy - r * 2.2f},
+                 {cx, cy - r * 2.1f}},
+                helmet);
+}
+
+bool isDifficultyTab(const std::string& entry)
+{
+    for (const char* tab :
+         {"Menu-Item-Easy", "Menu-Item-Medium", "Menu-Item-Hard", "Menu-Item-Extreme", "Menu-Item-Editor"})
+        if (entry.rfind(tab, 0) == 0)
+            return true;
+    return false;
 }
 
 SpriteImage draw(const Sprite& sprite)
@@ -119,24 +327,49 @@ SpriteImage draw(const Sprite& sprite)
         break;
     case Art::Panel:
         panel(s, darker(base, 20), darker(base, 60), std::min(w, h) / 5);
+        if (entry.find("Frame") != std::string::npos)
+        {
+            // The chooser's frame goes around the rider standing in it: clear inside.
+            const int border = std::min(w, h) / 12;
+            for (int y = border; y < h - border; ++y)
+                for (int x = border; x < w - border; ++x)
+                    s.rgba[(size_t(y) * w + x) * 4 + 3] = 0;
+        }
         break;
     case Art::Button:
         panel(s, pressed ? darker(base, 35) : base, darker(base, 60), std::min(w, h) / 4);
-        label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 5, w - w / 5,
-              h - 2 * (h / 5));
+        if (isDifficultyTab(entry))
+            // The tabs peek above the bar under them: their words sit in the top half.
+            label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 10, w - w / 5,
+                  h * 2 / 5);
+        else
+            label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 5, w - w / 5,
+                  h - 2 * (h / 5));
         break;
     case Art::Badge:
         s = solidSprite(entry, w, h, Rgba{0, 0, 0, 0});
         ring(s, pressed ? darker(base, 35) : base, float(std::min(w, h)) / 4.0f,
              float(std::min(w, h)) / 2.0f);
         ring(s, darker(base, 60), float(std::min(w, h)) / 2.0f - 2.0f, 3.0f);
-        label(s, caption(entry), white, w / 5, h / 3, w - 2 * (w / 5), h / 3);
+        if (const int arrow = arrowDirection(entry); arrow >= 0)
+            arrowShape(s, arrow, pressed ? darker(white, 20) : white);
+        else
+            label(s, caption(entry), white, w / 5, h / 3, w - 2 * (w / 5), h / 3);
         break;
     case Art::Picture:
+        if (entry.rfind("Loading-", 0) == 0)
+        {
+            ridingPicture(s, std::stoi(entry.substr(8)) - 1);
+            break;
+        }
         verticalGradient(s, darker(base, -25), darker(base, 35));
         fillRect(s, 0, 0, w, std::max(2, h / 40), darker(base, 60));
         fillRect(s, 0, h - std::max(2, h / 40), w, std::max(2, h / 40), darker(base, 60));
-        label(s, caption(entry), white, w / 10, h / 3, w - w / 5, h / 4);
+        if (caption(entry).find('\n') != std::string::npos)
+            // Several lines of instructions fill the picture.
+            label(s, caption(entry), white, w / 12, h / 8, w - w / 6, h - h / 4);
+        else
+            label(s, caption(entry), white, w / 10, h / 3, w - w / 5, h / 4);
         break;
     case Art::Bar:
         panel(s, base, darker(base, 50), h / 2);
@@ -164,8 +397,30 @@ SpriteImage draw(const Sprite& sprite)
         ring(s, Rgba{120, 220, 255, 230}, float(w) / 2.0f - 6.0f, 6.0f);
         break;
     case Art::Sky:
-        verticalGradient(s, darker(base, 30), darker(base, -60));
+    {
+        // Each theme's own sky, deep at the top and pale at the horizon, so
+        // that it stands apart from the hills drawn over it.
+        const struct
+        {
+            const char* theme;
+            Rgba top, horizon;
+        } kSkies[] = {
+            {"GreenHills", {40, 110, 200, 255}, {185, 225, 250, 255}},
+            {"ColdMountains", {70, 105, 150, 255}, {215, 230, 240, 255}},
+            {"Desert", {60, 130, 200, 255}, {250, 215, 160, 255}},
+            {"BlueNight", {5, 10, 40, 255}, {40, 60, 120, 255}},
+            {"HardRocks", {95, 60, 70, 255}, {235, 150, 90, 255}},
+            {"Moon", {0, 0, 0, 255}, {30, 30, 45, 255}},
+        };
+        Rgba top = darker(base, 30), horizon = darker(base, -60);
+        for (const auto& sky : kSkies)
+            if (entry.find(sky.theme) != std::string::npos)
+                top = sky.top, horizon = sky.horizon;
+        verticalGradient(s, top, horizon);
+        if (entry.find("Night") != std::string::npos || entry.find("Moon") != std::string::npos)
+            stars(s, std::uint32_t(entry.size()));
         break;
+    }
     case Art::Palette:
         s = paletteSprite(entry);
         break;
@@ -461,9 +716,55 @@ const std::vector<ModelAtlas> kModelAtlases = {
 
 } // namespace
 
+// A contact sheet for people judging the art: every sprite of the sets,
+// shrunk to fit its cell over a checker that shows its transparency, with
+// its entry name beneath.
+void writeSheet(const std::filesystem::path& file, std::initializer_list<const std::vector<Sprite>*> sets)
+{
+    constexpr int kCellW = 220, kCellH = 190, kPicture = 160, kColumns = 8;
+    std::vector<SpriteImage> sprites;
+    for (const std::vector<Sprite>* set : sets)
+        for (const Sprite& sprite : *set)
+            sprites.push_back(draw(sprite));
+    const int rows = (int(sprites.size()) + kColumns - 1) / kColumns;
+    SpriteImage sheet = solidSprite("sheet", kColumns * kCellW, rows * kCellH, Rgba{40, 40, 44, 255});
+    for (size_t i = 0; i < sprites.size(); ++i)
+    {
+        const SpriteImage& sp = sprites[i];
+        const int cx = int(i % kColumns) * kCellW, cy = int(i / kColumns) * kCellH;
+        const float scale = std::min(1.0f, float(kPicture) / float(std::max(sp.width, sp.height)));
+        const int w = std::max(1, int(float(sp.width) * scale)),
+                  h = std::max(1, int(float(sp.height) * scale));
+        const int ox = cx + (kCellW - w) / 2, oy = cy + 6 + (kPicture - h) / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const bool light = ((x / 8) + (y / 8)) % 2 == 0;
+                fillRect(sheet, ox + x, oy + y, 1, 1,
+                         light ? Rgba{150, 150, 150, 255} : Rgba{110, 110, 110, 255});
+                const int sx = std::min(sp.width - 1, int(float(x) / scale));
+                const int sy = std::min(sp.height - 1, int(float(y) / scale));
+                const std::uint8_t* q = &sp.rgba[(size_t(sy) * sp.width + sx) * 4];
+                fillRect(sheet, ox + x, oy + y, 1, 1, Rgba{q[0], q[1], q[2], q[3]});
+            }
+        label(sheet, sp.name, Rgba{235, 235, 235, 255}, cx + 4, cy + kPicture + 10, kCellW - 8, 14);
+    }
+    std::filesystem::create_directories(file.parent_path());
+    writePage(file.parent_path() / file.stem(), sheet.width, sheet.height, sheet.rgba, PageFormat::Rgba8);
+}
+
 void writeAtlases(const BundlePaths& paths)
 {
     const std::vector<Sprite> kSigns = signs();
+    const std::filesystem::path art = paths.out.parent_path() / "art";
+    writeSheet(art / "sheet-interface.png", {&kUi, &kUi2, &kUi3});
+    writeSheet(art / "sheet-elements.png", {&kElements, &kSigns});
+    writeSheet(art / "sheet-cards.png", {&kCards, &kCards2, &kTutorial});
+    writeSheet(art / "sheet-editor.png", {&kEditor, &kMenuScene});
+    std::vector<Sprite> modelTextures;
+    for (const ModelAtlas& m : kModelAtlases)
+        modelTextures.insert(modelTextures.end(), m.sprites.begin(), m.sprites.end());
+    writeSheet(art / "sheet-models.png", {&modelTextures});
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas", drawAll(kUi));
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas2", drawAll(kUi2));
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas3", drawAll(kUi3));

@@ -35,14 +35,54 @@ const Rider kRiders[6] = {
     {"driver_zuzuvu.pod", "bike_cool.pod", "Rider-ZuZuvu.png", CellDarkBlue, CellSilver},
 };
 
+// A band between two radii around the z axis, as closed segments.
+void band(MeshBuilder& b, float inner, float outer, float depth, int segments)
+{
+    for (int i = 0; i < segments; ++i)
+    {
+        const float a0 = 2 * kPi * float(i) / float(segments), a1 = 2 * kPi * float(i + 1) / float(segments);
+        b.prism({{inner * std::cos(a0), inner * std::sin(a0)},
+                 {outer * std::cos(a0), outer * std::sin(a0)},
+                 {outer * std::cos(a1), outer * std::sin(a1)},
+                 {inner * std::cos(a1), inner * std::sin(a1)}},
+                -depth / 2, depth / 2);
+    }
+}
+
+// A wheel a player knows: a dark tyre, a silver rim, six spokes and a hub.
+void wheelMesh(MeshBuilder& b, float radius)
+{
+    b.setUv(paint(CellBlack));
+    band(b, radius * 0.78f, radius, 10, 24);
+    b.setUv(paint(CellSilver));
+    band(b, radius * 0.68f, radius * 0.78f, 6, 24);
+    for (int i = 0; i < 6; ++i)
+    {
+        const float a = kPi * float(i) / 3.0f, c = std::cos(a), sn = std::sin(a), t = 1.2f;
+        const float r0 = radius * 0.12f, r1 = radius * 0.7f;
+        b.prism({{r0 * c + t * sn, r0 * sn - t * c},
+                 {r1 * c + t * sn, r1 * sn - t * c},
+                 {r1 * c - t * sn, r1 * sn + t * c},
+                 {r0 * c - t * sn, r0 * sn + t * c}},
+                -1.5f, 1.5f);
+    }
+    b.setUv(paint(CellGrey));
+    b.cylinder({0, 0, 0}, radius * 0.16f, 8, 12, 2);
+}
+
 void writeDriver(const BundlePaths& paths, const Rider& r)
 {
     ModelFile m;
     MeshBuilder body(paint(r.suit));
     body.box({0, 0, 0}, {20, 46, 20});
     m.node("driver_body", body, r.texture);
-    MeshBuilder head(paint(CellSkin));
-    head.box({0, 10, 0}, {20, 30, 20});
+    // A round helmet in the bike's colour with a dark visor over the face.
+    MeshBuilder head(paint(r.frame));
+    head.ball({0, 12, 0}, {13, 14, 13}, 14, 8);
+    head.setUv(paint(CellBlack));
+    head.box({8, 10, 0}, {8, 8, 18});
+    head.setUv(paint(CellSkin));
+    head.box({0, -4, 0}, {10, 8, 10});
     m.node("driver_head_01", head, r.texture);
     for (const char* side : {"right", "left"})
         for (int s = 1; s <= 2; ++s)
@@ -71,8 +111,8 @@ void writeBike(const BundlePaths& paths, const Rider& r)
     m.node("bike_body", frame, r.texture);
     for (auto [name, radius] : {std::pair{"bike_front_wheel", 25.0f}, std::pair{"bike_back_wheel", 23.0f}})
     {
-        MeshBuilder wheel(UvMap::cell({0.5f, 0.5f}));
-        wheel.cylinder({0, 0, 0}, radius, 8, 16, 2);
+        MeshBuilder wheel;
+        wheelMesh(wheel, radius);
         m.node(name, wheel, kWheel);
     }
     for (const char* name : {"bike_susp_front", "bike_susp_back"})

@@ -108,8 +108,26 @@ void writeThemeElements(const BundlePaths& paths, const Theme& t)
     m.node("G4_rocks", rocks, t.palette);
 
     MeshBuilder clouds(paint(CellWhite));
-    clouds.quad({300, 450, -550}, 240, 60);
-    clouds.quad({800, 520, -550}, 180, 50);
+    if (std::string(t.name) == "moon")
+    {
+        // No clouds on the moon: the blue earth hangs in its black sky.
+        clouds.setUv(paint(CellBlue));
+        clouds.flat(ellipse({700, 560}, 70, 70, 32), -560);
+        clouds.setUv(paint(CellGreen));
+        clouds.flat(ellipse({680, 580}, 30, 22, 16), -559);
+        clouds.flat(ellipse({730, 530}, 22, 16, 16), -559);
+    }
+    else
+        // Each cloud a few overlapping puffs, the lower ones a shade darker.
+        for (Vec3 c : {Vec3{300, 450, -550}, Vec3{800, 520, -550}})
+        {
+            clouds.setUv(paint(CellSilver));
+            clouds.flat(ellipse({c.x, c.y - 8}, 110, 26, 24), c.z);
+            clouds.setUv(paint(CellWhite));
+            clouds.flat(ellipse({c.x - 50, c.y + 6}, 55, 32, 20), c.z + 1);
+            clouds.flat(ellipse({c.x + 20, c.y + 18}, 65, 42, 20), c.z + 2);
+            clouds.flat(ellipse({c.x + 75, c.y + 2}, 45, 28, 20), c.z + 3);
+        }
     m.node("G5_clouds", clouds, t.palette);
     m.write(paths.out, std::string("level_elements_") + t.name + ".pod");
 }

@@ -73,6 +73,32 @@ void fillRect(SpriteImage& s, int x, int y, int w, int h, Rgba colour)
             blend(s, px, py, colour);
 }
 
+void fillPolygon(SpriteImage& s, const std::vector<std::pair<float, float>>& points, Rgba colour)
+{
+    auto inside = [&points](float x, float y)
+    {
+        bool in = false;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+        {
+            const auto [xi, yi] = points[i];
+            const auto [xj, yj] = points[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+                in = !in;
+        }
+        return in;
+    };
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+        {
+            int hits = 0;
+            for (float dy : {0.25f, 0.75f})
+                for (float dx : {0.25f, 0.75f})
+                    hits += inside(float(x) + dx, float(y) + dy);
+            if (hits > 0)
+                blend(s, x, y, colour, float(hits) / 4.0f);
+        }
+}
+
 void verticalGradient(SpriteImage& s, Rgba top, Rgba bottom)
 {
     for (int y = 0; y < s.height; ++y)
@@ -190,6 +216,24 @@ void noise(SpriteImage& s, std::uint32_t seed, int depth)
             state = state * 1664525u + 1013904223u;
             blend(s, x, y, Rgba{0, 0, 0, std::uint8_t((state >> 24) * std::uint32_t(depth) / 255)});
         }
+}
+
+void stars(SpriteImage& s, std::uint32_t seed)
+{
+    std::uint32_t state = seed * 2654435761u + 7;
+    const int count = s.width * s.height / 900;
+    for (int i = 0; i < count; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const int x = int((state >> 8) % std::uint32_t(s.width));
+        state = state * 1664525u + 1013904223u;
+        const float t = float((state >> 8) % 1000u) / 1000.0f;
+        const int y = int(t * t * float(s.height) * 0.8f);
+        const auto bright = std::uint8_t(255 - int(t * 150.0f));
+        blend(s, x, y, Rgba{255, 255, 240, bright});
+        blend(s, x + 1, y, Rgba{255, 255, 240, std::uint8_t(bright / 3)});
+        blend(s, x, y + 1, Rgba{255, 255, 240, std::uint8_t(bright / 3)});
+    }
 }
 
 SpriteImage halfSize(const SpriteImage& s)

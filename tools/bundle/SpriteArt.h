@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/bundle/AtlasPacker.h"
 
@@ -21,6 +23,9 @@ SpriteImage solidSprite(const std::string& name, int width, int height, Rgba col
 
 // Blends colour over every pixel of the rectangle (clipped to the sprite).
 void fillRect(SpriteImage& s, int x, int y, int w, int h, Rgba colour);
+// Blends colour over a simple polygon (pixel corners, either winding), its
+// edges smoothed by four samples a pixel.
+void fillPolygon(SpriteImage& s, const std::vector<std::pair<float, float>>& points, Rgba colour);
 // Top to bottom from one colour to the other.
 void verticalGradient(SpriteImage& s, Rgba top, Rgba bottom);
 // A panel: rounded corners (transparent outside), a border and a lighter top.
@@ -34,6 +39,8 @@ void ring(SpriteImage& s, Rgba colour, float radius, float width);
 // Stripes or noise over the whole sprite, darkening by up to depth (0-255).
 void stripes(SpriteImage& s, int period, int depth);
 void noise(SpriteImage& s, std::uint32_t seed, int depth);
+// Scattered small white dots, brighter and more of them near the top.
+void stars(SpriteImage& s, std::uint32_t seed);
 
 // Half the size in each direction (at least one pixel), averaging 2 x 2 blocks.
 SpriteImage halfSize(const SpriteImage& s);
