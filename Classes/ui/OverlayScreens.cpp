@@ -7,6 +7,7 @@
 #include "ui/RideHud.h"
 #include "ui/editor/EditorScreen.h"
 #include "ui/levels/LevelSelect.h"
+#include "ui/menu/MenuPanels.h"
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/EndScreens.h"
 #include "ui/userlevels/UserLevels.h"

@@ -2,5 +2,3 @@
 
 // Empty until each screen is built.
 void drawEditorMenu(GameData&, EngineContext&) {}
-void drawMoreGames(GameData&, EngineContext&) {}
-void drawAchievements(GameData&, EngineContext&) {}

@@ -7,5 +7,3 @@ class GameData;
 struct EngineContext;
 
 void drawEditorMenu(GameData& g, EngineContext& ctx);
-void drawMoreGames(GameData& g, EngineContext& ctx);
-void drawAchievements(GameData& g, EngineContext& ctx);
