@@ -50,6 +50,9 @@ std::string entryName(const std::string& name)
 // The caption a sprite shows: its name without the usual prefixes.
 std::string caption(const std::string& entry)
 {
+    // The more-games card carries only the featured level.
+    if (entry.rfind("kostrel-more-games", 0) == 0)
+        return "Featured level";
     std::string text = entry;
     for (const char* prefix : {"Level-Editor-Item-", "Level-Editor-", "Menu-Item-", "Store-Selector-",
                                "button_", "Button-", "Settings-", "Minimap-", "Card-", "Tutorial-"})

@@ -89,7 +89,7 @@ void drawLeaderboardRows(GameData& g, RenderContext& rc, float W, float H, float
                              : 0;
     const char* titles[3] = {"SOME CHECKPOINTS", "EXTRA CHECKPOINTS", "NO CHECKPOINTS"};
     rc.setTextScale(LH);
-    rc.setTextColor(0.64f, 0.64f, 0.64f, 1);
+    rc.setTextColor(0.3f, 0.3f, 0.3f, 1);
     drawCentred(rc, titles[mode], W / 2.0f, 0.82f * H);
     const float left = W / 2.0f - 0.55f * H;
     const float right = W / 2.0f + 0.55f * H;
