@@ -101,6 +101,13 @@ TEST_F(FeaturedNet, TheCardOpensTheFeaturedLevel)
     EXPECT_EQ(g.fade_function, 2);
     EXPECT_EQ(g.actual_level_name, "Canyon Run");
     EXPECT_FALSE(g.run_online) << "a later failure must not send the player back";
+
+    // Again, now from the cache.
+    g.moregames_menu_on = true;
+    g.fade_function = 0;
+    tapCard();
+    EXPECT_EQ(g.fade_function, 2);
+    EXPECT_FALSE(g.run_online) << "a cache hit clears it too";
     ctx->uiSprites[sprites::slot("kostrel-more-games.png")] = nullptr;
 }
 
