@@ -16,17 +16,21 @@
 #include "platform/Launch.h"
 #include "platform/SdlInput.h"
 #include "platform/StartupTimes.h"
+#include "platform/online/FeaturedLevel.h"
 #include "platform/online/LevelLinks.h"
 #include "platform/online/LevelUpload.h"
 #include "platform/online/LinkForwarding.h"
+#include "platform/online/MenuServices.h"
 #include "platform/online/OnlineLevels.h"
 #include "platform/online/Sharing.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "state/LeaderboardPosting.h"
 #include "sys/BundleCheck.h"
 #include "sys/CrashReporter.h"
 #include "sys/DataFolders.h"
 #include "sys/HttpClient.h"
+#include "sys/LeaderboardService.h"
 #include "sys/Settings.h"
 #include "ui/UiScreens.h"
 #include "ui/userlevels/UserLevels.h"
@@ -90,6 +94,10 @@ int main(int argc, char** argv)
     }
     GameData& g = GameData::instance();
     didFinishLaunching(g, launchOptions(line.link));
+    // The player is signed in to the desktop's own leaderboards at once.
+    const std::unique_ptr<sys::LeaderboardService> leaderboards = makeLocalLeaderboardService();
+    sys::setLeaderboardService(leaderboards.get());
+    authenticateLocalPlayer(g);
 
     WindowSettings settings;
     settings.fullScreen = settingIsOn(sys::setting("fullscreen", ""));
@@ -128,6 +136,8 @@ int main(int argc, char** argv)
         // The user-levels screen's mail and post buttons.
         userLevelsHooks().sendShareEmail = sendLevelShareEmail;
         userLevelsHooks().sendShareTweet = sendLevelShareTweet;
+        FeaturedLevel featured(online);
+        MenuServices menuServices(&featured);
         LinkListener links;
         if (!socketPath.empty() && !links.listen(socketPath))
             std::fprintf(stderr, "zandrel: another game uses this data folder; links go to it\n");

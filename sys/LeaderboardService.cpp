@@ -31,6 +31,13 @@ void answer(const std::function<void(bool)>& done, bool ok)
 
 } // namespace
 
+void LeaderboardService::loadScores(std::string_view, bool, int32_t,
+                                    std::function<void(bool, const ScorePage&)> done)
+{
+    if (done)
+        done(true, ScorePage{});
+}
+
 LeaderboardService* leaderboardService()
 {
     return g_service;
@@ -41,8 +48,8 @@ void setLeaderboardService(LeaderboardService* service)
     g_service = service;
 }
 
-LocalLeaderboardService::LocalLeaderboardService(std::string path, std::string_view secret)
-    : m_store(std::move(path))
+LocalLeaderboardService::LocalLeaderboardService(std::string path, std::string_view secret, std::string alias)
+    : m_store(std::move(path)), m_alias(std::move(alias))
 {
     m_store.setSecret(secret);
 }
@@ -80,6 +87,28 @@ void LocalLeaderboardService::resetAchievements()
         if (key.compare(0, kAchievementPrefix.size(), kAchievementPrefix) == 0)
             m_store.setFloat(key, 0.0f);
     m_store.synchronize();
+}
+
+void LocalLeaderboardService::loadScores(std::string_view board, bool friendsOnly, int32_t length,
+                                         std::function<void(bool, const ScorePage&)> done)
+{
+    ScorePage page;
+    bool held = false;
+    const int64_t value = m_store.getInteger(scoreKey(board), &held);
+    // The local player is alone on the board, and nobody's friend.
+    if (held && !friendsOnly)
+    {
+        page.localRank = 1;
+        page.maxRange = 1;
+        if (length >= 1)
+        {
+            page.ranks.push_back(1);
+            page.aliases.push_back(m_alias);
+            page.values.push_back(value);
+        }
+    }
+    if (done)
+        done(true, page);
 }
 
 int64_t LocalLeaderboardService::score(std::string_view board, bool* valid) const

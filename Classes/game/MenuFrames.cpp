@@ -10,6 +10,7 @@
 #include "game/PendingStages.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "state/LeaderboardPosting.h"
 #include "state/Preferences.h"
 #include "world/LevelEditing.h"
 #include "world/LevelFile.h"

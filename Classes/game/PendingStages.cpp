@@ -13,7 +13,6 @@
 #include "world/OnlineShareHook.h"
 #include "world/Snapshot.h"
 
-void download_featured_level_code(GameData&) {}
 
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
 {
@@ -44,6 +43,3 @@ void uploadLevel(GameData& g, int32_t fileId, int32_t slot)
     if (const auto& upload = onlineShareHooks().uploadLevel)
         upload(g, fileId, slot);
 }
-void postOverallScore(GameData&) {}
-void postLevelTime(GameData&, int32_t) {}
-void syncAchievements(GameData&) {}

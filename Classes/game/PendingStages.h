@@ -17,7 +17,6 @@ struct SnapshotServices;
 
 // ---- Start-up.
 void installContactListener(GameData& g);
-void download_featured_level_code(GameData& g);
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx);
 
 // ---- Race rules: controls, camera, flips, checkpoints, the race step.
@@ -42,6 +41,3 @@ void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
 // ---- Platform shell and online services.
 void showUploadWaitAlert(GameData& g, const char* title);
 void uploadLevel(GameData& g, int32_t fileId, int32_t slot);
-void postOverallScore(GameData& g);
-void postLevelTime(GameData& g, int32_t luid);
-void syncAchievements(GameData& g);

@@ -10,6 +10,7 @@
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "state/LeaderboardPosting.h"
 #include "state/Preferences.h"
 #include "sys/VideoRecorder.h"
 #include "world/RaceReset.h"
@@ -127,8 +128,12 @@ void AppController::applicationDidBecomeActive()
     EngineContext* ctx = EngineContext::instance();
     SoundSystem::endInterruption();
     g.shutting_down = false;
-    // No tweet accounts to look for, and no leaderboard rows to reload: the
-    // desktop's services have neither.
+    // No tweet accounts to look for; the top lists are read again.
+    if (g.gc_available)
+    {
+        loadFriendsLeaderboard(g);
+        loadGlobalTopLeaderboard(g);
+    }
     if (ctx)
         ctx->buildShadowCasters = 1;
     link.startAnimation();

@@ -130,7 +130,7 @@ DeviceClass didFinishLaunching(GameData& g, const LaunchOptions& options)
 
     // The window opens in landscape-right.
     g.flip_screen = true;
-    // No leaderboard service is signed in to here (it is a stand-in), and the
-    // video service needs no client identifier: the desktop's records nothing.
+    // The leaderboard service signs in once it is installed (app/main.cpp);
+    // the video service needs no client identifier: the desktop's records nothing.
     return device;
 }

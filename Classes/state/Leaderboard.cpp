@@ -47,6 +47,13 @@ void LeaderboardTables::setAchievement(std::string_view identifier, bool unlocke
     }
 }
 
+void LeaderboardTables::setAchievementSubmitted(std::string_view identifier)
+{
+    for (int32_t i = 0; i < achievements_count && i < kAchievementCapacity; ++i)
+        if (achievements[i].identifier == identifier)
+            achievements[i].submitted = true;
+}
+
 void LeaderboardTables::updateAchievement(std::string_view identifier, float percent)
 {
     for (int32_t i = 0; i < achievements_count; ++i)

@@ -55,6 +55,8 @@ struct LeaderboardTables
     void addAchievement(std::string_view identifier, bool unlocked, bool submitted, float percent);
     // Sets the last record with this identifier; an unknown one is ignored.
     void setAchievement(std::string_view identifier, bool unlocked, bool submitted, float percent);
+    // The service accepted the record's current percent; an unknown identifier is ignored.
+    void setAchievementSubmitted(std::string_view identifier);
     // The percent comes last. A float or an integer in a flag's place would
     // convert silently and store the percent as flags, so such calls do not
     // compile.

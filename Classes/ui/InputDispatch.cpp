@@ -31,7 +31,8 @@ InputBranch mainMenuBranch(const GameData& g, InputBranch settings, InputBranch 
         return settings;
     if (g.character_menu_on)
         return chooser;
-    if (g.moregames_menu_on)
+    // The achievements and leaderboard panels share the more-games branch.
+    if (g.moregames_menu_on || g.achievements_on || g.gc_leaderboards_on)
         return moreGames;
     return menu;
 }

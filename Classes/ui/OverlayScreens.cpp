@@ -8,6 +8,7 @@
 #include "ui/editor/EditorMenu.h"
 #include "ui/editor/EditorScreen.h"
 #include "ui/levels/LevelSelect.h"
+#include "ui/menu/MenuPanels.h"
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/EndScreens.h"
 #include "ui/userlevels/UserLevels.h"

@@ -5,6 +5,7 @@
 #include "ui/editor/EditorInput.h"
 #include "ui/editor/EditorMenu.h"
 #include "ui/levels/LevelSelect.h"
+#include "ui/menu/MenuPanels.h"
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/RaceInput.h"
 #include "ui/userlevels/UserLevels.h"
@@ -25,8 +26,8 @@ const ScreenBranches& screenBranches()
         .chooserPress = chooserPress,
         .chooserDrag = chooserDrag,
         .chooserRelease = chooserRelease,
-        .moreGamesPress = pendingBranch,
-        .moreGamesRelease = pendingBranch,
+        .moreGamesPress = moreGamesPress,
+        .moreGamesRelease = moreGamesRelease,
         .mainMenuPress = mainMenuPress,
         .mainMenuDrag = mainMenuDrag,
         .mainMenuRelease = mainMenuRelease,

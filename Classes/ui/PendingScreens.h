@@ -6,5 +6,3 @@
 class GameData;
 struct EngineContext;
 
-void drawMoreGames(GameData& g, EngineContext& ctx);
-void drawAchievements(GameData& g, EngineContext& ctx);

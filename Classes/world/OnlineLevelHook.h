@@ -18,3 +18,9 @@ using OnlineLevelOpener = std::function<void(GameData& g, EngineContext& ctx, in
 OnlineLevelOpener& onlineLevelOpener();
 // Runs the installed opener, if any.
 void openOnlineLevel(GameData& g, EngineContext& ctx, int32_t id, bool edit);
+
+// Asks the levels server for today's featured level (the start-up and the
+// more-games panel); the platform's online services install the request.
+using FeaturedLevelRequest = std::function<void(GameData& g)>;
+FeaturedLevelRequest& featuredLevelRequest();
+void download_featured_level_code(GameData& g);

@@ -187,7 +187,8 @@ TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
         << log();
     EXPECT_TRUE(pollUntil(60s, [&] { return log().find("downloaded/1158/1158.dat") != std::string::npos; }))
         << log();
-    EXPECT_EQ(server.requestLog(), "GET /1158.zip\n");
+    // The start-up asks for the featured level too; the level is fetched once.
+    EXPECT_EQ(server.requestLog(), "GET /featured.txt\nGET /1158.zip\n");
     ASSERT_TRUE(game->running()) << log();
 }
 

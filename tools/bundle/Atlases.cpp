@@ -148,6 +148,9 @@ std::string caption(const std::string& entry)
 {
     if (const char* text = playerCaption(entry))
         return text;
+    // The more-games card carries only the featured level.
+    if (entry.rfind("kostrel-more-games", 0) == 0)
+        return "Featured level";
     std::string text = entry;
     for (const char* prefix : {"Level-Editor-Item-", "Level-Editor-", "Menu-Item-", "Store-Selector-",
                                "button_", "Button-", "Settings-", "Minimap-", "Card-", "Tutorial-"})

@@ -107,6 +107,9 @@ void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_
     const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), id);
     if (fileExists(paths.dat))
     {
+        // Found: a failure later on (the level's own load, say) must not
+        // send the player back to the lists as a failed download would.
+        m_g.run_online = false;
         registerAndOpen(ctx, open, false);
         return;
     }
@@ -114,6 +117,7 @@ void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_
     {
         if (isZipValid(paths.zip))
         {
+            m_g.run_online = false;
             if (unpackCachedPackage(paths, m_settings.packagePassword))
                 registerAndOpen(ctx, open, true);
             else

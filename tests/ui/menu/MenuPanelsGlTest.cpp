@@ -1,0 +1,89 @@
+// The title screen's service panels on Mesa with the bundle's sprites: each
+// shows what it is given (the featured level's name, an earned achievement,
+// the leaderboard's rows) in its own place over the dimmed menu.
+#include <vector>
+
+#include "../OverlayGlFixture.h"
+#include "state/Animations.h"
+#include "ui/OverlayPass.h"
+
+namespace
+{
+
+using uitest::near;
+using uitest::Rgba;
+
+class MenuPanelsGlTest : public uitest::OverlayGlTest
+{
+  protected:
+    void SetUp() override
+    {
+        uitest::OverlayGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GameData& g = game();
+        g.game_state = 3;
+        g.animator = &clock;
+        g.initAchievements();
+    }
+    void TearDown() override
+    {
+        game().animator = nullptr;
+        uitest::OverlayGlTest::TearDown();
+    }
+
+    // The picture's rows y0 to y1 (from the bottom), all columns.
+    std::vector<Rgba> rows(int y0, int y1)
+    {
+        clearTo(0.5f);
+        in2D([&] { drawOverlay(game(), *engine); });
+        std::vector<Rgba> out;
+        for (int y = y0; y <= y1; y += 2)
+            for (int x = 0; x < 320; x += 2)
+                out.push_back(at(x, y));
+        return out;
+    }
+    static int changed(const std::vector<Rgba>& a, const std::vector<Rgba>& b)
+    {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += near(a[i], b[i], 10) ? 0 : 1;
+        return n;
+    }
+
+    Animations clock;
+};
+
+TEST_F(MenuPanelsGlTest, EachPanelDrawsItsContentInItsOwnRows)
+{
+    GameData& g = game();
+    // More games: the featured name in the row at 0.26 H, none of it in the title rows.
+    g.moregames_menu_on = true;
+    g.featured_name = "";
+    const std::vector<Rgba> nameless = rows(40, 62);
+    const std::vector<Rgba> titleRowsBefore = rows(200, 230);
+    g.featured_name = "WWWWWWWW";
+    EXPECT_GT(changed(nameless, rows(40, 62)), 20) << "the featured name";
+    EXPECT_EQ(changed(titleRowsBefore, rows(200, 230)), 0);
+    EXPECT_LT(uitest::brightness(at(319, 120)), 200) << "the menu beside the panel is dimmed";
+    g.moregames_menu_on = false;
+
+    // Achievements: an earned one turns its row (the third, at 0.52 H) green.
+    g.achievements_on = true;
+    const std::vector<Rgba> unearned = rows(110, 126);
+    g.updateAchievement("achievement.collect_5000_coins", 100.0f);
+    const std::vector<Rgba> earned = rows(110, 126);
+    EXPECT_GT(changed(unearned, earned), 20);
+    g.achievements_on = false;
+
+    // Leaderboards: a row of the page under the mode's name, in place of the hint.
+    g.gc_leaderboards_on = true;
+    g.leaderboard_checkpoints = 0;
+    g.leaderboard_count[0] = 0;
+    const std::vector<Rgba> empty = rows(160, 176);
+    g.leaderboard_count[0] = 1;
+    g.leaderboard[0][0] = leaderboard_item{"Rider", 1, "1500000"};
+    EXPECT_GT(changed(empty, rows(160, 176)), 20) << "the first row";
+}
+
+} // namespace
