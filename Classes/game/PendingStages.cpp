@@ -13,7 +13,6 @@
 #include "world/OnlineShareHook.h"
 #include "world/Snapshot.h"
 
-
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
 {
     SnapshotServices s;

@@ -5,4 +5,3 @@
 
 class GameData;
 struct EngineContext;
-
