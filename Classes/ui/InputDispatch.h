@@ -71,7 +71,7 @@ struct ScreenBranches
     InputBranch userLevelsRelease;
 };
 
-// The game's own table (PendingBranches.cpp).
+// The game's own table (ScreenBranchTable.cpp).
 const ScreenBranches& screenBranches();
 
 // The handlers. Each runs exactly one branch, chosen by game_state as it was

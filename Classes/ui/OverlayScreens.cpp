@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "state/GameData.h"
-#include "ui/PendingScreens.h"
 #include "ui/RideHud.h"
 #include "ui/editor/EditorMenu.h"
 #include "ui/editor/EditorScreen.h"

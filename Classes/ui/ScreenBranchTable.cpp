@@ -1,6 +1,4 @@
-// The game's input branches, one per screen and phase. The screens' input is
-// not built yet: every entry is pendingBranch, which takes the touch and does
-// nothing. Each screen puts its own branch in its entries as it lands.
+// The game's input branches, one per screen and phase.
 #include "ui/InputDispatch.h"
 #include "ui/editor/EditorInput.h"
 #include "ui/editor/EditorMenu.h"
@@ -9,13 +7,6 @@
 #include "ui/menu/TitleScreen.h"
 #include "ui/race/RaceInput.h"
 #include "ui/userlevels/UserLevels.h"
-
-namespace
-{
-
-void pendingBranch(ScreenInput&) {}
-
-} // namespace
 
 const ScreenBranches& screenBranches()
 {

@@ -1,3 +1,0 @@
-#include "ui/PendingScreens.h"
-
-// Empty until each screen is built.
