@@ -129,7 +129,8 @@ void makeNewLevel(GameData& g, EngineContext& engine, int32_t fileId)
 
 int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot)
 {
-    if (slot < 1 || slot > kSaveSlotCapacity)
+    // 0 asks for a new level (the user levels' Create).
+    if (slot < 0 || slot > kSaveSlotCapacity)
         return kEditSlotOutOfRange;
     const int32_t index = slot - 1;
     const bool existing = opensExistingLevel(g, index);

@@ -36,10 +36,11 @@ class EditorTest : public LoadingTest
     }
 };
 
+// Slot 0 is the user-levels screen's Create; an empty slot's number does the same.
 TEST_F(EditorTest, FirstNewLevelTakesSlotAndFileZero)
 {
     ASSERT_EQ(race(levelWithStart(0.0, 1.0)), 0); // a race before, with bodies
-    ASSERT_EQ(editLevel(*g, *engine, 1), 0);
+    ASSERT_EQ(editLevel(*g, *engine, 0), 0);
 
     EXPECT_EQ(g->actual_les, 0);
     EXPECT_EQ(g->save_slots_count, 1);
@@ -110,7 +111,8 @@ TEST_F(EditorTest, RefusedWhenNoSlotOrNumberIsFree)
     g->save_slots[1].save_file_id = 1;
     g->save_slots[2].save_file_id = 2;
     EXPECT_EQ(editLevel(*g, *engine, 4), kEditNoFreeSlot);
-    EXPECT_EQ(editLevel(*g, *engine, 0), kEditSlotOutOfRange);
+    EXPECT_EQ(editLevel(*g, *engine, 0), kEditNoFreeSlot);
+    EXPECT_EQ(editLevel(*g, *engine, -1), kEditSlotOutOfRange);
     EXPECT_EQ(editLevel(*g, *engine, kSaveSlotCapacity + 1), kEditSlotOutOfRange);
 
     // Nothing changed: the race is still there.
