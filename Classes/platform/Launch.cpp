@@ -9,18 +9,11 @@
 #include "state/GameData.h"
 #include "state/LevelCode.h"
 #include "sys/Settings.h"
+#include "xt/base/AsciiCase.h"
 #include "xt/base/Log.h"
 
 namespace
 {
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string machineIdentifier()
 {
@@ -58,7 +51,7 @@ std::string linkHost(std::string_view url)
     if (const size_t at = rest.rfind('@'); at != std::string_view::npos)
         rest = rest.substr(at + 1);
     rest = rest.substr(0, rest.find(':'));
-    return lowered(rest);
+    return xt::asciiLower(rest);
 }
 
 std::string levelLinkCode(std::string_view url)
@@ -71,7 +64,7 @@ std::string levelLinkCode(std::string_view url)
 
 bool settingIsOn(std::string_view value)
 {
-    const std::string v = lowered(value);
+    const std::string v = xt::asciiLower(value);
     return v == "1" || v == "true" || v == "yes" || v == "on";
 }
 

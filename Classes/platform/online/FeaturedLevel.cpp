@@ -5,6 +5,7 @@
 #include "platform/online/OnlineLevels.h"
 #include "state/GameData.h"
 #include "world/OnlineLevelHook.h"
+#include "xt/base/AsciiCase.h"
 #include "xt/base/Log.h"
 
 namespace
@@ -14,14 +15,6 @@ constexpr std::string_view kPrefix = "featured:";
 constexpr size_t kCodeStart = 10;
 constexpr size_t kMinCodeLength = 4;
 constexpr int32_t kFeaturedTimeoutSeconds = 5;
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Cut to at most max bytes without splitting a UTF-8 character.
 void cutUtf8(std::string& s, size_t max)
@@ -67,7 +60,7 @@ void applyFeaturedReply(GameData& g, std::string_view text, bool failed)
     }
     g.featured_ids = reply->code;
     g.featured_name = reply->name;
-    g.new_featured_level_ready = lower(g.featured_ids) != lower(g.lastFeaturedLevelCode);
+    g.new_featured_level_ready = xt::asciiLower(g.featured_ids) != xt::asciiLower(g.lastFeaturedLevelCode);
 }
 
 FeaturedLevel::FeaturedLevel(OnlineLevelService& service) : m_service(service)

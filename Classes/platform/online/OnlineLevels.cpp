@@ -15,6 +15,7 @@
 #include "world/LevelLoadingAssets.h"
 #include "world/LevelPackage.h"
 #include "world/OnlineLevelHook.h"
+#include "xt/base/AsciiCase.h"
 #include "xt/base/Log.h"
 
 namespace
@@ -24,14 +25,6 @@ constexpr int32_t kFadeLoadLevel = 2;
 constexpr int32_t kFadeEditSlot = 3;
 constexpr int32_t kStateLevelSelect = 4;
 constexpr int32_t kStateUserLevels = 12;
-
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 } // namespace
 
@@ -277,9 +270,9 @@ void OnlineLevelService::play(const Open& open, const std::string& dat)
     m_g.loadlevel_a_add_dynamic_elements = true;
     m_g.editlevel_creator = loadLevelCreator(dat);
     if (m_g.editlevel_creator.empty())
-        m_g.editlevel_creator = upper(open.code);
+        m_g.editlevel_creator = xt::asciiUpper(open.code);
     m_g.editlevel_editor = loadLevelEditor(dat);
-    m_g.le_reshare_code = upper(open.code);
+    m_g.le_reshare_code = xt::asciiUpper(open.code);
     m_g.fadeIn(kFadeLoadLevel);
 }
 
@@ -306,7 +299,7 @@ void OnlineLevelService::copyForEditing(EngineContext& ctx, const Open& open, co
     m_g.save_slots_count += 1;
     m_g.editlevel_creator = loadLevelCreator(path);
     if (m_g.editlevel_creator.empty())
-        m_g.editlevel_creator = upper(open.code);
+        m_g.editlevel_creator = xt::asciiUpper(open.code);
     saveLevelCreator(m_g.editlevel_creator, path);
     saveUserPrefs(m_g);
     m_g.editlevel_slot_id = slot + 1;

@@ -14,6 +14,7 @@
 #include "ui/Panels.h"
 #include "ui/menu/TitleScreen.h"
 #include "world/OnlineLevelHook.h"
+#include "xt/base/AsciiCase.h"
 #include "xt/base/Log.h"
 #include "xt/gles2/Texture.h"
 
@@ -122,9 +123,7 @@ void openFeaturedLevel(ScreenInput& in)
 {
     GameData& g = in.g;
     xt::logPrintf("[DEBUG] CODE BUTTON.\n");
-    std::string code = g.featured_ids;
-    for (char& c : code)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string code = xt::asciiLower(g.featured_ids);
     if (code.size() < 4)
         return;
     g.run_online = true;

@@ -17,6 +17,7 @@
 #include "ui/levels/LevelSelect.h"
 #include "ui/levels/UserLevelOpener.h"
 #include "ui/userlevels/UserLevels.h"
+#include "xt/base/AsciiCase.h"
 
 namespace
 {
@@ -92,20 +93,6 @@ int32_t deleteBoxAt(const ScreenInput& in, const UserLevelsLayout& l)
     return -1;
 }
 
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Characters, not bytes: an accented letter is one.
 size_t characterCount(const std::string& text)
 {
@@ -148,7 +135,7 @@ void downloadTypedCode(ScreenInput& in)
 {
     GameData& g = in.g;
     runHook(userLevelsHooks().unfocusCodeField, g);
-    g.levelCodeDownload = lowerCase(g.levelCodeDownload);
+    g.levelCodeDownload = xt::asciiLower(g.levelCodeDownload);
     if (characterCount(g.levelCodeDownload) != 4)
     {
         g.ui_alert_action = -1;
@@ -230,7 +217,7 @@ void openReshare(GameData& g, int32_t slot, const std::string& code)
 {
     g.le_reshare_menu_on = true;
     g.le_reshare_slot_id = slot;
-    g.le_reshare_code = upperCase(code);
+    g.le_reshare_code = xt::asciiUpper(code);
 }
 
 void openDownloaded(ScreenInput& in, const DownloadedLevelEntry& e, int32_t k, bool edit)
