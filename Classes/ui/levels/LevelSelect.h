@@ -14,6 +14,10 @@ struct ScreenInput;
 // difficulty's row stays where it was left.
 void selectLevelsTab(GameData& g, EngineContext& ctx, int32_t tab);
 
+// The user-levels screen (game_state 12) from the level lists: its tab and
+// the row's last card, and the main menu's tab once its scene has gone.
+void openUserLevelsScreen(GameData& g, EngineContext& ctx);
+
 // Back to the main menu from the level lists: the cards give way to the
 // menu scene.
 void leaveLevelListsToMainMenu(GameData& g, EngineContext& ctx);

@@ -36,24 +36,6 @@ DifficultyTabLayout tabs(const ScreenInput& in)
     return difficultyTabLayout(in.g, in.ctx, 1, in.g.level_difficulty_buttons_offset);
 }
 
-// The user-levels tab and the row's last card lead there alike.
-void openUserLevelsScreen(GameData& g, EngineContext& ctx)
-{
-    fillJitterTables(ctx);
-    g.menu_levels_tab = kUserLevelsTab;
-    g.drag_fade = 0.0f;
-    g.les_drag_offset = 0.0f;
-    g.actual_les = 0;
-    g.physics_debug_menu_on = false;
-    g.ingame_debug_menu_on = false;
-    g.le_cam_type = 0;
-    g.le_can_edit = true;
-    g.le_download_menu_on = false;
-    g.le_reshare_menu_on = false;
-    g.game_state = 12;
-    g.game_state_start = g.animator ? g.animator->getFrame() : 0;
-}
-
 void switchTab(GameData& g, EngineContext& ctx, int32_t tab)
 {
     if (tab == kUserLevelsTab)
@@ -168,6 +150,23 @@ void tapCard(ScreenInput& in)
 }
 
 } // namespace
+
+void openUserLevelsScreen(GameData& g, EngineContext& ctx)
+{
+    fillJitterTables(ctx);
+    g.menu_levels_tab = kUserLevelsTab;
+    g.drag_fade = 0.0f;
+    g.les_drag_offset = 0.0f;
+    g.actual_les = 0;
+    g.physics_debug_menu_on = false;
+    g.ingame_debug_menu_on = false;
+    g.le_cam_type = 0;
+    g.le_can_edit = true;
+    g.le_download_menu_on = false;
+    g.le_reshare_menu_on = false;
+    g.game_state = 12;
+    g.game_state_start = g.animator ? g.animator->getFrame() : 0;
+}
 
 void leaveLevelListsToMainMenu(GameData& g, EngineContext& ctx)
 {

@@ -46,22 +46,9 @@ void startChooserChange(GameData& g, bool open)
 // The user-levels tab: the menu scene gives way to the level cards.
 void openUserLevels(ScreenInput& in)
 {
-    GameData& g = in.g;
-    fillJitterTables(in.ctx);
-    g.menu_levels_tab = 4;
-    g.drag_fade = 0.0f;
-    g.les_drag_offset = 0.0f;
-    g.actual_les = 0;
-    g.physics_debug_menu_on = false;
-    g.ingame_debug_menu_on = false;
-    g.le_cam_type = 0;
-    g.le_can_edit = true;
+    openUserLevelsScreen(in.g, in.ctx);
     unloadMainMenuScene(in.ctx, in.ctx.lowRes != 0);
     loadLevelCards(in.ctx, in.ctx.lowRes != 0);
-    g.le_download_menu_on = false;
-    g.le_reshare_menu_on = false;
-    g.game_state = 12;
-    g.game_state_start = g.animator ? g.animator->getFrame() : 0;
 }
 
 // Sets the mode of the third under the point; true when it changed.
