@@ -13,6 +13,7 @@
 #include "tools/bundle/Bundle.h"
 #include "tools/bundle/PageFormat.h"
 #include "tools/bundle/SpriteArt.h"
+#include "tools/bundle/ThemeArt.h"
 
 namespace bundle
 {
@@ -360,6 +361,11 @@ SpriteImage draw(const Sprite& sprite)
             label(s, caption(entry), white, w / 5, h / 3, w - 2 * (w / 5), h / 3);
         break;
     case Art::Picture:
+        if (isThemePreview(entry))
+        {
+            s = themePreview(entry, w, h);
+            break;
+        }
         if (entry.rfind("Loading-", 0) == 0)
         {
             ridingPicture(s, std::stoi(entry.substr(8)) - 1);
@@ -378,12 +384,7 @@ SpriteImage draw(const Sprite& sprite)
         panel(s, base, darker(base, 50), h / 2);
         break;
     case Art::Material:
-        s = solidSprite(entry, w, h, base);
-        if (entry.find("Wood") != std::string::npos)
-            stripes(s, 16, 70);
-        else
-            noise(s, std::uint32_t(entry.size()), 60);
-        fillRect(s, 0, 0, w, 2, darker(base, 40));
+        s = propMaterial(entry, w, h);
         break;
     case Art::Sign:
         s = solidSprite(entry, w, h, Rgba{150, 100, 55, 255});
@@ -400,30 +401,8 @@ SpriteImage draw(const Sprite& sprite)
         ring(s, Rgba{120, 220, 255, 230}, float(w) / 2.0f - 6.0f, 6.0f);
         break;
     case Art::Sky:
-    {
-        // Each theme's own sky, deep at the top and pale at the horizon, so
-        // that it stands apart from the hills drawn over it.
-        const struct
-        {
-            const char* theme;
-            Rgba top, horizon;
-        } kSkies[] = {
-            {"GreenHills", {40, 110, 200, 255}, {185, 225, 250, 255}},
-            {"ColdMountains", {70, 105, 150, 255}, {215, 230, 240, 255}},
-            {"Desert", {60, 130, 200, 255}, {250, 215, 160, 255}},
-            {"BlueNight", {5, 10, 40, 255}, {40, 60, 120, 255}},
-            {"HardRocks", {95, 60, 70, 255}, {235, 150, 90, 255}},
-            {"Moon", {0, 0, 0, 255}, {30, 30, 45, 255}},
-        };
-        Rgba top = darker(base, 30), horizon = darker(base, -60);
-        for (const auto& sky : kSkies)
-            if (entry.find(sky.theme) != std::string::npos)
-                top = sky.top, horizon = sky.horizon;
-        verticalGradient(s, top, horizon);
-        if (entry.find("Night") != std::string::npos || entry.find("Moon") != std::string::npos)
-            stars(s, std::uint32_t(entry.size()));
+        s = themeSky(entry, w, h);
         break;
-    }
     case Art::Palette:
         s = paletteSprite(entry);
         break;

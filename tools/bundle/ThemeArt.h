@@ -1,0 +1,20 @@
+// The art of the six themes: each theme's sky, the prop materials that tile
+// over ramps, boxes and planks, and the editor's small theme previews.
+#pragma once
+
+#include <string>
+
+#include "tools/bundle/SpriteArt.h"
+
+namespace bundle
+{
+
+// The sky behind a theme's scene, for its atlas entry ("Desert-Sky", ...).
+SpriteImage themeSky(const std::string& entry, int width, int height);
+// A tiling prop material ("Material-Wood-01", "le_barrel_01_destroyed", ...).
+SpriteImage propMaterial(const std::string& entry, int width, int height);
+// The editor's picture of a theme ("Level-Editor-Theme-Desert", ...).
+bool isThemePreview(const std::string& entry);
+SpriteImage themePreview(const std::string& entry, int width, int height);
+
+} // namespace bundle
