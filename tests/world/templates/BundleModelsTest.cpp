@@ -278,8 +278,11 @@ TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)
                           palette,
                           {"edge", "BackgroundTile-4th", "BackgroundTile-3rd", "BackgroundTile-2nd",
                            "BackgroundTile-1st", "TrackTile", "ForegroundTile-1st"}});
+        // The decorations' soft clouds come from a picture of their own.
+        std::set<std::string> decorations = palette;
+        decorations.insert(std::string("Theme-") + t[1] + "-Clouds.png");
         models.push_back({std::string("level_elements_") + t[0] + ".pod",
-                          palette,
+                          decorations,
                           {"edge", "G1_grass", "G2_bushes", "G3_trees", "G4_rocks", "G5_clouds"}});
     }
     ASSERT_EQ(models.size(), 34u);
