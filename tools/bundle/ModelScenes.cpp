@@ -239,7 +239,7 @@ std::vector<Vec2> skylineOutline(const Layer& layer, float bottom, int seed, int
     for (int i = steps; i >= 0; --i)
     {
         const float x = kTileWidth * float(i) / float(steps);
-        p.push_back({x, layer.height * skyline(layer.shape, std::fmod(x, kTileWidth), seed)});
+        p.push_back({x, layer.height * skyline(layer.shape, x, seed)});
     }
     p.push_back({0, bottom});
     return p;
