@@ -103,7 +103,9 @@ struct Theme
 const Theme kThemes[6] = {
     {"greenhills",
      "GreenHills",
-     {{Skyline::Rolling, {3, 8}, 520, false},
+     // Only one copy of the farthest strip is drawn in this theme: it stays
+     // low, behind the next, so that its end never shows.
+     {{Skyline::Rolling, {3, 8}, 60, false},
       {Skyline::Rolling, {3, 7}, 430, false},
       {Skyline::Rolling, {7, 5}, 320, false},
       {Skyline::Rolling, {12, 5}, 200, false}},
@@ -590,24 +592,25 @@ void writeThemeElements(const BundlePaths& paths, const Theme& t)
     }
     m.node("G3_trees", trees, palette);
 
+    // Just behind the track, in front of the hills.
     MeshBuilder rocks(paintCell(t.stones.rock));
-    boulder(rocks, t, {80, 0, -450}, 70, 1);
-    boulder(rocks, t, {170, 0, -430}, 40, 2);
-    boulder(rocks, t, {560, 0, -450}, 55, 3);
+    boulder(rocks, t, {80, 0, -240}, 60, 1);
+    boulder(rocks, t, {160, 0, -225}, 34, 2);
+    boulder(rocks, t, {560, 0, -240}, 48, 3);
     if (t.stones.kind == Rocks::DeadTrees)
     {
-        deadTree(rocks, {330, 0, -440}, 200);
-        deadTree(rocks, {700, 0, -460}, 150);
+        deadTree(rocks, {330, 0, -250}, 220);
+        deadTree(rocks, {760, 0, -260}, 170);
     }
     if (t.stones.kind == Rocks::MoonRocks)
     {
         // A flag planted in the dust.
         rocks.setUv(paintCell(Cell{4, 15}));
-        rocks.box({380, 90, -440}, {4, 180, 4});
+        rocks.box({380, 90, -240}, {4, 180, 4});
         rocks.setUv(paintCell(Cell{0, 15}));
-        rocks.box({412, 160, -440}, {60, 38, 2});
+        rocks.box({412, 160, -240}, {60, 38, 2});
         rocks.setUv(paintCell(Cell{9, 0}));
-        rocks.box({412, 160, -438.5f}, {60, 8, 1});
+        rocks.box({412, 160, -238.5f}, {60, 8, 1});
     }
     m.node("G4_rocks", rocks, palette);
 

@@ -564,7 +564,7 @@ void themeLight(SpriteImage& s, const ThemeLook& look, float tall)
         skyLight(s, w * 0.78f, h * 0.16f, w * 0.035f, tall, look.light);
         break;
     case Light::LowSun:
-        skyLight(s, w * 0.7f, h * 0.5f, w * 0.05f, tall, look.light);
+        skyLight(s, w * 0.7f, h * 0.34f, w * 0.05f, tall, look.light);
         break;
     case Light::NightMoon:
         skyLight(s, w * 0.8f, h * 0.17f, w * 0.045f, tall, look.light);
