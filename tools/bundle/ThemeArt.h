@@ -9,7 +9,9 @@
 namespace bundle
 {
 
-// The sky behind a theme's scene, for its atlas entry ("Desert-Sky", ...).
+// The pictures of a theme's atlas besides its palette: the sky behind the
+// scene ("Desert-Sky", ...) with its sun, moon or earth, and the soft clouds
+// ("Theme-Desert-Clouds"), two of them one above the other.
 SpriteImage themeSky(const std::string& entry, int width, int height);
 // A tiling prop material ("Material-Wood-01", "le_barrel_01_destroyed", ...).
 SpriteImage propMaterial(const std::string& entry, int width, int height);

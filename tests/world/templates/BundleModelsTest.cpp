@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -278,8 +279,11 @@ TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)
                           palette,
                           {"edge", "BackgroundTile-4th", "BackgroundTile-3rd", "BackgroundTile-2nd",
                            "BackgroundTile-1st", "TrackTile", "ForegroundTile-1st"}});
+        // The decorations' soft clouds come from a picture of their own.
+        std::set<std::string> decorations = palette;
+        decorations.insert(std::string("Theme-") + t[1] + "-Clouds.png");
         models.push_back({std::string("level_elements_") + t[0] + ".pod",
-                          palette,
+                          decorations,
                           {"edge", "G1_grass", "G2_bushes", "G3_trees", "G4_rocks", "G5_clouds"}});
     }
     ASSERT_EQ(models.size(), 34u);
@@ -324,6 +328,67 @@ TEST(BundleModels, EveryMaterialTextureIsAnAtlasEntry)
             EXPECT_TRUE(entries.count(t.substr(0, t.rfind('.')))) << f.path() << " names " << t;
     }
     EXPECT_EQ(models, 90);
+}
+
+// (x, y, u, v) of every vertex of the named mesh node; empty without it.
+std::vector<std::array<float, 4>> nodeVertices(const PodScene& s, const std::string& name)
+{
+    std::vector<std::array<float, 4>> out;
+    for (uint32_t i = 0; i < s.numMeshNodes; ++i)
+    {
+        if (s.nodes[i].name != name || s.nodes[i].nIdx < 0)
+            continue;
+        const SPODMesh& mesh = s.meshes[size_t(s.nodes[i].nIdx)];
+        for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
+        {
+            const uint8_t* p = podVertexElement(mesh, mesh.sVertex, v);
+            const uint8_t* t = podVertexElement(mesh, mesh.psUVW[0], v);
+            out.push_back({podComponent(mesh.sVertex.eType, p, 0), podComponent(mesh.sVertex.eType, p, 1),
+                           podComponent(mesh.psUVW[0].eType, t, 0), podComponent(mesh.psUVW[0].eType, t, 1)});
+        }
+    }
+    return out;
+}
+
+// Copies of a background strip stand side by side, so its skyline must end
+// at the height it starts at; and the clouds are blended straight from their
+// picture, without wrapping, so their quads must not reach past it into the
+// sky and palette beside it on the page.
+TEST(BundleModels, ThemeSkylinesMeetTheirNextCopyAndCloudsStayInTheirPicture)
+{
+    for (const char* theme : {"greenhills", "coldmountains", "desert", "bluenight", "hardrocks", "moon"})
+    {
+        SCOPED_TRACE(theme);
+        std::unique_ptr<PodScene> scene = read(std::string("level_base_") + theme + ".pod");
+        for (const char* layer :
+             {"BackgroundTile-4th", "BackgroundTile-3rd", "BackgroundTile-2nd", "BackgroundTile-1st"})
+        {
+            const auto vertices = nodeVertices(*scene, layer);
+            ASSERT_FALSE(vertices.empty()) << layer;
+            float left = vertices[0][0], right = vertices[0][0];
+            for (const auto& v : vertices)
+                left = std::min(left, v[0]), right = std::max(right, v[0]);
+            float leftTop = -1e9f, rightTop = -1e9f;
+            for (const auto& v : vertices)
+            {
+                if (std::fabs(v[0] - left) < 0.01f)
+                    leftTop = std::max(leftTop, v[1]);
+                if (std::fabs(v[0] - right) < 0.01f)
+                    rightTop = std::max(rightTop, v[1]);
+            }
+            EXPECT_NEAR(leftTop, rightTop, 0.5f) << layer;
+        }
+        std::unique_ptr<PodScene> elements = read(std::string("level_elements_") + theme + ".pod");
+        const auto clouds = nodeVertices(*elements, "G5_clouds");
+        ASSERT_FALSE(clouds.empty());
+        for (const auto& v : clouds)
+        {
+            EXPECT_GE(v[2], -1e-4f);
+            EXPECT_LE(v[2], 1.0f + 1e-4f);
+            EXPECT_GE(v[3], -1e-4f);
+            EXPECT_LE(v[3], 1.0f + 1e-4f);
+        }
+    }
 }
 
 } // namespace

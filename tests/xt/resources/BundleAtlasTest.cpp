@@ -83,19 +83,33 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
         {"20/VuvedaviAndBikeAtlas", 1, {{"Rider-Vuvedavi", {256, 256}}}},
         {"20/ZuZuvuAndBikeAtlas", 1, {{"Rider-ZuZuvu", {256, 256}}}},
         {"20/ThemeGreenHillsAtlas",
-         2,
-         {{"Theme-GreenHills-Sky", {512, 512}}, {"Theme-GreenHills-Palette", {256, 256}}}},
+         3,
+         {{"Theme-GreenHills-Sky", {512, 512}},
+          {"Theme-GreenHills-Clouds", {256, 256}},
+          {"Theme-GreenHills-Palette", {256, 256}}}},
         {"20/ThemeColdMountainsAtlas",
-         2,
-         {{"ColdMountains-Sky", {512, 512}}, {"Theme-ColdMountains-Palette", {256, 256}}}},
-        {"20/ThemeDesertAtlas", 2, {{"Desert-Sky", {512, 512}}, {"Theme-Desert-Palette", {256, 256}}}},
+         3,
+         {{"ColdMountains-Sky", {512, 512}},
+          {"Theme-ColdMountains-Clouds", {256, 256}},
+          {"Theme-ColdMountains-Palette", {256, 256}}}},
+        {"20/ThemeDesertAtlas",
+         3,
+         {{"Desert-Sky", {512, 512}},
+          {"Theme-Desert-Clouds", {256, 256}},
+          {"Theme-Desert-Palette", {256, 256}}}},
         {"20/ThemeBlueNightAtlas",
-         2,
-         {{"BlueNight-Sky", {512, 512}}, {"Theme-BlueNight-Palette", {256, 256}}}},
+         3,
+         {{"BlueNight-Sky", {512, 512}},
+          {"Theme-BlueNight-Clouds", {256, 256}},
+          {"Theme-BlueNight-Palette", {256, 256}}}},
         {"20/ThemeHardRocksAtlas",
-         2,
-         {{"HardRocks-Sky", {512, 512}}, {"Theme-HardRocks-Palette", {256, 256}}}},
-        {"20/ThemeMoonAtlas", 2, {{"Moon-Sky", {512, 512}}, {"Theme-Moon-Palette", {256, 256}}}},
+         3,
+         {{"HardRocks-Sky", {512, 512}},
+          {"Theme-HardRocks-Clouds", {256, 256}},
+          {"Theme-HardRocks-Palette", {256, 256}}}},
+        {"20/ThemeMoonAtlas",
+         3,
+         {{"Moon-Sky", {512, 512}}, {"Theme-Moon-Clouds", {256, 256}}, {"Theme-Moon-Palette", {256, 256}}}},
     };
     int total = 0;
     for (const auto& a : atlases)
@@ -119,8 +133,9 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
                  f.path().extension() == ".pvr";
     EXPECT_EQ(files, 2 * int(std::size(atlases)));
     // Interface, elements and cards with their Low twins, tutorial, editor, menu
-    // scene with its Low twin, eleven one-entry model atlases and six themes.
-    EXPECT_EQ(total, 112 + 99 + 47 + 47 + 24 + 24 + 2 + 37 + 4 + 11 + 12);
+    // scene with its Low twin, eleven one-entry model atlases and six themes
+    // (sky, clouds, palette).
+    EXPECT_EQ(total, 112 + 99 + 47 + 47 + 24 + 24 + 2 + 37 + 4 + 11 + 18);
 }
 
 TEST(BundleAtlasTest, LowAtlasesHoldWhatTheyReplaceAtHalfSize)
