@@ -1,5 +1,6 @@
 #include "ui/DifficultyTabs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/SpriteSlots.h"
@@ -8,6 +9,7 @@
 #include "state/GameData.h"
 #include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
+#include "ui/TextFit.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -63,6 +65,20 @@ int32_t starsOf(const GameData& g, int32_t difficulty)
 }
 
 } // namespace
+
+TabPercentPlace tabPercentPlace(const ScreenRect& tab, float size)
+{
+    const float margin = 0.05f * tab.h;
+    const float top = tab.y - 0.5f * tab.h - margin;
+    const float bottom = std::max(tab.y - tab.h, 0.0f) + margin;
+    const float room = top - bottom;
+    TabPercentPlace place;
+    place.size = std::min(size, room / kGlyphHeight);
+    // Figures under about a third of the asked size would not read.
+    place.shown = place.size >= size / 3.0f;
+    place.y = anchorForGlyphCentre(0.5f * (top + bottom), place.size);
+    return place;
+}
 
 int32_t difficultyPercent(int32_t difficulty, int32_t stars)
 {
@@ -167,19 +183,27 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
             sprite = ctx.uiSprites[sprites::slot("Menu-Item-Easy-Blue.tga")];
         drawSpriteQuadDefault(ctx, sprite, x, y, w, h, 1, 1, 1, alpha, 6.8f);
 
-        rc.setTextScale(g.menu_levels_tab == i ? LH * 1.6f : LH * 1.25f);
-        rc.setTextColor(1, 1, 1, textAlpha);
-        const int32_t percent = difficultyPercent(i, starsOf(g, i));
-        rc.drawTextShadowed("%d%%", x + (w - rc.textWidth("%d%%", percent)) / 2.0f, y - 0.465f * h, percent);
+        const TabPercentPlace place =
+            tabPercentPlace(layout.tabs[i], g.menu_levels_tab == i ? LH * 1.6f : LH * 1.25f);
+        if (place.shown)
+        {
+            rc.setTextScale(place.size);
+            rc.setTextColor(1, 1, 1, textAlpha);
+            const int32_t percent = difficultyPercent(i, starsOf(g, i));
+            rc.drawTextShadowed("%d%%", x + (w - rc.textWidth("%d%%", percent)) / 2.0f, place.y, percent);
+        }
 
         const int32_t n = unplayedLevelCount(g, i);
         if (n > 0)
         {
             drawSpriteQuadDefault(ctx, badge, x + w - 0.8f * bw, y + bh / 3.0f, bw, bh, 1, 1, 1, alpha, 8.0f);
             rc.setTextScale(LH * 0.8f);
+            const float size = badgeCountSize(LH * 0.8f, rc.textWidth("%d", n), bw);
+            rc.setTextScale(size);
             rc.setTextColor(1, 1, 1, textAlpha);
-            rc.drawTextShadowed("%d", x + w - d.badgeShift * bw - rc.textWidth("%d", n) / 2.0f, y + bh / 4.0f,
-                                n);
+            const float bubbleMiddle = y + bh / 3.0f - bh / 2.0f;
+            rc.drawTextShadowed("%d", x + w - d.badgeShift * bw - rc.textWidth("%d", n) / 2.0f,
+                                anchorForGlyphCentre(bubbleMiddle, size), n);
         }
     }
 

@@ -35,6 +35,7 @@
 #include "ui/editor/EditorLayout.h"
 #include "ui/levels/LevelSelect.h"
 #include "world/LevelTable.h"
+#include "world/PropCatalogue.h"
 
 namespace
 {
@@ -267,6 +268,7 @@ void tourAt(int32_t width, int32_t height, const fs::path& folder)
         t.picture("level-complete");
 
         ASSERT_TRUE(leaveRace(t));
+        t.run(20); // the tabs slide up
         t.picture("level-select");
 
         for (size_t i = 1; i < std::size(kThemeLevels); ++i)
@@ -333,6 +335,17 @@ void tourAt(int32_t width, int32_t height, const fs::path& folder)
         ASSERT_TRUE(t.reachState(kEditorState));
         t.run(10);
         t.picture("editor");
+
+        // The palette scrolled to the checkpoints, whose badges count down.
+        int32_t checkpointEntry = 0;
+        while (checkpointEntry < getVisibleObjectsCount(g) &&
+               getVisibleLeObject(g, checkpointEntry).uid != 11)
+            ++checkpointEntry;
+        ASSERT_LT(checkpointEntry, getVisibleObjectsCount(g));
+        g.le_dash_off = -90.0f * float(height) / 768.0f * float(std::max(checkpointEntry - 3, 0));
+        t.run(2);
+        t.picture("editor-palette");
+        g.le_dash_off = 0.0f;
 
         const editor::Rect menu =
             editor::pressRects(t.ctx(), float(width), float(height), float(height) / 768.0f).editorMenu;

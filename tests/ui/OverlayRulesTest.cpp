@@ -16,6 +16,7 @@
 #include "ui/OverlayPass.h"
 #include "ui/OverlayScreens.h"
 #include "ui/Panels.h"
+#include "ui/TextFit.h"
 
 namespace
 {
@@ -219,6 +220,43 @@ TEST(DifficultyTabsTest, PercentOfTheStarsIsRoundedDown)
     EXPECT_EQ(difficultyPercent(1, 147), 100);
     EXPECT_EQ(difficultyPercent(2, 0), 0);
     EXPECT_EQ(difficultyPercent(3, 21), 50);
+}
+
+TEST(DifficultyTabsTest, PercentFiguresStayInTheTabsLowerHalfAboveTheScreensEdge)
+{
+    // Tabs 72 high at 720 and 768 lines: the level lists' row (0.88 tab
+    // heights up, the selected tab a tenth higher) and the main menu's (0.49).
+    const struct
+    {
+        float top;
+        float size;
+        bool shown;
+    } cases[] = {
+        {0.88f * 72, 1.25f * 43.2f, true},
+        {0.98f * 72, 1.6f * 43.2f, true},
+        {0.88f * 77, 1.25f * 46.08f, true},
+        {0.49f * 72, 1.25f * 43.2f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.top);
+        const ScreenRect tab{0, c.top, 180, 72};
+        const TabPercentPlace p = tabPercentPlace(tab, c.size);
+        EXPECT_EQ(p.shown, c.shown);
+        if (!p.shown)
+            continue;
+        EXPECT_LE(p.size, c.size);
+        EXPECT_LE(p.y - kGlyphTop * p.size, tab.y - tab.h / 2) << "over the tab's word";
+        EXPECT_GE(p.y - kGlyphBaseline * p.size, 0.0f) << "below the screen";
+    }
+    // Where the room is there, the figures keep their size.
+    EXPECT_EQ(tabPercentPlace(ScreenRect{0, 300, 180, 120}, 54.0f).size, 54.0f);
+}
+
+TEST(DifficultyTabsTest, ABadgesCountShrinksToStayInsideItsBubble)
+{
+    EXPECT_EQ(badgeCountSize(30.0f, 18.0f, 40.0f), 30.0f); // one digit fits
+    EXPECT_FLOAT_EQ(badgeCountSize(30.0f, 36.0f, 40.0f), 20.0f);
 }
 
 TEST_F(OverlayRulesTest, BadgeCountsLevelsNotBothUnlockedAndPlayedLeavingOutHiddenOnes)

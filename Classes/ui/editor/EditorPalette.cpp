@@ -12,6 +12,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "ui/Overlay.h"
+#include "ui/TextFit.h"
 #include "ui/editor/EditorKinds.h"
 #include "ui/editor/EditorScreen.h"
 #include "world/PropCatalogue.h"
@@ -84,13 +85,12 @@ struct Entry
         const bool jetFlame = k == kJetpack && std::strcmp(name.c_str(), "le_jetpack_01-submesh1") == 0;
         const bool signFace = k == kSign && std::strcmp(name.c_str(), "le_sign_wood") != 0;
 
-        float scale = tpl.bs_radius != 0.0f ? 30.0f / tpl.bs_radius * S : 0.0f;
-        float y = item.y;
-        if (isCheckpoint(k))
-        {
-            scale *= 0.2f;
-            y -= 25.0f * S;
-        }
+        // Every kind fills its entry by its bounding sphere, the checkpoint
+        // gates too: their sphere is that of the post, which stands centred
+        // on its origin, so a fifth of it (the size for a gate modelled up
+        // from its foot) left them specks.
+        const float scale = tpl.bs_radius != 0.0f ? 30.0f / tpl.bs_radius * S : 0.0f;
+        const float y = item.y;
         // Read from right to left: node (checkpoints), the glow's own turns,
         // scale, spin, tilt, place.
         Mat4 inner = isCheckpoint(k) ? draw::frameMatrix(model, n, 0) : Mat4::identity();
@@ -149,9 +149,12 @@ struct Entry
         std::snprintf(text, sizeof text, "%d", item.left);
         m.textBuffer.assign(text);
         rc.setTextScale(lineHeight * 0.7f);
+        rc.setTextScale(badgeCountSize(lineHeight * 0.7f, rc.literalTextWidth(m.textBuffer.c_str()), bw));
         rc.setTextColor(1, 1, 1, alpha);
         const float width = rc.literalTextWidth(m.textBuffer.c_str());
-        rc.drawLiteralText(m.textBuffer.c_str(), item.x + 0.75f * bw - width / 2, item.y + 0.65f * bh);
+        const float bubbleMiddle = item.y + 0.3f * bh;
+        rc.drawLiteralText(m.textBuffer.c_str(), item.x + 0.75f * bw - width / 2,
+                           anchorForGlyphCentre(bubbleMiddle, rc.textScale()));
     }
 };
 
