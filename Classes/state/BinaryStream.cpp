@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
+#include "state/Crc32Carryless.h"
 #include "state/Random.h"
 #include "sys/AtomicFile.h"
 
@@ -60,6 +62,13 @@ uint32_t crc32Update(const uint8_t* bytes, size_t n, uint32_t value)
 {
     const CrcTables& t = kCrcTables;
     value = ~value;
+    if (n >= 64 && crc32CarrylessAvailable())
+    {
+        const size_t blocks = n & ~size_t(15);
+        value = crc32CarrylessBlocks(bytes, blocks, value);
+        bytes += blocks;
+        n -= blocks;
+    }
     for (; n >= 8; n -= 8, bytes += 8)
     {
         const uint32_t lo = value ^ loadLittleEndian32(bytes);
@@ -114,27 +123,40 @@ uint8_t keystreamByte(uint32_t& state)
     return keyOf(state);
 }
 
-void scrambleBytes(uint8_t* bytes, size_t n, uint32_t& state)
+// Narrowing sixteen lanes to sixteen key bytes is one instruction with
+// AVX-512 and a few with AVX2, against a dozen scalar steps without.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void scrambleBytes(uint8_t* bytes, size_t n,
+                                                                                uint32_t& state)
 {
     // One step after another is a chain of multiplications, each waiting for
-    // the last. Sixteen lanes, each jumping sixteen steps, run side by side.
-    constexpr size_t kLanes = 16;
+    // the last. Sixty-four lanes, each jumping sixty-four steps, run side by
+    // side in four vectors of sixteen.
+    using Lanes = uint32_t __attribute__((vector_size(64)));
+    using Keys = uint8_t __attribute__((vector_size(16)));
+    constexpr size_t kVectors = 4;
+    constexpr size_t kWidth = sizeof(Lanes) / sizeof(uint32_t);
+    constexpr size_t kLanes = kVectors * kWidth;
     constexpr LcgMap kJump = lcgSteps(kLanes);
-    uint32_t lane[kLanes];
+    Lanes lanes[kVectors];
     uint32_t s = state;
-    for (uint32_t& l : lane)
-        l = s = lcgStep(s);
+    for (Lanes& v : lanes)
+        for (size_t j = 0; j < kWidth; ++j)
+            v[j] = s = lcgStep(s);
     size_t i = 0;
     for (; i + kLanes <= n; i += kLanes)
     {
-        for (size_t j = 0; j < kLanes; ++j)
+        for (size_t k = 0; k < kVectors; ++k)
         {
-            bytes[i + j] ^= keyOf(lane[j]);
-            lane[j] = kJump.a * lane[j] + kJump.c;
+            const Keys keys = __builtin_convertvector((lanes[k] >> 16) ^ kKeystreamMask, Keys);
+            Keys block;
+            std::memcpy(&block, bytes + i + k * kWidth, sizeof block);
+            block ^= keys;
+            std::memcpy(bytes + i + k * kWidth, &block, sizeof block);
+            lanes[k] = lanes[k] * kJump.a + kJump.c;
         }
     }
     for (size_t j = 0; i + j < n; ++j)
-        bytes[i + j] ^= keyOf(lane[j]);
+        bytes[i + j] ^= keyOf(lanes[j / kWidth][j % kWidth]);
     const LcgMap all = lcgSteps(n);
     state = all.a * state + all.c;
 }
@@ -266,6 +288,21 @@ uint32_t BinaryReader::readString(char* buffer, uint32_t maxLen)
     return stored;
 }
 
+void BinaryReader::readI32s(int32_t* out, uint32_t n)
+{
+    const int64_t bytes = 4 * int64_t(n);
+    if (std::endian::native == std::endian::little && position >= m_readyFrom &&
+        m_readyEnd - position >= bytes)
+    {
+        if (n > 0)
+            std::memcpy(out, data.bytes + position, static_cast<size_t>(bytes));
+        position += static_cast<int32_t>(bytes);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = static_cast<int32_t>(readU32());
+}
+
 uint32_t BinaryReader::crc32(uint32_t start, int32_t n) const
 {
     return crcOfPrefix(data, start, n);
@@ -291,6 +328,19 @@ void BinaryWriter::writeString(const char* text, uint32_t maxLen)
     for (uint32_t i = 0; text && i < maxLen && text[i] != '\0'; ++i)
         writeU8(static_cast<uint8_t>(text[i]));
     writeU8(0);
+}
+
+void BinaryWriter::writeI32s(const int32_t* values, uint32_t n)
+{
+    if (std::endian::native != std::endian::little || scramble)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            writeU32(static_cast<uint32_t>(values[i]));
+        return;
+    }
+    assert(n <= uint32_t(INT32_MAX) / 4);
+    if (n > 0)
+        std::memcpy(data.extend(static_cast<int32_t>(4 * n)), values, 4 * size_t(n));
 }
 
 uint32_t BinaryWriter::crc32(uint32_t start, int32_t n) const

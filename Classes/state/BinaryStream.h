@@ -102,6 +102,8 @@ struct BinaryReader
             v |= static_cast<uint32_t>(readU8Slowly()) << shift;
         return v;
     }
+    // n values of readU32 in a row; one copy where they stand ready.
+    void readI32s(int32_t* out, uint32_t n);
     float readFloat()
     {
         const uint32_t bits = readU32();
@@ -172,6 +174,8 @@ struct BinaryWriter
         std::memcpy(&bits, &value, sizeof bits);
         writeU32(bits);
     }
+    // n values of writeU32 in a row, in one copy when nothing is scrambled.
+    void writeI32s(const int32_t* values, uint32_t n);
     // Up to maxLen bytes of text, then a zero byte.
     void writeString(const char* text, uint32_t maxLen);
 

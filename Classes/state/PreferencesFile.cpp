@@ -68,9 +68,12 @@ void writeLevelRecord(BinaryWriter& w, const level_info& li)
 {
     writeI32(w, li.luid);
     w.writeBool(li.unlocked);
+    // The file holds the best times rank by rank, each rank for every mode.
+    int32_t bestTimes[kBestTimeCount * kCheckpointModeCount];
     for (int32_t k = 0; k < kBestTimeCount; ++k)
         for (int32_t m = 0; m < kCheckpointModeCount; ++m)
-            writeI32(w, li.best_time[m][k]);
+            bestTimes[k * kCheckpointModeCount + m] = li.best_time[m][k];
+    w.writeI32s(bestTimes, kBestTimeCount * kCheckpointModeCount);
     for (int32_t goal = 0; goal < kGoalCount; ++goal)
         for (int32_t m = 0; m < kCheckpointModeCount; ++m)
             w.writeBool(li.goal_unlocked[m][goal]);
@@ -78,8 +81,7 @@ void writeLevelRecord(BinaryWriter& w, const level_info& li)
     {
         int32_t n = li.checkpoint_count[m] < 0 ? 0 : std::min(li.checkpoint_count[m], kSplitTimeCount);
         writeI32(w, n);
-        for (int32_t i = 0; i < n; ++i)
-            writeI32(w, li.checkpoint_times[m][i]);
+        w.writeI32s(li.checkpoint_times[m], static_cast<uint32_t>(n));
     }
     w.writeBool(li.played);
 }
@@ -366,9 +368,20 @@ void PayloadReader::readLevelRecord(level_info& li)
     if (!has(12))
         r.readBool();
     const bool modeHeld[kCheckpointModeCount] = {true, has(22), has(31)};
-    for (int32_t k = 0; k < kBestTimeCount; ++k)
-        for (int32_t m = 0; m < kCheckpointModeCount; ++m)
-            li.best_time[m][k] = modeHeld[m] ? i32() : kNoTime;
+    if (has(31))
+    {
+        int32_t bestTimes[kBestTimeCount * kCheckpointModeCount];
+        r.readI32s(bestTimes, kBestTimeCount * kCheckpointModeCount);
+        for (int32_t k = 0; k < kBestTimeCount; ++k)
+            for (int32_t m = 0; m < kCheckpointModeCount; ++m)
+                li.best_time[m][k] = bestTimes[k * kCheckpointModeCount + m];
+    }
+    else
+    {
+        for (int32_t k = 0; k < kBestTimeCount; ++k)
+            for (int32_t m = 0; m < kCheckpointModeCount; ++m)
+                li.best_time[m][k] = modeHeld[m] ? i32() : kNoTime;
+    }
     const bool goalHeld[kCheckpointModeCount] = {true, has(27), has(31)};
     for (int32_t goal = 0; goal < kGoalCount; ++goal)
         for (int32_t m = 0; m < kCheckpointModeCount; ++m)
@@ -380,16 +393,15 @@ void PayloadReader::readLevelRecord(level_info& li)
         if (!splitsHeld[m])
             continue;
         const uint32_t n = r.readU32();
-        // Split times past the row's 50 are read and dropped.
-        for (uint32_t i = 0; i < n && morePayload(); ++i)
-        {
-            int32_t t = i32();
-            if (i < static_cast<uint32_t>(kSplitTimeCount))
-            {
-                li.checkpoint_times[m][i] = t;
-                li.checkpoint_count[m] = static_cast<int32_t>(i) + 1;
-            }
-        }
+        // A time is read while it starts inside the payload; those past the
+        // row's 50 are read and dropped.
+        const int64_t room = std::max<int64_t>(0, (int64_t(payloadEnd) - r.position + 3) / 4);
+        const uint32_t stored = static_cast<uint32_t>(std::min<int64_t>(n, room));
+        const uint32_t kept = std::min<uint32_t>(stored, kSplitTimeCount);
+        r.readI32s(li.checkpoint_times[m], kept);
+        li.checkpoint_count[m] = static_cast<int32_t>(kept);
+        for (uint32_t i = kept; i < stored; ++i)
+            r.readU32();
     }
     if (has(19))
         li.played = r.readBool();

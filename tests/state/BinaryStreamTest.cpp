@@ -59,17 +59,18 @@ uint32_t bitwiseCrc(const uint8_t* bytes, size_t n, uint32_t value)
 
 TEST(Crc32, MatchesTheBitwiseDefinitionAtEveryLengthAndAlignment)
 {
-    std::vector<uint8_t> bytes(320);
+    std::vector<uint8_t> bytes(1100);
     uint32_t x = 0x9E3779B9u;
     for (uint8_t& b : bytes)
     {
         x = x * 1664525u + 1013904223u;
         b = static_cast<uint8_t>(x >> 24);
     }
-    // Every remainder after whole eight-byte blocks, from every misalignment.
+    // Every remainder after whole eight-byte blocks, from every misalignment,
+    // and every length around the 16- and 64-byte blocks of the long path.
     for (uint32_t start : {0u, 0xCBF43926u, 0x5A4F5253u})
         for (size_t offset = 0; offset < 8; ++offset)
-            for (size_t n = 0; n + offset <= bytes.size(); n += (n < 40 ? 1 : 37))
+            for (size_t n = 0; n + offset <= bytes.size(); n += (n < 300 ? 1 : 37))
                 ASSERT_EQ(crc32Update(bytes.data() + offset, n, start),
                           bitwiseCrc(bytes.data() + offset, n, start))
                     << "start " << start << " offset " << offset << " n " << n;
@@ -325,7 +326,7 @@ TEST_F(BinaryStreamTest, SaveReplacesTheOldFileAndReportsFailure)
 TEST_F(BinaryStreamTest, OnePassScramblingMatchesByteByByte)
 {
     for (uint32_t seed : {0u, 1u, 0x7fffu, 0x2345u})
-        for (size_t n = 0; n < 70; ++n)
+        for (size_t n = 0; n < 300; ++n)
         {
             std::vector<uint8_t> bytes(n);
             for (size_t i = 0; i < n; ++i)
@@ -383,3 +384,60 @@ TEST_F(BinaryStreamTest, OnePassScramblingMatchesByteByByte)
 }
 
 } // namespace
+
+// A run of values is stored and read as the same values one by one, whether
+// the bytes are scrambled as they go, in one pass, or not at all, and a run
+// that reaches past the end reads zeros there as single reads do.
+TEST_F(BinaryStreamTest, RunsOfValuesMatchSingleValuesInEveryScrambleMode)
+{
+    const int32_t values[] = {0, -1, 7, INT32_MIN, INT32_MAX, 123456789, -42};
+    constexpr uint32_t kCount = sizeof values / sizeof values[0];
+    enum class Mode
+    {
+        Plain,
+        ByteByByte,
+        OnePass
+    };
+    for (Mode mode : {Mode::Plain, Mode::ByteByByte, Mode::OnePass})
+    {
+        BinaryWriter runs;
+        BinaryWriter singles;
+        for (BinaryWriter* w : {&runs, &singles})
+        {
+            w->writeU32(0x2345);
+            w->setSeed(0x2345);
+            if (mode == Mode::ByteByByte)
+                w->setScramble(true);
+            else if (mode == Mode::OnePass)
+                w->beginScrambledRun();
+        }
+        runs.writeI32s(values, kCount);
+        for (int32_t v : values)
+            singles.writeU32(static_cast<uint32_t>(v));
+        for (BinaryWriter* w : {&runs, &singles})
+            if (mode == Mode::OnePass)
+                w->endScrambledRun();
+            else
+                w->setScramble(false);
+        ASSERT_EQ(bytesOf(runs), bytesOf(singles)) << int(mode);
+        ASSERT_TRUE(runs.saveToFile(path("runs.dat").c_str()));
+
+        BinaryReader r(path("runs.dat").c_str());
+        ASSERT_TRUE(r.ok);
+        r.position = 4;
+        if (mode == Mode::ByteByByte)
+            r.enableScramble(0x2345);
+        else if (mode == Mode::OnePass)
+            r.descrambleRest(0x2345);
+        int32_t read[kCount + 2];
+        r.readI32s(read, kCount + 2);
+        for (uint32_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(read[i], values[i]) << int(mode) << " value " << i;
+        if (mode == Mode::Plain)
+        {
+            EXPECT_EQ(read[kCount], 0);
+            EXPECT_EQ(read[kCount + 1], 0);
+        }
+        EXPECT_EQ(r.position, 4 + 4 * int32_t(kCount + 2));
+    }
+}

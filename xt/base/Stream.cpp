@@ -1,5 +1,6 @@
 #include "xt/base/Stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "xt/base/Exception.h"
@@ -28,14 +29,36 @@ int32_t InStream::read(void* dst, int32_t n)
     if (n < 1)
         return n;
     uint8_t* out = static_cast<uint8_t*>(dst);
-    for (int32_t i = 0; i < n; ++i)
+    int32_t done = 0;
+    while (done < n)
     {
-        uint32_t b = readByte();
-        if (b == kEnd)
-            return i;
-        out[i] = uint8_t(b);
+        if (bufPos < bufLen)
+        {
+            // What the buffer holds first.
+            const int32_t k = std::min(n - done, bufLen - bufPos);
+            std::memcpy(out + done, buffer + bufPos, size_t(k));
+            bufPos += k;
+            done += k;
+            continue;
+        }
+        if (n - done < kBufferSize)
+        {
+            const uint32_t b = readByte(); // refills the buffer
+            if (b == kEnd)
+                break;
+            out[done++] = uint8_t(b);
+            continue;
+        }
+        // A long run goes straight from the source, past the buffer.
+        const int32_t got = readAt(out + done, nextRead, n - done);
+        if (got <= 0)
+            break;
+        nextRead += got;
+        bufStart = nextRead;
+        bufPos = bufLen = 0;
+        done += got;
     }
-    return n;
+    return done;
 }
 
 uint32_t InStream::readU32()

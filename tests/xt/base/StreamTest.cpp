@@ -44,6 +44,30 @@ TEST_F(StreamTest, ReadsAcrossBlockBoundariesAndThenTheEndMarker)
     EXPECT_EQ(in->read(got.data(), -3), -3);
 }
 
+// Reads of every size in a row, some within the buffer, some longer than it
+// (which bypass it), keep the position and the bytes in step with byte reads.
+TEST_F(StreamTest, MixedReadSizesKeepThePositionAndTheBytes)
+{
+    std::string bytes;
+    for (int i = 0; i < 9000; ++i)
+        bytes.push_back(char(i * 13 + i / 256));
+    auto in = open(bytes);
+    size_t at = 0;
+    for (int32_t n : {1, 1023, 5, 3000, 1, 1024, 2047, 7, 1500})
+    {
+        std::vector<char> got(static_cast<size_t>(n));
+        ASSERT_EQ(in->read(got.data(), n), n) << "at " << at;
+        EXPECT_EQ(std::string(got.data(), size_t(n)), bytes.substr(at, size_t(n))) << "at " << at;
+        at += size_t(n);
+        EXPECT_EQ(in->position(), int64_t(at));
+        EXPECT_EQ(in->readByte(), uint32_t(uint8_t(bytes[at])));
+        ++at;
+    }
+    std::vector<char> rest(5000);
+    EXPECT_EQ(in->read(rest.data(), 5000), int32_t(bytes.size() - at));
+    EXPECT_EQ(in->readByte(), xt::InStream::kEnd);
+}
+
 TEST_F(StreamTest, MultiByteReadsAreLittleEndianAndIgnoreTheEnd)
 {
     auto in = open(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x01\x02\x03", 15));
