@@ -83,9 +83,6 @@ const char* playerCaption(const std::string& entry)
         {"Level-Editor-No2", "2"},
         {"Menu-Item-Icon-Empty", ""},
         {"Menu-Item-NotificationBubble", ""},
-        {"Menu-Item-Checkpoints-01-Extra", "MORE CHECKPOINTS"},
-        {"Menu-Item-Checkpoints-02-Some", "SOME CHECKPOINTS"},
-        {"Menu-Item-Checkpoints-03-None", "NO CHECKPOINTS"},
         {"Menu-Item-Easy-Blue", "EASY"},
         {"Menu-Item-Easy", "EASY"},
         {"Menu-Item-Medium", "MEDIUM"},
@@ -195,6 +192,28 @@ Rgba baseColour(const std::string& entry)
         {"Settings-Blogspot", {240, 120, 30, 255}},
         {"Settings-Facebook", {60, 90, 160, 255}},
         {"Menu-Captions", {150, 100, 55, 255}},
+        {"Menu-Item-NextLevel", {60, 170, 70, 255}},
+        {"Menu-Item-Resume", {60, 170, 70, 255}},
+        {"Menu-Item-UnlockNext", {225, 165, 30, 255}},
+        {"Menu-Item-PlayAgain", {235, 130, 35, 255}},
+        {"Menu-Item-LevelList", {60, 120, 190, 255}},
+        {"Menu-Item-EditLevel", {45, 130, 140, 255}},
+        {"Menu-Item-Download", {60, 120, 190, 255}},
+        {"Button-Twitter", {40, 150, 220, 255}},
+        {"Button-Create", {45, 150, 120, 255}},
+        {"Button-Download", {60, 120, 190, 255}},
+        {"watch-replay", {235, 130, 35, 255}},
+        {"Card-00", {125, 90, 200, 255}},
+        {"Card-05", {40, 150, 160, 255}},
+        {"Card-06", {40, 150, 160, 255}},
+        {"Card-07", {225, 150, 40, 255}},
+        {"Card-08", {225, 150, 40, 255}},
+        {"Card-10", {90, 100, 180, 255}},
+        {"Card-Tag-NewLevel", {215, 60, 50, 255}},
+        {"Card-Tag-MyLevel", {45, 150, 120, 255}},
+        {"Card-Tag-Downloaded", {60, 120, 190, 255}},
+        {"Card-Tag-Featured", {225, 150, 40, 255}},
+        {"Card-Tag-Contest", {225, 150, 40, 255}},
     };
     for (const auto& f : kFamilies)
         if (entry.rfind(f.prefix, 0) == 0)
@@ -253,6 +272,13 @@ SpriteImage draw(const Sprite& sprite)
             verticalGradient(s, darker(base, -30), darker(base, 40));
         break;
     case Art::Panel:
+        if (entry.rfind("Minimap-Checkpoint", 0) == 0)
+        {
+            // A flag on the progress bar, its pole as tall as the mark.
+            drawIcon(s, Icon::Flag, Rgba{20, 20, 25, 160}, -float(h - w) / 2 + 1.5f, 1.5f, float(h));
+            drawIcon(s, Icon::Flag, base, -float(h - w) / 2, 0, float(h));
+            break;
+        }
         if (entry.find("InputArea") != std::string::npos)
         {
             // A text field: light, set into the screen under a dark rim.
@@ -275,6 +301,11 @@ SpriteImage draw(const Sprite& sprite)
         }
         break;
     case Art::Button:
+        if (entry.rfind("Menu-Item-Checkpoints-0", 0) == 0)
+        {
+            checkpointSelector(s, entry[23] - '1');
+            break;
+        }
         buttonFace(s, pressed ? darker(base, 10) : base, float(std::min(w, h)) / 4.0f, pressed);
         if (isDifficultyTab(entry))
             // The tabs peek above the bar under them: their words sit in the top half.

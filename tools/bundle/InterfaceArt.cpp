@@ -91,8 +91,15 @@ struct SceneLook
     Rgba skyTop, skyLow, hills, ground;
 };
 
+// Where the rider rides, as parts of the picture: the middle of the bike and
+// the wheels' radius (by the picture's height).
+struct RiderPlace
+{
+    float x = 0.36f, y = 0.55f, wheel = 0.09f;
+};
+
 // Hills, a ramp and a rider on the bike over a sky, filling the sprite.
-void ridingScene(SpriteImage& s, const SceneLook& look, bool rider)
+void ridingScene(SpriteImage& s, const SceneLook& look, bool rider, RiderPlace place = {})
 {
     const float w = float(s.width), h = float(s.height);
     verticalGradient(s, look.skyTop, look.skyLow);
@@ -116,7 +123,7 @@ void ridingScene(SpriteImage& s, const SceneLook& look, bool rider)
         return;
     const Rgba dark{25, 25, 30, 255}, body{210, 50, 40, 255}, suit{40, 60, 150, 255},
         helmet{245, 200, 40, 255};
-    const float r = h * 0.09f, cx = w * 0.36f, cy = h * 0.55f;
+    const float r = h * place.wheel, cx = w * place.x, cy = h * place.y;
     auto wheel = [&](float x, float y)
     {
         fillDistance(
@@ -216,6 +223,24 @@ TextStyle captionStyle(float maxLine)
     return style;
 }
 
+struct Caption
+{
+    const char* text;
+    float x, y, w, h;
+};
+
+// Words of one picture at one size: the largest at which all of them fit.
+void captionsAtOneSize(SpriteImage& s, const std::vector<Caption>& captions, float maxLine)
+{
+    TextStyle style = captionStyle(maxLine);
+    style.weight = TextWeight::CondensedBold;
+    for (const Caption& c : captions)
+        style.maxLineHeight =
+            std::min(style.maxLineHeight, layoutText(c.text, style, c.x, c.y, c.w, c.h).lineHeight);
+    for (const Caption& c : captions)
+        drawText(s, c.text, style, int(c.x), int(c.y), int(c.w), int(c.h));
+}
+
 } // namespace
 
 void buttonFace(SpriteImage& s, Rgba base, float radius, bool pressed)
@@ -257,6 +282,52 @@ void badgeFace(SpriteImage& s, Rgba base, bool pressed, Icon icon, const std::st
     buttonWords(s, words, base, pressed, int(cx - boxW / 2), int(boxTop), int(boxW), int(boxH));
 }
 
+void checkpointSelector(SpriteImage& s, int chosen)
+{
+    const float w = float(s.width), h = float(s.height), third = w / 3.0f, radius = h * 0.3f;
+    // The same colours as the medals of the three modes on the level cards.
+    const Rgba kModes[3] = {{60, 170, 70, 255}, {50, 120, 210, 255}, {200, 60, 45, 255}};
+    const char* kWords[3] = {"EXTRA", "SOME", "NONE"};
+    const Rgba dim{85, 92, 108, 255};
+    const float rim = std::max(1.5f, h / 24.0f);
+    shade(
+        s, [&](float x, float y) { return roundedBoxDistance(x, y, 0.0f, 0.0f, w, h, radius); },
+        [&](float inside, float height) { return faceColour(dim, true, inside, height, rim); });
+    for (int i = 0; i < 3; ++i)
+    {
+        const float left = third * float(i) + (i == 0 ? rim : 1.0f),
+                    right = third * float(i + 1) - (i == 2 ? rim : 1.0f);
+        if (i == chosen)
+        {
+            const float r = i == 1 ? 2.0f : radius - rim;
+            for (int y = int(rim); y < int(h - rim); ++y)
+                for (int x = int(left); x < int(std::ceil(right)); ++x)
+                {
+                    // Round only the bar's own ends.
+                    const float d =
+                        roundedBoxDistance(float(x) + 0.5f, float(y) + 0.5f, i == 0 ? left : left - r, rim,
+                                           i == 2 ? right : right + r, h - rim, r);
+                    const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                    if (cover > 0.0f)
+                        blendPixel(s, x, y, faceColour(kModes[i], false, 10.0f, (float(y) + 0.5f) / h, 0.0f),
+                                   cover);
+                }
+        }
+        else if (i > 0 && i - 1 != chosen)
+            fillRect(s, int(third * float(i)) - 1, int(h * 0.2f), 2, int(h * 0.6f), Rgba{40, 44, 55, 200});
+        const Rgba ink = i == chosen ? kWhite : Rgba{200, 205, 215, 255};
+        const Rgba edge = i == chosen ? darker(kModes[i], 65) : Rgba{40, 44, 55, 255};
+        TextStyle big = boldOnDark(ink, edge, h * 0.4f);
+        big.maxLineHeight = h * 0.4f;
+        drawText(s, kWords[i], big, int(left + 4), int(h * 0.1f), int(right - left - 8), int(h * 0.48f));
+        TextStyle small = boldOnDark(ink, edge, h * 0.2f);
+        small.weight = TextWeight::CondensedBold;
+        small.maxLineHeight = h * 0.22f;
+        drawText(s, "CHECKPOINTS", small, int(left + 6), int(h * 0.56f), int(right - left - 12),
+                 int(h * 0.32f));
+    }
+}
+
 void cardFace(SpriteImage& s, const std::string& entry, const std::string& words, Rgba base)
 {
     const float w = float(s.width), h = float(s.height);
@@ -270,6 +341,17 @@ void cardFace(SpriteImage& s, const std::string& entry, const std::string& words
                        mix(Rgba{252, 250, 245, 255}, Rgba{226, 222, 212, 255}, height), inside - 1.5f);
         });
     const int margin = int(w * 0.065f);
+    if (entry.find("UserMenu") != std::string::npos)
+    {
+        // The user levels' card holds its own buttons: a coloured head with the
+        // card's word over plain paper.
+        const float headBottom = h * 0.17f;
+        gradientBox(s, float(margin), float(margin), w - float(margin), headBottom, w * 0.02f,
+                    darker(base, -20), darker(base, 25));
+        TextStyle style = boldOnDark(kWhite, darker(base, 70), headBottom * 0.4f);
+        drawText(s, words, style, margin * 2, margin + 2, s.width - margin * 4, int(headBottom) - margin - 4);
+        return;
+    }
     const int left = margin, top = margin, right = s.width - margin, bottom = int(h * 0.74f);
     const int pw = right - left, ph = bottom - top;
     inset(s, left, top, pw, ph,
@@ -284,14 +366,14 @@ void cardFace(SpriteImage& s, const std::string& entry, const std::string& words
                   Rgba colour;
               } const kSigns[] = {{"Joker", Icon::Star, {255, 210, 40, 255}},
                                   {"More", Icon::Plus, kWhite},
-                                  {"-05-User", Icon::Pencil, kWhite},
-                                  {"UserMenu", Icon::Tiles, kWhite}};
+                                  {"-05-User", Icon::Pencil, kWhite}};
               Icon sign = locked ? Icon::Lock : Icon::None;
               Rgba signColour{235, 235, 240, 255};
               for (const auto& k : kSigns)
                   if (entry.find(k.word) != std::string::npos)
                       sign = k.icon, signColour = k.colour;
-              ridingScene(picture, lookFor(tint), sign == Icon::None);
+              // The rider rides between the level's number and its stars.
+              ridingScene(picture, lookFor(tint), sign == Icon::None, RiderPlace{0.4f, 0.575f, 0.08f});
               // A little shade inside the window's top and left edges, as if set into the paper.
               fillRect(picture, 0, 0, picture.width, 3, Rgba{0, 0, 0, 70});
               fillRect(picture, 0, 3, 3, picture.height - 3, Rgba{0, 0, 0, 50});
@@ -303,10 +385,11 @@ void cardFace(SpriteImage& s, const std::string& entry, const std::string& words
                                  float(ph) * (locked ? 0.1f : 0.26f), side);
           });
     // The card's word at the top of the picture (under the lock on locked ones).
-    const int wordTop = locked ? top + int(float(ph) * 0.52f) : top + int(float(ph) * 0.05f);
-    TextStyle style = boldOnDark(kWhite, darker(base, 70), float(ph) * 0.14f);
-    style.maxLineHeight = float(ph) * 0.17f;
-    drawText(s, words, style, left + pw / 14, wordTop, pw - pw / 7, int(float(ph) * 0.18f));
+    // The level's number is written over the top left corner, so the word keeps below it.
+    const int wordTop = locked ? top + int(float(ph) * 0.52f) : int(h * 0.14f);
+    TextStyle style = boldOnDark(kWhite, darker(base, 70), float(ph) * 0.12f);
+    style.maxLineHeight = float(ph) * 0.13f;
+    drawText(s, words, style, left + pw / 14, wordTop, pw - pw / 7, int(float(ph) * 0.14f));
 }
 
 void tutorialPicture(SpriteImage& s, int screen)
@@ -340,23 +423,13 @@ void tutorialPicture(SpriteImage& s, int screen)
         keyCap(s, left, row2, key, key, "", Icon::ArrowLeft);
         keyCap(s, cx - key / 2, row2, key, key, "", Icon::ArrowDown);
         keyCap(s, cx + key / 2 + gap, row2, key, key, "", Icon::ArrowRight);
-        const struct
-        {
-            const char* text;
-            float x, y, w, h;
-        } kWords[] = {
-            {"GAS  \u00B7  W", cx - w * 0.3f, h * 0.03f, w * 0.6f, h * 0.15f},
-            {"LEAN\nBACK\n\u00B7 A", w * 0.01f, row2 - key * 0.4f, left - w * 0.02f, key * 1.8f},
-            {"LEAN\nFORWARD\n\u00B7 D", right + w * 0.01f, row2 - key * 0.4f, w * 0.99f - right, key * 1.8f},
-            {"BRAKE  \u00B7  S", cx - w * 0.3f, row2 + key + gap * 2, w * 0.6f, h * 0.15f},
-        };
-        TextStyle style = captionStyle(h * 0.075f);
-        style.weight = TextWeight::CondensedBold;
-        for (const auto& t : kWords)
-            style.maxLineHeight =
-                std::min(style.maxLineHeight, layoutText(t.text, style, t.x, t.y, t.w, t.h).lineHeight);
-        for (const auto& t : kWords)
-            drawText(s, t.text, style, int(t.x), int(t.y), int(t.w), int(t.h));
+        captionsAtOneSize(
+            s,
+            {{"GAS  \u00B7  W", cx - w * 0.3f, h * 0.03f, w * 0.6f, h * 0.15f},
+             {"LEAN\nBACK\n\u00B7 A", w * 0.01f, row2 - key * 0.4f, left - w * 0.02f, key * 1.8f},
+             {"LEAN\nFORWARD\n\u00B7 D", right + w * 0.01f, row2 - key * 0.4f, w * 0.99f - right, key * 1.8f},
+             {"BRAKE  \u00B7  S", cx - w * 0.3f, row2 + key + gap * 2, w * 0.6f, h * 0.15f}},
+            h * 0.075f);
         break;
     }
     case 2:
@@ -381,20 +454,23 @@ void tutorialPicture(SpriteImage& s, int screen)
     {
         // The editor's help: three steps, each a little drawing over its words.
         const bool first = screen == 3;
-        const float cell = w / 3, side = std::min(cell * 0.6f, h * 0.36f), top = h * 0.08f;
-        const Icon icons[2][3] = {{Icon::Pointer, Icon::Tiles, Icon::Retry},
+        const float cell = w / 3, side = std::min(cell * 0.7f, h * 0.42f), top = h * 0.1f;
+        const Icon icons[2][3] = {{Icon::Pointer, Icon::Move, Icon::Retry},
                                   {Icon::Flag, Icon::Flag, Icon::Play}};
         const Rgba colours[2][3] = {{{255, 210, 60, 255}, {235, 235, 240, 255}, {120, 220, 255, 255}},
                                     {{90, 210, 100, 255}, {235, 235, 240, 255}, {255, 210, 60, 255}}};
         const char* texts[2][3] = {{"DRAG IN\nA PIECE", "DRAG\nTO MOVE", "RING\nTO TURN"},
-                                   {"SET THE\nSTART", "SET THE\nFINISH", "TEST YOUR\nLEVEL"}};
+                                   {"SET THE\nSTART", "SET THE\nFINISH", "PLAY\nTO TEST"}};
+        std::vector<Caption> captions;
         for (int i = 0; i < 3; ++i)
         {
-            const float x = cell * float(i) + (cell - side) / 2;
-            drawIcon(s, icons[first ? 0 : 1][i], colours[first ? 0 : 1][i], x, top, side);
-            words(texts[first ? 0 : 1][i], cell * float(i) + cell * 0.04f, top + side + h * 0.05f,
-                  cell * 0.92f, h * 0.44f);
+            drawIcon(s, icons[first ? 0 : 1][i], colours[first ? 0 : 1][i],
+                     cell * float(i) + (cell - side) / 2, top, side);
+            const float wordsTop = top + side + h * 0.04f;
+            captions.push_back({texts[first ? 0 : 1][i], cell * float(i) + cell * 0.04f, wordsTop,
+                                cell * 0.92f, h * 0.93f - wordsTop});
         }
+        captionsAtOneSize(s, captions, h * 0.12f);
         break;
     }
     }

@@ -22,6 +22,10 @@ void buttonWords(SpriteImage& s, const std::string& text, Rgba base, bool presse
 // A round badge filling the sprite, with its icon, or its words when it has none.
 void badgeFace(SpriteImage& s, Rgba base, bool pressed, Icon icon, const std::string& words);
 
+// The checkpoint-mode selector: one bar of three segments (extra, some, no
+// checkpoints), the chosen one (0-2) lit in its colour, the others dimmed.
+void checkpointSelector(SpriteImage& s, int chosen);
+
 // A level card: a white polaroid frame around a picture in the card's colour,
 // the card's word at the top of the picture and an icon for the card's kind.
 // The frame is opaque up to its rounded corners.

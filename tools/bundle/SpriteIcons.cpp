@@ -280,6 +280,29 @@ Shape shapeOf(Icon icon)
                              roundedBoxDistance(x, y, 0.18f, 0.54f, 0.46f, 0.82f, 0.05f),
                              roundedBoxDistance(x, y, 0.54f, 0.54f, 0.82f, 0.82f, 0.05f)});
         };
+    case Icon::Move:
+        return [](float x, float y)
+        {
+            float d = std::min(segmentDistance(x, y, 0.3f, 0.5f, 0.7f, 0.5f, 0.045f),
+                               segmentDistance(x, y, 0.5f, 0.3f, 0.5f, 0.7f, 0.045f));
+            // One head pointing right, turned to the four sides.
+            const Points head = {{0.7f, 0.38f}, {0.88f, 0.5f}, {0.7f, 0.62f}};
+            for (int turn = 0; turn < 4; ++turn)
+            {
+                const float u = turn == 0 ? x : turn == 1 ? 1.0f - x : turn == 2 ? y : 1.0f - y;
+                const float v = turn < 2 ? y : x;
+                d = std::min(d, polygonDistance(u, v, head) - 0.01f);
+            }
+            return d;
+        };
+    case Icon::Helmet:
+        return [](float x, float y)
+        {
+            // A round shell over the chin guard, the visor cut out at the front.
+            const float shell = std::max(discDistance(x, y, 0.5f, 0.52f, 0.36f), y - 0.8f);
+            const float visor = roundedBoxDistance(x, y, 0.52f, 0.42f, 0.95f, 0.6f, 0.05f);
+            return std::max(shell, -visor);
+        };
     }
     return [](float, float) { return 1.0f; };
 }
@@ -358,6 +381,7 @@ Icon iconFor(const std::string& entry)
         {"Menu-Item-MoreGames", Icon::Tiles},
         {"Menu-Item-Icon-Checkpoints", Icon::Flag},
         {"Menu-Item-Icon-Golden", Icon::Star},
+        {"Minimap-Character", Icon::Helmet},
         {"le_icon_edit", Icon::Pencil},
         {"le_icon_delete", Icon::Bin},
     };

@@ -44,6 +44,8 @@ enum class Icon
     Pointer, // the mouse's arrow
     Plus,
     Tiles, // four squares: more to choose from
+    Move,  // four arrow heads around a centre
+    Helmet,
 };
 
 // The icon a sprite's entry shows, Icon::None for sprites without one.
