@@ -11,8 +11,10 @@
 
 #include "tools/bundle/AtlasPacker.h"
 #include "tools/bundle/Bundle.h"
+#include "tools/bundle/InterfaceArt.h"
 #include "tools/bundle/PageFormat.h"
 #include "tools/bundle/SpriteArt.h"
+#include "tools/bundle/SpriteText.h"
 #include "tools/bundle/ThemeArt.h"
 
 namespace bundle
@@ -63,50 +65,35 @@ const char* playerCaption(const std::string& entry)
     } kCaptions[] = {
         {"Plate-Crashed", "CRASHED!"},
         {"Plate-NewRecord", "NEW RECORD!"},
-        {"Tutorial-Screen-01", "LEAN: LEFT / RIGHT OR A / D\nGAS: UP OR W\nBRAKE: DOWN OR S"},
-        {"Tutorial-Screen-02", "R: RETRY FROM CHECKPOINT\nESC OR P: PAUSE\nMOUSE: PRESS THE BUTTONS"},
-        {"Tutorial-Screen-03", "DRAG PIECES FROM THE PALETTE\nDRAG TO MOVE, RING TO TURN"},
-        {"Tutorial-Screen-04", "SET START AND FINISH\nTHEN TEST YOUR LEVEL"},
-        {"Loading-01", "LOADING..."},
-        {"Loading-02", "LOADING..."},
-        {"Loading-03", "LOADING..."},
-        {"Loading-04", "LOADING..."},
-        {"Loading-05", "LOADING..."},
         {"button_accelerate", "GAS"},
         {"button_brake", "BRAKE"},
-        {"button_lean_left", "<"},
-        {"button_lean_right", ">"},
-        {"button_pause", "II"},
-        {"button_resume", ">"},
-        {"button_restart", "RESTART"},
-        {"button_retry", "RETRY"},
-        {"button_camera", "VIEW"},
-        {"Menu-Item-NextLevel", "NEXT"},
+        {"Menu-Item-Back", "\u25C0 BACK"},
+        {"Menu-Item-NextLevel", "NEXT \u25B6"},
         {"Menu-Item-UnlockNext", "UNLOCK"},
         {"Menu-Item-PlayAgain", "AGAIN"},
+        {"Menu-Item-Resume", "RESUME"},
         {"Menu-Item-LevelList", "LEVELS"},
         {"Menu-Item-EditLevel", "EDIT"},
-        {"Level-Editor-Item-EditLevel", "EDIT"},
-        {"Level-Editor-Item-TestLevel", "TEST"},
-        {"Level-Editor-Item-Locations", "PLACES"},
-        {"Level-Editor-Item-SnapOff", "SNAP\nOFF"},
-        {"Level-Editor-Item-SnapOn", "SNAP\nON"},
-        {"Level-Editor-OK-Sign", "OK"},
+        {"Level-Editor-Item-SnapOff", "OFF"},
+        {"Level-Editor-Item-SnapOn", "ON"},
+        {"Level-Editor-Difficulty-Easy", "EASY"},
+        {"Level-Editor-Difficulty-Medium", "MEDIUM"},
+        {"Level-Editor-Difficulty-Hard", "HARD"},
+        {"Level-Editor-Difficulty-Extreme", "EXTREME"},
         {"Level-Editor-No1", "1"},
         {"Level-Editor-No2", "2"},
         {"Menu-Item-Icon-Empty", ""},
         {"Menu-Item-NotificationBubble", ""},
-        {"Menu-Item-Icon-Checkpoints-01-Extra", "+"},
-        {"Menu-Item-Icon-Checkpoints-02-Some", "1/2"},
-        {"Menu-Item-Icon-Checkpoints-03-None", "0"},
-        {"Menu-Item-Icon-Golden-Kostrel", "*"},
-        {"Menu-Item-Checkpoints-01-Extra", "MORE CHECKPOINTS"},
-        {"Menu-Item-Checkpoints-02-Some", "SOME CHECKPOINTS"},
-        {"Menu-Item-Checkpoints-03-None", "NO CHECKPOINTS"},
-        {"Menu-Item-MoreGames", "MORE"},
-        {"Menu-Item-Leaderboards", "BEST"},
-        {"Menu-Item-Achievements", "AWARDS"},
         {"Menu-Item-Easy-Blue", "EASY"},
+        {"Menu-Item-Easy", "EASY"},
+        {"Menu-Item-Medium", "MEDIUM"},
+        {"Menu-Item-Hard", "HARD"},
+        {"Menu-Item-Extreme", "EXTREME"},
+        {"Menu-Item-Editor", "EDITOR"},
+        {"Menu-Item-Download", "DOWNLOAD"},
+        {"Button-Twitter", "SHARE"},
+        {"Button-Create", "CREATE"},
+        {"Button-Download", "DOWNLOAD"},
         {"Card-00-Tutorial", "TUTORIAL"},
         {"Card-01-Easy", "EASY"},
         {"Card-02-Medium", "MEDIUM"},
@@ -130,8 +117,10 @@ const char* playerCaption(const std::string& entry)
         {"watch-replay-button-example", "WATCH REPLAY"},
         {"watch-replays-button-example", "WATCH REPLAYS"},
         {"Store-Selector-Tag-Orange", ""},
-        {"le_icon_edit", "EDIT"},
-        {"le_icon_delete2", "DEL"},
+        {"Menu-Captions", "CHOOSE YOUR RIDER"},
+        {"Settings-Twitter", "t"},
+        {"Settings-Blogspot", "B"},
+        {"Settings-Facebook", "f"},
     };
     std::string button = entry;
     for (const char* suffix : {"-Pressed", "_pressed"})
@@ -175,6 +164,61 @@ std::string caption(const std::string& entry)
 // Colours a name asks for by a word in it; the rest get one of their own.
 Rgba baseColour(const std::string& entry)
 {
+    // Families of buttons share a colour, so that a screen reads as one set.
+    const struct
+    {
+        const char* prefix;
+        Rgba colour;
+    } kFamilies[] = {
+        {"button_accelerate", {60, 170, 70, 255}},
+        {"button_brake", {205, 55, 45, 255}},
+        {"button_", {55, 95, 150, 255}},
+        {"Menu-Item-Options", {60, 120, 190, 255}},
+        {"Menu-Item-MoreGames", {60, 120, 190, 255}},
+        {"Menu-Item-Achievements", {215, 150, 30, 255}},
+        {"Menu-Item-Leaderboards", {215, 150, 30, 255}},
+        {"Menu-Item-NotificationBubble", {215, 35, 40, 255}},
+        {"Menu-Item-Icon-Checkpoints-01", {60, 170, 70, 255}},
+        {"Menu-Item-Icon-Checkpoints-02", {50, 120, 210, 255}},
+        {"Menu-Item-Icon-Checkpoints-03", {200, 60, 45, 255}},
+        {"Menu-Item-Icon-Golden", {225, 170, 30, 255}},
+        {"Menu-Item-Back", {90, 100, 120, 255}},
+        {"Menu-Item-Checkpoints", {60, 120, 190, 255}},
+        {"Plate-NewRecord", {225, 165, 30, 255}},
+        {"Level-Editor-Item-", {45, 130, 140, 255}},
+        {"Level-Editor-OK", {60, 170, 70, 255}},
+        {"le_icon_delete", {200, 60, 45, 255}},
+        {"le_icon_", {45, 130, 140, 255}},
+        {"Settings-Twitter", {40, 150, 220, 255}},
+        {"Settings-Blogspot", {240, 120, 30, 255}},
+        {"Settings-Facebook", {60, 90, 160, 255}},
+        {"Menu-Captions", {150, 100, 55, 255}},
+        {"Menu-Item-NextLevel", {60, 170, 70, 255}},
+        {"Menu-Item-Resume", {60, 170, 70, 255}},
+        {"Menu-Item-UnlockNext", {225, 165, 30, 255}},
+        {"Menu-Item-PlayAgain", {235, 130, 35, 255}},
+        {"Menu-Item-LevelList", {60, 120, 190, 255}},
+        {"Menu-Item-EditLevel", {45, 130, 140, 255}},
+        {"Menu-Item-Download", {60, 120, 190, 255}},
+        {"Button-Twitter", {40, 150, 220, 255}},
+        {"Button-Create", {45, 150, 120, 255}},
+        {"Button-Download", {60, 120, 190, 255}},
+        {"watch-replay", {235, 130, 35, 255}},
+        {"Card-00", {125, 90, 200, 255}},
+        {"Card-05", {40, 150, 160, 255}},
+        {"Card-06", {40, 150, 160, 255}},
+        {"Card-07", {225, 150, 40, 255}},
+        {"Card-08", {225, 150, 40, 255}},
+        {"Card-10", {90, 100, 180, 255}},
+        {"Card-Tag-NewLevel", {215, 60, 50, 255}},
+        {"Card-Tag-MyLevel", {45, 150, 120, 255}},
+        {"Card-Tag-Downloaded", {60, 120, 190, 255}},
+        {"Card-Tag-Featured", {225, 150, 40, 255}},
+        {"Card-Tag-Contest", {225, 150, 40, 255}},
+    };
+    for (const auto& f : kFamilies)
+        if (entry.rfind(f.prefix, 0) == 0)
+            return f.colour;
     const struct
     {
         const char* word;
@@ -191,107 +235,6 @@ Rgba baseColour(const std::string& entry)
         if (entry.find(w.word) != std::string::npos)
             return w.colour;
     return nameColour(caption(entry));
-}
-
-// The race controls and the resume button show arrows: 0 left, 1 right,
-// 2 up, 3 down; -1 for every other sprite.
-int arrowDirection(const std::string& entry)
-{
-    const struct
-    {
-        const char* prefix;
-        int direction;
-    } kArrows[] = {{"button_lean_left", 0}, {"button_lean_right", 1}, {"button_resume", 1}};
-    for (const auto& a : kArrows)
-        if (entry.rfind(a.prefix, 0) == 0)
-            return a.direction;
-    return -1;
-}
-
-void arrowShape(SpriteImage& s, int direction, Rgba colour)
-{
-    const float w = float(s.width), h = float(s.height);
-    const float side = std::min(w, h) * 0.42f;
-    // Pointing right around the centre, turned for the other directions.
-    const std::vector<std::pair<float, float>> right = {{-0.5f, -0.18f}, {0.05f, -0.18f}, {0.05f, -0.45f},
-                                                        {0.5f, 0.0f},    {0.05f, 0.45f},  {0.05f, 0.18f},
-                                                        {-0.5f, 0.18f}};
-    std::vector<std::pair<float, float>> shape;
-    for (auto [x, y] : right)
-    {
-        const float tx = direction == 0 ? -x : direction == 2 ? y : direction == 3 ? -y : x;
-        const float ty = direction == 2 ? -x : direction == 3 ? x : y;
-        shape.push_back({w / 2 + tx * side * 2, h / 2 + ty * side * 2});
-    }
-    fillPolygon(s, shape, colour);
-}
-
-// A small picture of the game for the loading fades: a sky over hills of
-// one of the themes, a ramp and a rider on the bike, leaning into the jump.
-void ridingPicture(SpriteImage& s, int variant)
-{
-    const struct
-    {
-        Rgba skyTop, skyLow, hills, ground;
-    } kLooks[] = {
-        {{40, 110, 200, 255}, {185, 225, 250, 255}, {70, 150, 70, 255}, {95, 70, 45, 255}},
-        {{70, 105, 150, 255}, {215, 230, 240, 255}, {230, 238, 245, 255}, {110, 115, 125, 255}},
-        {{60, 130, 200, 255}, {250, 215, 160, 255}, {215, 170, 100, 255}, {170, 120, 70, 255}},
-        {{5, 10, 40, 255}, {40, 60, 120, 255}, {30, 45, 80, 255}, {50, 50, 70, 255}},
-        {{0, 0, 0, 255}, {30, 30, 45, 255}, {150, 150, 155, 255}, {110, 110, 115, 255}},
-    };
-    const auto& look = kLooks[variant % 5];
-    const float w = float(s.width), h = float(s.height);
-    verticalGradient(s, look.skyTop, look.skyLow);
-    fillPolygon(s,
-                {{0, h * 0.62f},
-                 {w * 0.2f, h * 0.42f},
-                 {w * 0.45f, h * 0.58f},
-                 {w * 0.7f, h * 0.36f},
-                 {w, h * 0.55f},
-                 {w, h},
-                 {0, h}},
-                look.hills);
-    fillPolygon(s, {{0, h * 0.8f}, {w, h * 0.8f}, {w, h}, {0, h}}, look.ground);
-    // The ramp, and the bike above its lip.
-    fillPolygon(s, {{w * 0.55f, h * 0.8f}, {w * 0.78f, h * 0.8f}, {w * 0.78f, h * 0.6f}},
-                Rgba{150, 100, 55, 255});
-    const Rgba dark{25, 25, 30, 255}, body{210, 50, 40, 255}, helmet{245, 200, 40, 255};
-    const float r = h * 0.09f, cx = w * 0.36f, cy = h * 0.55f;
-    auto wheel = [&](float x, float y)
-    {
-        SpriteImage tyre = solidSprite("", int(r * 2) + 4, int(r * 2) + 4, Rgba{0, 0, 0, 0});
-        ring(tyre, dark, r - r * 0.18f, r * 0.36f);
-        ring(tyre, Rgba{200, 200, 210, 255}, r * 0.35f, r * 0.2f);
-        for (int ty = 0; ty < tyre.height; ++ty)
-            for (int tx = 0; tx < tyre.width; ++tx)
-            {
-                const std::uint8_t* p = &tyre.rgba[(size_t(ty) * tyre.width + tx) * 4];
-                if (p[3] > 0)
-                    fillRect(s, int(x - r) - 2 + tx, int(y - r) - 2 + ty, 1, 1, Rgba{p[0], p[1], p[2], p[3]});
-            }
-    };
-    wheel(cx - r * 1.6f, cy + r * 0.5f);
-    wheel(cx + r * 1.6f, cy - r * 0.3f);
-    fillPolygon(s,
-                {{cx - r * 1.6f, cy + r * 0.4f},
-                 {cx - r * 0.2f, cy - r * 0.6f},
-                 {cx + r * 1.2f, cy - r * 1.1f},
-                 {cx + r * 1.6f, cy - r * 0.4f},
-                 {cx + r * 0.3f, cy + r * 0.2f}},
-                body);
-    fillPolygon(s,
-                {{cx - r * 0.4f, cy - r * 0.7f},
-                 {cx + r * 0.1f, cy - r * 2.2f},
-                 {cx + r * 0.5f, cy - r * 2.0f},
-                 {cx + r * 0.1f, cy - r * 0.6f}},
-                Rgba{40, 60, 150, 255});
-    fillPolygon(s,
-                {{cx + r * 0.1f, cy - r * 2.9f},
-                 {cx + r * 0.7f, cy - r * 2.9f},
-                 {cx + r * 0.8f, cy - r * 2.2f},
-                 {cx, cy - r * 2.1f}},
-                helmet);
 }
 
 bool isDifficultyTab(const std::string& entry)
@@ -330,7 +273,25 @@ SpriteImage draw(const Sprite& sprite)
             verticalGradient(s, darker(base, -30), darker(base, 40));
         break;
     case Art::Panel:
-        panel(s, darker(base, 20), darker(base, 60), std::min(w, h) / 5);
+        if (entry.rfind("Minimap-Checkpoint", 0) == 0)
+        {
+            // A flag on the progress bar, its pole as tall as the mark.
+            drawIcon(s, Icon::Flag, Rgba{20, 20, 25, 160}, -float(h - w) / 2 + 1.5f, 1.5f, float(h));
+            drawIcon(s, Icon::Flag, base, -float(h - w) / 2, 0, float(h));
+            break;
+        }
+        if (entry.find("InputArea") != std::string::npos)
+        {
+            // A text field: light, set into the screen under a dark rim.
+            buttonFace(s, Rgba{70, 75, 90, 255}, float(h) / 4.0f, true);
+            fillDistance(
+                s, 0, 0, float(w), float(h),
+                [&](float x, float y)
+                { return roundedBoxDistance(x, y, 4, 4, float(w) - 4, float(h) - 4, float(h) / 5.0f); },
+                Rgba{245, 245, 240, 255});
+            break;
+        }
+        buttonFace(s, darker(base, 20), float(std::min(w, h)) / 5.0f, false);
         if (entry.find("Frame") != std::string::npos)
         {
             // The chooser's frame goes around the rider standing in it: clear inside.
@@ -341,24 +302,37 @@ SpriteImage draw(const Sprite& sprite)
         }
         break;
     case Art::Button:
-        panel(s, pressed ? darker(base, 35) : base, darker(base, 60), std::min(w, h) / 4);
+        if (entry.rfind("Menu-Item-Checkpoints-0", 0) == 0)
+        {
+            checkpointSelector(s, entry[23] - '1');
+            break;
+        }
+        buttonFace(s, pressed ? darker(base, 10) : base, float(std::min(w, h)) / 4.0f, pressed);
         if (isDifficultyTab(entry))
             // The tabs peek above the bar under them: their words sit in the top half.
-            label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 10, w - w / 5,
-                  h * 2 / 5);
+            buttonWords(s, caption(entry), base, pressed, w / 10, h / 12, w - w / 5, h * 2 / 5);
         else
-            label(s, caption(entry), pressed ? darker(white, 20) : white, w / 10, h / 5, w - w / 5,
-                  h - 2 * (h / 5));
+            buttonWords(s, caption(entry), base, pressed, w / 12, h / 6, w - w / 6, h - 2 * (h / 6));
         break;
     case Art::Badge:
-        s = solidSprite(entry, w, h, Rgba{0, 0, 0, 0});
-        ring(s, pressed ? darker(base, 35) : base, float(std::min(w, h)) / 4.0f,
-             float(std::min(w, h)) / 2.0f);
-        ring(s, darker(base, 60), float(std::min(w, h)) / 2.0f - 2.0f, 3.0f);
-        if (const int arrow = arrowDirection(entry); arrow >= 0)
-            arrowShape(s, arrow, pressed ? darker(white, 20) : white);
+        if (entry == "Menu-Item-Icon-Empty")
+        {
+            // An empty slot for a medal not earned yet.
+            fillDistance(
+                s, 0, 0, float(w), float(h),
+                [&](float x, float y)
+                { return discDistance(x, y, float(w) / 2, float(h) / 2, float(w) / 2 - 1); },
+                Rgba{20, 20, 30, 110});
+            ring(s, Rgba{230, 230, 235, 200}, float(w) / 2.0f - 2.5f, 2.5f);
+            break;
+        }
+        if (const Icon icon = iconFor(entry); icon != Icon::None)
+        {
+            const char* own = playerCaption(entry);
+            badgeFace(s, base, pressed, icon, own ? own : "");
+        }
         else
-            label(s, caption(entry), white, w / 5, h / 3, w - 2 * (w / 5), h / 3);
+            badgeFace(s, base, pressed, Icon::None, caption(entry));
         break;
     case Art::Picture:
         if (isThemePreview(entry))
@@ -371,9 +345,17 @@ SpriteImage draw(const Sprite& sprite)
             ridingPicture(s, std::stoi(entry.substr(8)) - 1);
             break;
         }
-        verticalGradient(s, darker(base, -25), darker(base, 35));
-        fillRect(s, 0, 0, w, std::max(2, h / 40), darker(base, 60));
-        fillRect(s, 0, h - std::max(2, h / 40), w, std::max(2, h / 40), darker(base, 60));
+        if (entry.rfind("Card-", 0) == 0)
+        {
+            cardFace(s, entry, caption(entry), base);
+            break;
+        }
+        if (entry.rfind("Tutorial-Screen-", 0) == 0)
+        {
+            tutorialPicture(s, std::stoi(entry.substr(16)));
+            break;
+        }
+        buttonFace(s, base, float(std::min(w, h)) / 10.0f, false);
         if (caption(entry).find('\n') != std::string::npos)
             // Several lines of instructions fill the picture.
             label(s, caption(entry), white, w / 12, h / 8, w - w / 6, h - h / 4);
@@ -381,7 +363,11 @@ SpriteImage draw(const Sprite& sprite)
             label(s, caption(entry), white, w / 10, h / 3, w - w / 5, h / 4);
         break;
     case Art::Bar:
-        panel(s, base, darker(base, 50), h / 2);
+        if (entry.rfind("Button-", 0) == 0)
+            buttonFace(s, pressed ? darker(base, 10) : base, float(h) / 2.0f, pressed);
+        else
+            // A groove for sliders and meters.
+            buttonFace(s, Rgba{95, 105, 125, 230}, float(std::min(w, h)) / 2.0f, true);
         break;
     case Art::Material:
         s = propMaterial(entry, w, h);
@@ -739,7 +725,11 @@ void writeSheet(const std::filesystem::path& file, std::initializer_list<const s
                 const std::uint8_t* q = &sp.rgba[(size_t(sy) * sp.width + sx) * 4];
                 fillRect(sheet, ox + x, oy + y, 1, 1, Rgba{q[0], q[1], q[2], q[3]});
             }
-        label(sheet, sp.name, Rgba{235, 235, 235, 255}, cx + 4, cy + kPicture + 10, kCellW - 8, 14);
+        TextStyle name;
+        name.colour = Rgba{235, 235, 235, 255};
+        name.weight = TextWeight::CondensedBold;
+        name.maxLineHeight = 16.0f;
+        drawText(sheet, sp.name, name, cx + 2, cy + kPicture + 8, kCellW - 4, 20);
     }
     std::filesystem::create_directories(file.parent_path());
     writePage(file.parent_path() / file.stem(), sheet.width, sheet.height, sheet.rgba, PageFormat::Rgba8);

@@ -27,14 +27,19 @@ std::vector<uint32_t> fontCodePoints()
     return points;
 }
 
+std::vector<unsigned char> readFontFile(const std::filesystem::path& ttf)
+{
+    std::ifstream in(ttf, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if ((!in.good() && !in.eof()) || bytes.empty())
+        throw std::runtime_error("cannot read font " + ttf.string() + " (Debian package fonts-dejavu-core)");
+    return bytes;
+}
+
 RasterFont rasteriseFont(const std::filesystem::path& ttf, int lineHeight,
                          const std::vector<uint32_t>& codePoints)
 {
-    std::ifstream in(ttf, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        throw std::runtime_error("cannot read font " + ttf.string());
+    const std::vector<unsigned char> bytes = readFontFile(ttf);
     stbtt_fontinfo font;
     if (bytes.empty() || !stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))
         throw std::runtime_error("not a TrueType font: " + ttf.string() +

@@ -9,6 +9,12 @@
 namespace bundle
 {
 
+// The house typeface, from Debian's fonts-dejavu-core.
+inline constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kDejaVuSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+inline constexpr const char* kDejaVuSansCondensedBold =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+
 struct FontGlyphBitmap
 {
     uint32_t codePoint = 0;
@@ -39,6 +45,10 @@ struct RasterFont
 // typographic marks players type into level names, and the white square that
 // stands for any other character.
 std::vector<uint32_t> fontCodePoints();
+
+// The bytes of a font file; throws std::runtime_error naming the file when it
+// cannot be read or is empty.
+std::vector<unsigned char> readFontFile(const std::filesystem::path& ttf);
 
 // Throws std::runtime_error naming the file when it cannot be read or is not
 // a font, or naming the character when the font lacks one of codePoints.

@@ -15,7 +15,7 @@ namespace bundle
 namespace
 {
 
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const kFontFile = kDejaVuSansBold;
 // Text is drawn at size / lineHeight, up to about 92 pixels high.
 constexpr int kLineHeight = 64;
 constexpr int kOutline = 3;

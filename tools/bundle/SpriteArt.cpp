@@ -1,32 +1,16 @@
 #include "tools/bundle/SpriteArt.h"
 
-#include <stb_easy_font.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <vector>
 
+#include "tools/bundle/SpriteText.h"
+
 namespace bundle
 {
 namespace
 {
-
-void blend(SpriteImage& s, int x, int y, Rgba c, float coverage = 1.0f)
-{
-    if (x < 0 || y < 0 || x >= s.width || y >= s.height)
-        return;
-    std::uint8_t* p = &s.rgba[(size_t(y) * s.width + x) * 4];
-    const float a = float(c.a) / 255.0f * std::clamp(coverage, 0.0f, 1.0f);
-    const float da = float(p[3]) / 255.0f;
-    const float outA = a + da * (1.0f - a);
-    if (outA <= 0.0f)
-        return;
-    const std::uint8_t src[3] = {c.r, c.g, c.b};
-    for (int i = 0; i < 3; ++i)
-        p[i] = std::uint8_t(std::lround((float(src[i]) * a + float(p[i]) * da * (1.0f - a)) / outA));
-    p[3] = std::uint8_t(std::lround(outA * 255.0f));
-}
 
 Rgba hsv(float h, float s, float v)
 {
@@ -53,6 +37,22 @@ Rgba hsv(float h, float s, float v)
 
 } // namespace
 
+void blendPixel(SpriteImage& s, int x, int y, Rgba c, float coverage)
+{
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height)
+        return;
+    std::uint8_t* p = &s.rgba[(size_t(y) * s.width + x) * 4];
+    const float a = float(c.a) / 255.0f * std::clamp(coverage, 0.0f, 1.0f);
+    const float da = float(p[3]) / 255.0f;
+    const float outA = a + da * (1.0f - a);
+    if (outA <= 0.0f)
+        return;
+    const std::uint8_t src[3] = {c.r, c.g, c.b};
+    for (int i = 0; i < 3; ++i)
+        p[i] = std::uint8_t(std::lround((float(src[i]) * a + float(p[i]) * da * (1.0f - a)) / outA));
+    p[3] = std::uint8_t(std::lround(outA * 255.0f));
+}
+
 SpriteImage solidSprite(const std::string& name, int width, int height, Rgba colour)
 {
     SpriteImage s{name, width, height, std::vector<std::uint8_t>(size_t(width) * height * 4)};
@@ -70,7 +70,7 @@ void fillRect(SpriteImage& s, int x, int y, int w, int h, Rgba colour)
 {
     for (int py = std::max(0, y); py < std::min(s.height, y + h); ++py)
         for (int px = std::max(0, x); px < std::min(s.width, x + w); ++px)
-            blend(s, px, py, colour);
+            blendPixel(s, px, py, colour);
 }
 
 void fillPolygon(SpriteImage& s, const std::vector<std::pair<float, float>>& points, Rgba colour)
@@ -95,7 +95,7 @@ void fillPolygon(SpriteImage& s, const std::vector<std::pair<float, float>>& poi
                 for (float dx : {0.25f, 0.75f})
                     hits += inside(float(x) + dx, float(y) + dy);
             if (hits > 0)
-                blend(s, x, y, colour, float(hits) / 4.0f);
+                blendPixel(s, x, y, colour, float(hits) / 4.0f);
         }
 }
 
@@ -136,7 +136,7 @@ void panel(SpriteImage& s, Rgba fill, Rgba border, int radius)
             Rgba c = onBorder ? border : fill;
             if (!onBorder && y < s.height / 2)
                 c = darker(c, -12); // a lighter top half
-            blend(s, x, y, c, radius > 0 ? inside : 1.0f);
+            blendPixel(s, x, y, c, radius > 0 ? inside : 1.0f);
         }
 }
 
@@ -145,31 +145,10 @@ void label(SpriteImage& s, const std::string& text, Rgba colour, int x, int y, i
     std::string upper = text;
     for (char& c : upper)
         c = char(std::toupper(static_cast<unsigned char>(c)));
-    const int textW = stb_easy_font_width(upper.data());
-    const int textH = stb_easy_font_height(upper.data());
-    if (textW < 1 || textH < 1 || w < 2 || h < 2)
-        return;
-    const float scale = std::max(0.5f, std::min(float(w) / float(textW), float(h) / float(textH)));
-    std::vector<float> quads(upper.size() * 270 + 64);
-    unsigned char rgba[4] = {255, 255, 255, 255};
-    const int count =
-        stb_easy_font_print(0, 0, upper.data(), rgba, quads.data(), int(quads.size() * sizeof(float)));
-    const float ox = float(x) + (float(w) - float(textW) * scale) / 2.0f;
-    const float oy = float(y) + (float(h) - float(textH) * scale) / 2.0f;
-    for (int q = 0; q < count; ++q)
-    {
-        // Each quad: four vertices of x, y, z and a packed colour.
-        const float* v = &quads[size_t(q) * 16];
-        const float x0 = ox + v[0] * scale, y0 = oy + v[1] * scale;
-        const float x1 = ox + v[8] * scale, y1 = oy + v[9] * scale;
-        for (int py = int(std::floor(y0)); py < int(std::ceil(y1)); ++py)
-            for (int px = int(std::floor(x0)); px < int(std::ceil(x1)); ++px)
-            {
-                const float cover = (std::min(x1, float(px + 1)) - std::max(x0, float(px))) *
-                                    (std::min(y1, float(py + 1)) - std::max(y0, float(py)));
-                blend(s, px, py, colour, cover);
-            }
-    }
+    TextStyle style;
+    style.colour = colour;
+    style.shadow = std::clamp(float(h) / 24.0f, 0.0f, 2.0f);
+    drawText(s, upper, style, x, y, w, h);
 }
 
 void softBlob(SpriteImage& s, Rgba colour)
@@ -194,7 +173,7 @@ void ring(SpriteImage& s, Rgba colour, float radius, float width)
         for (int x = 0; x < s.width; ++x)
         {
             const float d = std::fabs(std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) - radius);
-            blend(s, x, y, colour, width / 2.0f - d + 0.5f);
+            blendPixel(s, x, y, colour, width / 2.0f - d + 0.5f);
         }
 }
 
@@ -214,7 +193,7 @@ void noise(SpriteImage& s, std::uint32_t seed, int depth)
         for (int x = 0; x < s.width; ++x)
         {
             state = state * 1664525u + 1013904223u;
-            blend(s, x, y, Rgba{0, 0, 0, std::uint8_t((state >> 24) * std::uint32_t(depth) / 255)});
+            blendPixel(s, x, y, Rgba{0, 0, 0, std::uint8_t((state >> 24) * std::uint32_t(depth) / 255)});
         }
 }
 
@@ -230,9 +209,9 @@ void stars(SpriteImage& s, std::uint32_t seed)
         const float t = float((state >> 8) % 1000u) / 1000.0f;
         const int y = int(t * t * float(s.height) * 0.8f);
         const auto bright = std::uint8_t(255 - int(t * 150.0f));
-        blend(s, x, y, Rgba{255, 255, 240, bright});
-        blend(s, x + 1, y, Rgba{255, 255, 240, std::uint8_t(bright / 3)});
-        blend(s, x, y + 1, Rgba{255, 255, 240, std::uint8_t(bright / 3)});
+        blendPixel(s, x, y, Rgba{255, 255, 240, bright});
+        blendPixel(s, x + 1, y, Rgba{255, 255, 240, std::uint8_t(bright / 3)});
+        blendPixel(s, x, y + 1, Rgba{255, 255, 240, std::uint8_t(bright / 3)});
     }
 }
 

@@ -1,5 +1,5 @@
 // Simple original sprite art for the bundle's atlases: flat fills, gradients,
-// panels with a border, soft blobs, rings, patterns and small labels, drawn
+// panels with a border, soft blobs, rings, patterns and captions, drawn
 // into RGBA sprites of the size a screen lays out.
 #pragma once
 
@@ -21,6 +21,9 @@ struct Rgba
 // A sprite of one colour.
 SpriteImage solidSprite(const std::string& name, int width, int height, Rgba colour);
 
+// Blends colour over one pixel at the given coverage (0-1); pixels outside
+// the sprite are left alone.
+void blendPixel(SpriteImage& s, int x, int y, Rgba colour, float coverage = 1.0f);
 // Blends colour over every pixel of the rectangle (clipped to the sprite).
 void fillRect(SpriteImage& s, int x, int y, int w, int h, Rgba colour);
 // Blends colour over a simple polygon (pixel corners, either winding), its
@@ -30,7 +33,8 @@ void fillPolygon(SpriteImage& s, const std::vector<std::pair<float, float>>& poi
 void verticalGradient(SpriteImage& s, Rgba top, Rgba bottom);
 // A panel: rounded corners (transparent outside), a border and a lighter top.
 void panel(SpriteImage& s, Rgba fill, Rgba border, int radius);
-// Centred text in upper case, scaled to fit the box and blended over it.
+// Centred words in upper case in the house bold face, sized to fit the box,
+// over a soft shadow (see SpriteText.h for more control).
 void label(SpriteImage& s, const std::string& text, Rgba colour, int x, int y, int w, int h);
 // A disc of the colour whose alpha falls off from the centre.
 void softBlob(SpriteImage& s, Rgba colour);
