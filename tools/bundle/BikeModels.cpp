@@ -54,7 +54,7 @@ const BikeLook kBikes[kRiderLooks] = {
     {Style::Enduro, {4, 2}, {13, 15}, {12, 15}, {13, 15}, kSteel},
     {Style::Tourer, {0, 15}, {5, 0}, {9, 15}, {12, 1}, kChrome},
     {Style::Street, {13, 15}, {6, 2}, {13, 15}, {12, 15}, {6, 2}},
-    {Style::Racer, {3, 15}, {3, 8}, {9, 15}, {13, 10}, {12, 10}},
+    {Style::Racer, {3, 8}, {11, 10}, {9, 15}, {13, 10}, {12, 10}},
 };
 
 const BikeLook& bike(int rider)
@@ -284,11 +284,11 @@ void controls(MeshBuilder& b, const BikeLook& k)
     b.tube({31, 10, 0}, {23.5f, 24.5f, 0}, 4.2f, 4.2f, 8);
     b.setUv(tone(kChrome));
     if (k.style == Style::Cruiser)
-        for (float z : {-11.0f, 11.0f})
+        for (float z : {-1.0f, 1.0f})
         {
-            // High bars that come back down to the grips.
-            b.tube({23.5f, 25, z * 0.6f}, {27, 46, z}, 1.5f, 1.5f, 6);
-            b.tube({27, 46, z}, {21, 32, z * 1.8f}, 1.5f, 1.5f, 6);
+            // Pulled-back bars, rising off the clamp and sweeping back to the grips.
+            b.tube({24, 25, 4 * z}, {27, 36, 10 * z}, 1.9f, 1.9f, 6);
+            b.tube({27, 36, 10 * z}, {21, 32, 17 * z}, 1.9f, 1.9f, 6);
         }
     else if (k.style == Style::Racer)
         for (float z : {-9.0f, 9.0f})

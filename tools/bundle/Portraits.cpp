@@ -162,9 +162,10 @@ struct Canvas
     }
 };
 
-// Every placed part through the camera, fitted into the box (pixels).
-void drawFigure(Canvas& canvas, const std::vector<Placed>& parts, Camera camera, float left, float top,
-                float width, float height)
+// Every placed part through the camera, the point (0, 0, 0) drawn at the
+// origin (pixels) and `scale` pixels a render unit, so every rider is drawn
+// at the same size.
+void drawFigure(Canvas& canvas, const std::vector<Placed>& parts, Camera camera, Vec2 origin, float scale)
 {
     struct Lit
     {
@@ -174,7 +175,6 @@ void drawFigure(Canvas& canvas, const std::vector<Placed>& parts, Camera camera,
     };
     const Vec3 light = {-0.45f, 0.65f, 0.61f};
     std::vector<std::vector<Lit>> seen(parts.size());
-    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (size_t i = 0; i < parts.size(); ++i)
     {
         const Placed& part = parts[i];
@@ -193,20 +193,15 @@ void drawFigure(Canvas& canvas, const std::vector<Placed>& parts, Camera camera,
             const int column = std::clamp(int(d.uvs[2 * v] * float(kPaletteCells)), 0, kPaletteCells - 1);
             const int row = std::clamp(int(d.uvs[2 * v + 1] * float(kPaletteCells)), 0, kPaletteCells - 1);
             seen[i].push_back({at, 0.5f + 0.62f * diffuse + 0.18f * rim, paletteColour(column, row)});
-            minX = std::min(minX, at.x), maxX = std::max(maxX, at.x);
-            minY = std::min(minY, at.y), maxY = std::max(maxY, at.y);
         }
     }
-    const float scale = std::min(width / (maxX - minX), height / (maxY - minY));
-    const float ox = left + (width - (maxX - minX) * scale) / 2, oy = top + (height - (maxY - minY) * scale);
     for (size_t i = 0; i < parts.size(); ++i)
     {
         const PodMeshData d = parts[i].mesh->data();
         auto screen = [&](uint16_t k)
         {
             const Lit& l = seen[i][k];
-            return ScreenVertex{ox + (l.p.x - minX) * scale, oy + (maxY - l.p.y) * scale, l.p.z, l.light,
-                                l.colour};
+            return ScreenVertex{origin.x + l.p.x * scale, origin.y - l.p.y * scale, l.p.z, l.light, l.colour};
         };
         for (size_t t = 0; t + 2 < d.indices.size(); t += 3)
             canvas.triangle(screen(d.indices[t]), screen(d.indices[t + 1]), screen(d.indices[t + 2]));
@@ -224,11 +219,11 @@ void portrait(SpriteImage& big, int rider)
 {
     const Rgba suit = toneColour(suitTone(rider)), paint = toneColour(paintTone(rider));
     const float w = float(big.width), h = float(big.height);
-    verticalGradient(big, darker(suit, -45), darker(suit, 25));
+    verticalGradient(big, darker(suit, 20), darker(suit, -70));
     fillPolygon(big, {{0, h * 0.55f}, {w, h * 0.4f}, {w, h * 0.5f}, {0, h * 0.65f}},
                 Rgba{paint.r, paint.g, paint.b, 110});
     // A soft shadow on the floor under the wheels.
-    const float cx = w * 0.5f, cy = h * 0.83f, rx = w * 0.46f, ry = h * 0.035f;
+    const float cx = w * 0.5f, cy = h * 0.765f, rx = w * 0.46f, ry = h * 0.035f;
     for (int y = int(cy - ry); y <= int(cy + ry); ++y)
         for (int x = int(cx - rx); x <= int(cx + rx); ++x)
         {
@@ -238,8 +233,7 @@ void portrait(SpriteImage& big, int rider)
         }
     const std::vector<RiderPart> driver = driverParts(rider), bike = bikeParts(rider);
     Canvas canvas(big);
-    drawFigure(canvas, ridingPose(driver, bike), Camera{0.45f, 0.16f}, w * 0.05f, h * 0.2f, w * 0.9f,
-               h * 0.64f);
+    drawFigure(canvas, ridingPose(driver, bike), Camera{0.45f, 0.16f}, {w * 0.5f, h * 0.52f}, w / 205);
 }
 
 // The progress bar's marker: the rider's helmet in profile on a disc of
@@ -251,8 +245,8 @@ void marker(SpriteImage& big, int rider)
     ring(big, Rgba{250, 250, 250, 255}, side / 2 - 3, side / 16);
     const std::vector<RiderPart> driver = driverParts(rider);
     Canvas canvas(big);
-    drawFigure(canvas, {{&driver[1].mesh, 0, 0, 0, 0}}, Camera{0.2f, 0.1f}, side * 0.16f, side * 0.14f,
-               side * 0.68f, side * 0.72f);
+    drawFigure(canvas, {{&driver[1].mesh, 0, -12, 0, 0}}, Camera{0.2f, 0.1f}, {side / 2, side / 2},
+               side / 60);
 }
 
 } // namespace

@@ -45,84 +45,84 @@ constexpr Tone kGold{5, 2};
 constexpr Tone kBelt{13, 1};
 
 const Look kLooks[kRiderLooks] = {
-    {{"driver_youngorvald.pod", "bike_american.pod", "Rider-YoungOrvald.png",
-      "Store-Selector-Character-YoungOrvald", "Minimap-Character-YoungOrvald"},
-     Helmet::OpenFace,
-     0.9f,
-     false,
-     {6, 9},
-     {11, 10},
-     {0, 15},
-     {0, 15},
-     {5, 0},
-     {12, 1},
-     {11, 1},
-     {11, 1}},
-    {{"driver_orvald.pod", "bike_red.pod", "Rider-Zandrel.png", "Store-Selector-Character-Zandrel",
-      "Minimap-Character-Zandrel"},
-     Helmet::Motocross,
-     1.0f,
-     false,
-     {10, 1},
-     {12, 1},
-     {9, 15},
-     {5, 0},
-     {0, 15},
-     {14, 15},
-     {14, 15},
-     {13, 15}},
-    {{"driver_raruvur.pod", "bike_yellow.pod", "Rider-Raruvur.png", "Store-Selector-Character-Raruvur",
-      "Minimap-Character-Raruvur"},
-     Helmet::Horned,
-     1.3f,
-     true,
-     {7, 5},
-     {11, 1},
-     {11, 5},
-     {9, 15},
-     {12, 15},
-     {8, 0},
-     {13, 1},
-     {11, 1}},
-    {{"driver_raved.pod", "bike_white.pod", "Rider-Raved.png", "Store-Selector-Character-Raved",
-      "Minimap-Character-Raved"},
-     Helmet::Pompom,
-     1.2f,
-     true,
-     {5, 0},
-     {5, 0},
-     {0, 15},
-     {5, 0},
-     {0, 15},
-     {0, 15},
-     {14, 15},
-     {14, 15}},
-    {{"driver_vuvedavi.pod", "bike_black.pod", "Rider-Vuvedavi.png", "Store-Selector-Character-Vuvedavi",
-      "Minimap-Character-Vuvedavi"},
-     Helmet::Pointed,
-     0.85f,
-     false,
-     {5, 1},
-     {10, 5},
-     {7, 5},
-     {7, 5},
-     {5, 1},
-     {14, 15},
-     {10, 5},
-     {7, 5}},
-    {{"driver_zuzuvu.pod", "bike_cool.pod", "Rider-ZuZuvu.png", "Store-Selector-Character-ZuZuvu",
-      "Minimap-Character-ZuZuvu"},
-     Helmet::Aero,
-     0.85f,
-     false,
-     {11, 10},
-     {12, 10},
-     {3, 8},
-     {3, 15},
-     {11, 10},
-     {14, 15},
-     {0, 15},
-     {0, 15}},
+    {.files = {"driver_youngorvald.pod", "bike_american.pod", "Rider-YoungOrvald.png",
+               "Store-Selector-Character-YoungOrvald", "Minimap-Character-YoungOrvald"},
+     .helmet = Helmet::OpenFace,
+     .build = 0.9f,
+     .belly = false,
+     .suit = {6, 9},
+     .trousers = {11, 10},
+     .trim = {10, 9},
+     .shell = {0, 15},
+     .stripe = {5, 0},
+     .hair = {12, 1},
+     .boots = {11, 1},
+     .gloves = {11, 1}},
+    {.files = {"driver_orvald.pod", "bike_red.pod", "Rider-Zandrel.png", "Store-Selector-Character-Zandrel",
+               "Minimap-Character-Zandrel"},
+     .helmet = Helmet::Motocross,
+     .build = 1.0f,
+     .belly = false,
+     .suit = {10, 1},
+     .trousers = {12, 1},
+     .trim = {9, 15},
+     .shell = {5, 0},
+     .stripe = {0, 15},
+     .hair = {14, 15},
+     .boots = {14, 15},
+     .gloves = {13, 15}},
+    {.files = {"driver_raruvur.pod", "bike_yellow.pod", "Rider-Raruvur.png",
+               "Store-Selector-Character-Raruvur", "Minimap-Character-Raruvur"},
+     .helmet = Helmet::Horned,
+     .build = 1.3f,
+     .belly = true,
+     .suit = {7, 5},
+     .trousers = {11, 1},
+     .trim = {11, 5},
+     .shell = {9, 15},
+     .stripe = {12, 15},
+     .hair = {8, 0},
+     .boots = {13, 1},
+     .gloves = {11, 1}},
+    {.files = {"driver_raved.pod", "bike_white.pod", "Rider-Raved.png", "Store-Selector-Character-Raved",
+               "Minimap-Character-Raved"},
+     .helmet = Helmet::Pompom,
+     .build = 1.2f,
+     .belly = true,
+     .suit = {5, 0},
+     .trousers = {5, 0},
+     .trim = {0, 15},
+     .shell = {5, 0},
+     .stripe = {0, 15},
+     .hair = {0, 15},
+     .boots = {14, 15},
+     .gloves = {14, 15}},
+    {.files = {"driver_vuvedavi.pod", "bike_black.pod", "Rider-Vuvedavi.png",
+               "Store-Selector-Character-Vuvedavi", "Minimap-Character-Vuvedavi"},
+     .helmet = Helmet::Pointed,
+     .build = 0.85f,
+     .belly = false,
+     .suit = {6, 2},
+     .trousers = {10, 5},
+     .trim = {7, 5},
+     .shell = {7, 5},
+     .stripe = {5, 1},
+     .hair = {14, 15},
+     .boots = {10, 5},
+     .gloves = {7, 5}},
+    {.files = {"driver_zuzuvu.pod", "bike_cool.pod", "Rider-ZuZuvu.png", "Store-Selector-Character-ZuZuvu",
+               "Minimap-Character-ZuZuvu"},
+     .helmet = Helmet::Aero,
+     .build = 0.85f,
+     .belly = false,
+     .suit = {11, 10},
+     .trousers = {12, 10},
+     .trim = {3, 8},
+     .shell = {3, 15},
+     .stripe = {11, 10},
+     .hair = {14, 15},
+     .boots = {0, 15},
+     .gloves = {0, 15}},
 };
 
 const Look& look(int rider)
@@ -181,11 +181,13 @@ MeshBuilder head(const Look& k)
         break;
     case Helmet::Motocross:
         b.ball({0, 11, 0}, {13.5f, 14, 12.5f}, 10, 6);
-        b.slab({{6, -3}, {16, 0}, {18, 5}, {9, 7}}, -7, 7, 2);
+        b.setUv(tone(k.hair));
+        b.ball({0, 12, 0}, {13.9f, 2.2f, 12.9f}, 10, 3);
         b.setUv(tone(k.stripe));
-        b.ball({0, 15, 0}, {14.2f, 3, 13.2f}, 10, 3);
-        b.slab({{1, 21}, {20, 21}, {23, 24}, {5, 26}}, -9, 9, 1.5f);
-        plate(b, kVisor, {{9, 8}, {15.8f, 8.5f}, {16.3f, 15}, {9, 15}}, 10);
+        b.slab({{5, -4}, {15, -2}, {19.5f, 3}, {17, 7}, {8, 5}}, -7.5f, 7.5f, 2);
+        b.slab({{-2, 21}, {19, 22}, {24, 26}, {20, 27.5f}, {2, 26}}, -9.5f, 9.5f, 1.5f);
+        plate(b, kDark, {{8, 7}, {16.5f, 8}, {17, 15.5f}, {8, 15.5f}}, 10.5f);
+        plate(b, kGold, {{12, 8.5f}, {17.4f, 9}, {17.7f, 14.5f}, {12, 14.5f}}, 8);
         break;
     case Helmet::Horned:
         b.ball({0, 13, 0}, {13.5f, 11.5f, 13}, 10, 6);
@@ -231,10 +233,12 @@ MeshBuilder head(const Look& k)
         break;
     case Helmet::Aero:
         b.ball({-1, 11, 0}, {15, 13, 12.5f}, 12, 6);
-        b.tube({-8, 16, 0}, {-23, 10, 0}, 8, 1.5f, 10);
+        b.tube({-9, 15, 0}, {-19, 11, 0}, 7, 2, 10);
         b.setUv(tone(k.stripe));
         b.ball({-1, 16.5f, 0}, {15.2f, 2.2f, 12.8f}, 10, 3);
-        plate(b, kGold, {{5, 5}, {15, 7}, {16.5f, 12}, {14, 14.5f}, {4, 14.5f}}, 9.5f);
+        b.slab({{-4, 22}, {6, 23}, {4, 25.5f}, {-5, 25}}, -3, 3, 1);
+        plate(b, kDark, {{5, 5}, {15, 7}, {16.5f, 12}, {14, 14.5f}, {4, 14.5f}}, 9.5f);
+        plate(b, kGold, {{8, 11.5f}, {15.8f, 11}, {16.7f, 12.5f}, {8, 13}}, 9.8f);
         break;
     }
     return b;
