@@ -13,6 +13,7 @@
 #include "tools/bundle/Bundle.h"
 #include "tools/bundle/InterfaceArt.h"
 #include "tools/bundle/PageFormat.h"
+#include "tools/bundle/Portraits.h"
 #include "tools/bundle/SpriteArt.h"
 #include "tools/bundle/SpriteText.h"
 #include "tools/bundle/ThemeArt.h"
@@ -253,6 +254,8 @@ SpriteImage draw(const Sprite& sprite)
     const Rgba base = baseColour(entry);
     const Rgba white{255, 255, 255, 255};
     SpriteImage s = solidSprite(entry, sprite.width, sprite.height, Rgba{0, 0, 0, 0});
+    if (drawRiderPicture(entry, s))
+        return s;
     const int w = sprite.width, h = sprite.height;
     switch (sprite.art)
     {

@@ -64,6 +64,18 @@ class MeshBuilder
     void flat(const std::vector<Vec2>& outline, float z);
     // A quad facing +z, centred, w x h.
     void quad(Vec3 centre, float w, float h);
+    // Closed tube from a to b in any direction, radius ra at a and rb at b.
+    void tube(Vec3 a, Vec3 b, float ra, float rb, int segments);
+    // The outline extruded from z0 to z1 with its rims bevelled by `bevel`
+    // (the caps inset, the sides slanted), so edges catch the light. The
+    // outline should be roughly convex where it is bevelled.
+    void slab(const std::vector<Vec2>& outline, float z0, float z1, float bevel);
+    // Closed ring around the z axis: tube radius r swept at radius R, its
+    // cross-section stretched by `depth` along z (1 round).
+    void torus(Vec3 centre, float R, float r, float depth, int segments, int sides);
+    // The shapes of another builder, turned about z by `angle` radians
+    // and moved by `at`, with their own texture coordinates.
+    void append(const MeshBuilder& other, float angle, Vec3 at);
 
     // Moves every vertex added so far.
     void translate(Vec3 by);
@@ -73,6 +85,8 @@ class MeshBuilder
   private:
     uint16_t vertex(Vec3 p, Vec3 n);
     void triangle(uint16_t a, uint16_t b, uint16_t c);
+    // The two flat caps of a counter-clockwise outline at z0 and z1.
+    void caps(const std::vector<Vec2>& outline, float z0, float z1);
 
     UvMap uv;
     std::vector<float> positions;

@@ -303,6 +303,36 @@ TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)
     }
 }
 
+TEST(BundleModels, EveryRiderAndBikeShadowCasterIsClosed)
+{
+    // The parts the race casts shadow volumes from; an open mesh would leave
+    // holes and streaks in the rider's shadow.
+    const char* const drivers[] = {"youngorvald", "orvald", "raruvur", "raved", "vuvedavi", "zuzuvu"};
+    const char* const bikes[] = {"american", "red", "yellow", "white", "black", "cool"};
+    const char* const driverCasters[] = {"driver_body",         "driver_head_01",      "driver_arm_right_s1",
+                                         "driver_arm_right_s2", "driver_arm_left_s1",  "driver_arm_left_s2",
+                                         "driver_leg_right_s1", "driver_leg_right_s2", "driver_leg_left_s1",
+                                         "driver_leg_left_s2"};
+    const char* const bikeCasters[] = {"bike_body", "bike_front_wheel", "bike_back_wheel"};
+    auto check = [](const std::string& file, const char* node)
+    {
+        SCOPED_TRACE(file + " " + node);
+        std::unique_ptr<PodScene> scene = read(file);
+        ShadowCaster caster;
+        caster.loadFromPod(*scene, node);
+        ASSERT_TRUE(caster.loaded);
+        EXPECT_GT(caster.triangles.count, 0u);
+        EXPECT_EQ(caster.faceNormals.count, caster.triangles.count) << "every edge has a face across it";
+    };
+    for (int i = 0; i < 6; ++i)
+    {
+        for (const char* node : driverCasters)
+            check(std::string("driver_") + drivers[i] + ".pod", node);
+        for (const char* node : bikeCasters)
+            check(std::string("bike_") + bikes[i] + ".pod", node);
+    }
+}
+
 TEST(BundleModels, EveryMaterialTextureIsAnAtlasEntry)
 {
     std::set<std::string> entries;

@@ -1,0 +1,57 @@
+// The six riders and their bikes as the game's models hold them. Every part
+// is a closed mesh around its own origin, named as the game looks it up; the
+// rig places the parts (the rider's torso, head and limbs from the riding
+// pose, the frame, wheels, fork and swingarm from the bike's bodies).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/bundle/MeshBuilder.h"
+#include "tools/bundle/SpriteArt.h"
+
+namespace bundle
+{
+
+constexpr int kRiderLooks = 6;
+
+// One colour of the palette textures: its column (light to dark) and row (hue).
+struct Tone
+{
+    int column;
+    int row;
+};
+
+inline UvMap tone(Tone t)
+{
+    return UvMap::cell({paletteU(t.column), paletteV(t.row)});
+}
+
+struct RiderPart
+{
+    std::string node;
+    MeshBuilder mesh;
+    bool wheel = false; // drawn with the wheel texture, not the rider's
+};
+
+struct RiderFileNames
+{
+    const char* driver;
+    const char* bike;
+    const char* texture;  // the rider atlas's entry
+    const char* portrait; // the chooser's picture of this rider
+    const char* marker;   // the progress bar's marker
+};
+
+// Riders in the game's order: 0 the young one on the cruiser, 1 the red
+// bike's daredevil, then yellow, white, black and the cool bike.
+const RiderFileNames& riderFiles(int rider);
+// The torso, head and the two segments of each arm and leg.
+std::vector<RiderPart> driverParts(int rider);
+// The frame, the two wheels, the front fork and the back swingarm.
+std::vector<RiderPart> bikeParts(int rider);
+// The rider's main suit colour and the bike's paint, for pictures of them.
+Tone suitTone(int rider);
+Tone paintTone(int rider);
+
+} // namespace bundle
