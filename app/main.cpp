@@ -4,11 +4,16 @@
 //   zandrel [zandrel://LEVELCODE]
 //
 // A level link given at launch opens that level once the game has started.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "assets/StartupPages.h"
 
 #include "game/FrameDriver.h"
 #include "platform/AppController.h"
@@ -26,6 +31,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LeaderboardPosting.h"
+#include "state/Preferences.h"
 #include "sys/BundleCheck.h"
 #include "sys/CrashReporter.h"
 #include "sys/DataFolders.h"
@@ -35,7 +41,9 @@
 #include "ui/UiScreens.h"
 #include "ui/userlevels/UserLevels.h"
 #include "world/OnlineShareHook.h"
+#include "xt/base/FileSystem.h"
 #include "xt/base/Log.h"
+#include "xt/resources/PagePrefetch.h"
 
 namespace
 {
@@ -94,6 +102,17 @@ int main(int argc, char** argv)
     }
     GameData& g = GameData::instance();
     didFinishLaunching(g, launchOptions(line.link));
+    // The first screen's pages decode on other cores while the window and
+    // the GL context are made; a data folder without preferences starts in
+    // the first level.
+    auto prefetch = std::make_unique<xt::PagePrefetch>(
+        &xt::IOSFileSystem::instance(), int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+    {
+        std::error_code ignored;
+        const bool firstStart = !std::filesystem::exists(userPrefsPath(), ignored);
+        prefetchStartupPages(*prefetch, sys::dataFolders().bundle, g.iPad && !g.iRetina, firstStart);
+    }
+    xt::PagePrefetch::install(prefetch.get());
     // The player is signed in to the desktop's own leaderboards at once.
     const std::unique_ptr<sys::LeaderboardService> leaderboards = makeLocalLeaderboardService();
     sys::setLeaderboardService(leaderboards.get());
@@ -168,6 +187,9 @@ int main(int argc, char** argv)
                   {
                       renderer->render();
                       startup.frameDrawn(g);
+                      // What the first screen did not take is not needed.
+                      if (prefetch && startup.firstScreenShown())
+                          prefetch.reset();
                   },
                   [&] { window->resize(*renderer, g, input); },
                   [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); }, [&] { app.terminate(); },
@@ -181,6 +203,7 @@ int main(int argc, char** argv)
             xt::logError("zandrel: the game's assets could not be loaded\n");
             status = 1;
         }
+        prefetch.reset();
         renderer.reset();
         if (EngineContext::instance())
             defaultLoaderSteps().destroy();

@@ -17,6 +17,8 @@ const char* const kMenuScene = "main_menu_scene_normals.pod";
 
 } // namespace
 
+const char* const kTutorialAtlas = "20/TutorialAtlas";
+
 void loadMainMenuScene(EngineContext& ctx, bool lowRes)
 {
     assets::loadAtlas(ctx, "20/MainMenuCharactersAndBikesAtlas");
@@ -68,14 +70,14 @@ void unloadLevelCards(EngineContext& ctx, bool lowRes)
 
 void loadTutorialScreens(EngineContext& ctx)
 {
-    assets::loadAtlas(ctx, "20/TutorialAtlas");
+    assets::loadAtlas(ctx, kTutorialAtlas);
     assets::findSprites(ctx, sprites::kTutorialFirst, sprites::kTutorialCount);
 }
 
 void unloadTutorialScreens(EngineContext& ctx)
 {
     assets::removeSprites(ctx, sprites::kTutorialFirst, sprites::kTutorialCount);
-    assets::releaseAtlas(ctx, "20/TutorialAtlas");
+    assets::releaseAtlas(ctx, kTutorialAtlas);
 }
 
 void loadLevelEditorAssets(EngineContext& ctx)

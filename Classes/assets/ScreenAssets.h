@@ -20,6 +20,8 @@ void loadMainMenuScene(EngineContext& ctx, bool lowRes);
 void unloadMainMenuScene(EngineContext& ctx, bool lowRes);
 void loadLevelCards(EngineContext& ctx, bool lowRes);
 void unloadLevelCards(EngineContext& ctx, bool lowRes);
+// The tutorial pictures' atlas.
+extern const char* const kTutorialAtlas;
 void loadTutorialScreens(EngineContext& ctx);
 void unloadTutorialScreens(EngineContext& ctx);
 // The editor atlas and sprites; entering the editor again loads nothing new.

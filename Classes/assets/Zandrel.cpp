@@ -1,6 +1,7 @@
 #include "assets/Zandrel.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "assets/AssetLoads.h"
 #include "assets/EngineSetup.h"
@@ -118,19 +119,25 @@ void loadMusicAndCues(EngineContext& ctx)
 
 } // namespace
 
+std::vector<const char*> uiAtlases(bool lowRes)
+{
+    if (lowRes)
+        return {"20/ButtonsAndUIAtlas", "20/ButtonsAndUIAtlas3Low"};
+    return {"20/ButtonsAndUIAtlas", "20/ButtonsAndUIAtlas2", "20/ButtonsAndUIAtlas3"};
+}
+
+std::vector<const char*> elementsAtlases(bool lowRes)
+{
+    if (lowRes)
+        return {"20/ElementsAndSpritesAtlasLow"};
+    return {"20/ElementsAndSpritesAtlas", "20/ElementsAndSpritesAtlas2"};
+}
+
 void loadUiAtlas(EngineContext& ctx, bool lowRes)
 {
     xt::logPrintf("Loading buttons and UI textures atlas...\n");
-    assets::loadAtlas(ctx, "20/ButtonsAndUIAtlas");
-    if (lowRes)
-    {
-        assets::loadAtlas(ctx, "20/ButtonsAndUIAtlas3Low");
-    }
-    else
-    {
-        assets::loadAtlas(ctx, "20/ButtonsAndUIAtlas2");
-        assets::loadAtlas(ctx, "20/ButtonsAndUIAtlas3");
-    }
+    for (const char* atlas : uiAtlases(lowRes))
+        assets::loadAtlas(ctx, atlas);
     assets::findSprites(ctx, sprites::kUiFirst, sprites::kUiCount);
     ctx.leaderboardSprite = ctx.uiSprites[sprites::slot("Leaderboards-Background.tga")];
 }
@@ -138,15 +145,8 @@ void loadUiAtlas(EngineContext& ctx, bool lowRes)
 void loadElementsAtlas(EngineContext& ctx, bool lowRes)
 {
     xt::logPrintf("Loading elements and sprites textures atlas...%s\n", lowRes ? "Low-res" : "Hi-res");
-    if (lowRes)
-    {
-        assets::loadAtlas(ctx, "20/ElementsAndSpritesAtlasLow");
-    }
-    else
-    {
-        assets::loadAtlas(ctx, "20/ElementsAndSpritesAtlas");
-        assets::loadAtlas(ctx, "20/ElementsAndSpritesAtlas2");
-    }
+    for (const char* atlas : elementsAtlases(lowRes))
+        assets::loadAtlas(ctx, atlas);
     xt::ResourceManager* rm = ctx.resources;
     ctx.materialSprites.clear();
     ctx.materialSprites.reserve(5);

@@ -8,6 +8,7 @@
 // 0: nothing here stops the start-up. Main thread only, GL context current.
 
 #include <cstdint>
+#include <vector>
 
 #include "state/FixedString.h"
 
@@ -49,6 +50,9 @@ class Zandrel
 // lowRes, else three) and their sprites, and the elements atlases (one with
 // lowRes, else two) with the material, sign and single sprites.
 void loadUiAtlas(EngineContext& ctx, bool lowRes);
+// Their atlases, in the order they load.
+std::vector<const char*> uiAtlases(bool lowRes);
+std::vector<const char*> elementsAtlases(bool lowRes);
 void loadElementsAtlas(EngineContext& ctx, bool lowRes);
 
 // The substrings of mesh names that cast no shadow, in init's order.

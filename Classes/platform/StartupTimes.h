@@ -11,6 +11,8 @@ class StartupTimes
 {
   public:
     void frameDrawn(const GameData& g);
+    // The main menu or a race has been drawn.
+    bool firstScreenShown() const { return m_menuTold || m_raceTold; }
 
     // Milliseconds from the start of the process (static initialisation) to now.
     static double sinceProcessStart();

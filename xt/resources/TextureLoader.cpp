@@ -7,6 +7,7 @@
 #include "xt/base/Log.h"
 #include "xt/gles2/RenderDevice.h"
 #include "xt/resources/Image.h"
+#include "xt/resources/PagePrefetch.h"
 #include "xt/resources/TextureReaderPVR.h"
 
 namespace xt
@@ -54,6 +55,13 @@ bool imageCanBecome(int32_t format)
 
 void TextureLoader::load(Texture2D* texture, const char* basePath, const TextureParams& params)
 {
+    // A page decoded ahead is only uploaded here.
+    if (PagePrefetch* ahead = PagePrefetch::installed())
+    {
+        PagePrefetch::Page page = ahead->take(basePath);
+        if (page.image)
+            return uploadImage(texture, basePath, *page.image, page.translucent, params);
+    }
     const String base(basePath);
     const String pvr = format("%s.pvr", basePath);
     if (m_fileSystem->exists(pvr.c_str()))
@@ -98,7 +106,12 @@ void TextureLoader::loadImages(Texture2D* texture, const char* basePath, const S
     {
         alpha = image->hasTranslucentPixel();
     }
+    uploadImage(texture, basePath, *image, alpha, params);
+}
 
+void TextureLoader::uploadImage(Texture2D* texture, const char* basePath, Image& image, bool alpha,
+                                const TextureParams& params)
+{
     int32_t chosen = alpha ? FormatR8G8B8A8 : FormatR8G8B8X8;
     if (params.format != FormatLoaderChoice)
         chosen = int32_t(params.format);
@@ -108,10 +121,10 @@ void TextureLoader::loadImages(Texture2D* texture, const char* basePath, const S
             format("texture %s: an image cannot be converted to pixel format %d", basePath, chosen));
     // In place: every target format takes at most the 4 bytes of the source.
     if (upload != FormatR8G8B8A8)
-        PixelConverter(FormatR8G8B8A8, upload).convert(image->pixels.count, image->bytes(), image->bytes());
+        PixelConverter(FormatR8G8B8A8, upload).convert(image.pixels.count, image.bytes(), image.bytes());
 
-    const void* levels[1] = {image->bytes()};
-    texture->upload(basePath, int32_t(image->width), int32_t(image->height), 1, upload, FilterLinear, levels);
+    const void* levels[1] = {image.bytes()};
+    texture->upload(basePath, int32_t(image.width), int32_t(image.height), 1, upload, FilterLinear, levels);
 }
 
 void TextureLoader::loadPvr(Texture2D* texture, const char* basePath, const String& path,

@@ -10,6 +10,8 @@
 namespace xt
 {
 
+class Image;
+
 class TextureLoader
 {
   public:
@@ -27,6 +29,9 @@ class TextureLoader
     void loadPvr(Texture2D* texture, const char* basePath, const String& path, const TextureParams& params);
     void loadImages(Texture2D* texture, const char* basePath, const String* colourPath,
                     const String* alphaPath, const TextureParams& params);
+    // An RGBA picture converted to the upload format (in place) and uploaded.
+    void uploadImage(Texture2D* texture, const char* basePath, Image& image, bool alpha,
+                     const TextureParams& params);
 
     FileSystem* m_fileSystem;
 };
