@@ -84,10 +84,16 @@ void arc(MeshBuilder& b, Vec2 c, float radius, float thick, float a0, float a1, 
     }
 }
 
-MeshBuilder wheel(const BikeLook& k, float radius, bool front)
+float tyreThickness(const BikeLook& k)
+{
+    return k.style == Style::Cruiser ? 5.0f : 4.2f;
+}
+
+// The tyre alone: what the wheel's shadow is cast from.
+MeshBuilder tyre(const BikeLook& k, float radius)
 {
     MeshBuilder b(tone(kRubber));
-    const float tyre = k.style == Style::Cruiser ? 5.0f : 4.2f;
+    const float tyre = tyreThickness(k);
     b.torus({0, 0, 0}, radius - tyre, tyre, 1.3f, 16, 5);
     if (knobbly(k.style))
         for (int i = 0; i < 12; ++i)
@@ -105,8 +111,15 @@ MeshBuilder wheel(const BikeLook& k, float radius, bool front)
         b.setUv(tone({0, 15}));
         b.torus({0, 0, 0}, radius - tyre, tyre * 0.55f, 2.45f, 16, 3);
     }
-    b.setUv(tone(k.rim));
-    const float rim = radius - 2 * tyre;
+    return b;
+}
+
+// Rim, spokes or cast arms, hub and the front brake disc, turning with the
+// tyre; too fine to cast a shadow of their own.
+MeshBuilder hub(const BikeLook& k, float radius, bool front)
+{
+    MeshBuilder b(tone(k.rim));
+    const float rim = radius - 2 * tyreThickness(k);
     b.torus({0, 0, 0}, rim, 1.4f, 2.2f, 12, 3);
     switch (k.style)
     {
@@ -221,7 +234,11 @@ void engine(MeshBuilder& b, const BikeLook& k)
     b.slab({{-18, -28}, {20, -28}, {25, -19}, {20, -7}, {-12, -7}, {-19, -16}}, -8, 8, 2);
     b.setUv(tone(kSteel));
     b.cylinder({-2, -18, 8.5f}, 6, 2, 8, 2);
-    // Finned cylinders: one leaning forward, or a V of two on the cruiser.
+}
+
+// Finned cylinders: one leaning forward, or a V of two on the cruiser.
+void cylinders(MeshBuilder& b, const BikeLook& k)
+{
     auto cylinderAt = [&](Vec2 base, float lean)
     {
         const Vec2 d{std::sin(lean), std::cos(lean)};
@@ -317,14 +334,25 @@ void frameTubes(MeshBuilder& b, const BikeLook& k)
     b.tube({26, 21, 0}, {-18, 7, 0}, 3.2f, 3.2f, 6);
 }
 
-MeshBuilder body(const BikeLook& k)
+// Cylinders, exhaust, frame tubes, bars and pegs: drawn with the frame,
+// too thin to cast a shadow of their own.
+MeshBuilder frameDetails(const BikeLook& k)
 {
-    MeshBuilder b(tone(k.paint));
-    engine(b, k);
+    MeshBuilder b(tone(k.frame));
+    cylinders(b, k);
     exhaust(b, k);
     if (k.style != Style::Racer)
         frameTubes(b, k);
     controls(b, k);
+    return b;
+}
+
+// Engine block, tank, seat, panels and fairings: the frame's solid shapes,
+// which also cast its shadow.
+MeshBuilder body(const BikeLook& k)
+{
+    MeshBuilder b(tone(k.paint));
+    engine(b, k);
     const Tone paint = k.paint, seat = k.seat;
     auto paintUv = [&](Tone t) { b.setUv(tone(t)); };
     switch (k.style)
@@ -433,8 +461,11 @@ std::vector<RiderPart> bikeParts(int rider)
     const BikeLook& k = bike(rider);
     std::vector<RiderPart> parts;
     parts.push_back({"bike_body", body(k)});
-    parts.push_back({"bike_front_wheel", wheel(k, 25, true), true});
-    parts.push_back({"bike_back_wheel", wheel(k, 23, false), true});
+    parts.push_back({"bike_body_frame", frameDetails(k)});
+    parts.push_back({"bike_front_wheel", tyre(k, 25), true});
+    parts.push_back({"bike_front_wheel_hub", hub(k, 25, true), true});
+    parts.push_back({"bike_back_wheel", tyre(k, 23), true});
+    parts.push_back({"bike_back_wheel_hub", hub(k, 23, false), true});
     parts.push_back({"bike_susp_front", fork(k)});
     parts.push_back({"bike_susp_back", swingarm(k)});
     return parts;

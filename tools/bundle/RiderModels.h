@@ -48,7 +48,10 @@ struct RiderFileNames
 const RiderFileNames& riderFiles(int rider);
 // The torso, head and the two segments of each arm and leg.
 std::vector<RiderPart> driverParts(int rider);
-// The frame, the two wheels, the front fork and the back swingarm.
+// The frame's solid shapes ("bike_body", which casts the bike's shadow) and
+// its tubes and fittings, each wheel's tyre (the wheel's shadow) and its rim
+// with spokes or arms, the front fork and the back swingarm. Extra nodes
+// carry their part's name at the front, so the game places them with it.
 std::vector<RiderPart> bikeParts(int rider);
 // A part in its place with the rider seated on the bike standing level, as
 // the race poses them at rest: render units from the bike body's origin,

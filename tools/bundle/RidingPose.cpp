@@ -83,12 +83,22 @@ std::vector<PlacedPart> ridingPose(const std::vector<RiderPart>& driver, const s
         out.push_back(
             at(driver[7 + 2 * side].mesh, midpoint(knee, foot), 14 * s, direction(knee, foot) + 2 * quarter));
     }
+    // The bike's parts by the placement their names ask for.
     const Point front = {-0.359808, -0.53}, back = {-0.359808, 0.55};
-    out.push_back({&bike[0].mesh, -5, 0, 0, 0});
-    out.push_back(at(bike[1].mesh, front, 0, 0));
-    out.push_back(at(bike[2].mesh, back, 0, 0));
-    out.push_back({&bike[3].mesh, float(-100 * front.y - 11), float(100 * front.x + 23), 0, 0});
-    out.push_back({&bike[4].mesh, float(-100 * back.y + 30), float(100 * back.x + 10), 0, 0});
+    for (const RiderPart& part : bike)
+    {
+        auto named = [&part](const char* prefix) { return part.node.rfind(prefix, 0) == 0; };
+        if (named("bike_front_wheel"))
+            out.push_back(at(part.mesh, front, 0, 0));
+        else if (named("bike_back_wheel"))
+            out.push_back(at(part.mesh, back, 0, 0));
+        else if (named("bike_susp_front"))
+            out.push_back({&part.mesh, float(-100 * front.y - 11), float(100 * front.x + 23), 0, 0});
+        else if (named("bike_susp_back"))
+            out.push_back({&part.mesh, float(-100 * back.y + 30), float(100 * back.x + 10), 0, 0});
+        else
+            out.push_back({&part.mesh, -5, 0, 0, 0});
+    }
     return out;
 }
 
@@ -100,9 +110,8 @@ SeatedRider seatedRider(int rider, Vec3 at)
     for (size_t i = 0; i < placed.size(); ++i)
     {
         const PlacedPart& p = placed[i];
-        MeshBuilder& into = i < driver.size()                                  ? out.driver
-                            : i == driver.size() + 1 || i == driver.size() + 2 ? out.wheels
-                                                                               : out.bike;
+        const bool isDriver = i < driver.size();
+        MeshBuilder& into = isDriver ? out.driver : bike[i - driver.size()].wheel ? out.wheels : out.bike;
         into.append(*p.mesh, p.angle, {at.x + p.x, at.y + p.y, at.z + p.z});
     }
     return out;
