@@ -84,15 +84,21 @@ void arc(MeshBuilder& b, Vec2 c, float radius, float thick, float a0, float a1, 
     }
 }
 
-MeshBuilder wheel(const BikeLook& k, float radius, bool front)
+float tyreThickness(const BikeLook& k)
+{
+    return k.style == Style::Cruiser ? 5.0f : 4.2f;
+}
+
+// The tyre alone: what the wheel's shadow is cast from.
+MeshBuilder tyre(const BikeLook& k, float radius)
 {
     MeshBuilder b(tone(kRubber));
-    const float tyre = k.style == Style::Cruiser ? 5.0f : 4.2f;
-    b.torus({0, 0, 0}, radius - tyre, tyre, 1.3f, 20, 6);
+    const float tyre = tyreThickness(k);
+    b.torus({0, 0, 0}, radius - tyre, tyre, 1.3f, 16, 5);
     if (knobbly(k.style))
-        for (int i = 0; i < 14; ++i)
+        for (int i = 0; i < 12; ++i)
         {
-            const float a = 2 * kPi * float(i) / 14, c = std::cos(a), s = std::sin(a);
+            const float a = 2 * kPi * float(i) / 12, c = std::cos(a), s = std::sin(a);
             const float r0 = radius - 1.5f, r1 = radius + 1.4f, t = 2.2f;
             b.prism({{r0 * c - t * s, r0 * s + t * c},
                      {r0 * c + t * s, r0 * s - t * c},
@@ -103,11 +109,18 @@ MeshBuilder wheel(const BikeLook& k, float radius, bool front)
     if (k.style == Style::Cruiser)
     {
         b.setUv(tone({0, 15}));
-        b.torus({0, 0, 0}, radius - tyre, tyre * 0.55f, 2.45f, 20, 4);
+        b.torus({0, 0, 0}, radius - tyre, tyre * 0.55f, 2.45f, 16, 3);
     }
-    b.setUv(tone(k.rim));
-    const float rim = radius - 2 * tyre;
-    b.torus({0, 0, 0}, rim, 1.4f, 2.2f, 16, 4);
+    return b;
+}
+
+// Rim, spokes or cast arms, hub and the front brake disc, turning with the
+// tyre; too fine to cast a shadow of their own.
+MeshBuilder hub(const BikeLook& k, float radius, bool front)
+{
+    MeshBuilder b(tone(k.rim));
+    const float rim = radius - 2 * tyreThickness(k);
+    b.torus({0, 0, 0}, rim, 1.4f, 2.2f, 12, 3);
     switch (k.style)
     {
     case Style::Cruiser:
@@ -116,13 +129,13 @@ MeshBuilder wheel(const BikeLook& k, float radius, bool front)
     {
         // Laced spokes, every other one to the far flange of the hub.
         b.setUv(tone(kChrome));
-        const int spokes = k.style == Style::Cruiser ? 16 : 12;
+        const int spokes = k.style == Style::Cruiser ? 12 : 10;
         for (int i = 0; i < spokes; ++i)
         {
             const float a = 2 * kPi * float(i) / float(spokes), side = i % 2 ? 3.0f : -3.0f;
             const float skew = 2 * kPi / float(spokes) * 1.5f * (i % 2 ? 1 : -1);
             b.tube({3.5f * std::cos(a + skew), 3.5f * std::sin(a + skew), side},
-                   {(rim - 0.5f) * std::cos(a), (rim - 0.5f) * std::sin(a), 0}, 0.55f, 0.55f, 4);
+                   {(rim - 0.5f) * std::cos(a), (rim - 0.5f) * std::sin(a), 0}, 0.6f, 0.6f, 3);
         }
         break;
     }
@@ -140,17 +153,17 @@ MeshBuilder wheel(const BikeLook& k, float radius, bool front)
         }
         break;
     case Style::Racer:
-        b.cylinder({0, 0, 0}, rim - 0.5f, 2.5f, 16, 2);
+        b.cylinder({0, 0, 0}, rim - 0.5f, 2.5f, 12, 2);
         b.setUv(tone(kChrome));
-        b.torus({0, 0, 0}, rim * 0.55f, 1, 1.8f, 12, 4);
+        b.torus({0, 0, 0}, rim * 0.55f, 1, 1.8f, 10, 3);
         break;
     }
     b.setUv(tone(kSteel));
-    b.cylinder({0, 0, 0}, 4.5f, 11, 8, 2);
+    b.cylinder({0, 0, 0}, 4.5f, 11, 6, 2);
     if (front)
     {
         b.setUv(tone(kChrome));
-        b.cylinder({0, 0, 5.2f}, radius * 0.42f, 1.2f, 12, 2);
+        b.cylinder({0, 0, 5.2f}, radius * 0.42f, 1.2f, 10, 2);
     }
     return b;
 }
@@ -220,17 +233,21 @@ void engine(MeshBuilder& b, const BikeLook& k)
     b.setUv(tone(k.style == Style::Cruiser || k.style == Style::Tourer ? kChrome : kEngine));
     b.slab({{-18, -28}, {20, -28}, {25, -19}, {20, -7}, {-12, -7}, {-19, -16}}, -8, 8, 2);
     b.setUv(tone(kSteel));
-    b.cylinder({-2, -18, 8.5f}, 6, 2, 12, 2);
-    // Finned cylinders: one leaning forward, or a V of two on the cruiser.
+    b.cylinder({-2, -18, 8.5f}, 6, 2, 8, 2);
+}
+
+// Finned cylinders: one leaning forward, or a V of two on the cruiser.
+void cylinders(MeshBuilder& b, const BikeLook& k)
+{
     auto cylinderAt = [&](Vec2 base, float lean)
     {
         const Vec2 d{std::sin(lean), std::cos(lean)};
         b.setUv(tone(k.style == Style::Cruiser ? kChrome : kEngine));
         b.tube({base.x, base.y, 0}, {base.x + d.x * 16, base.y + d.y * 16, 0}, 6, 5.5f, 8);
         b.setUv(tone(kSteel));
-        for (int f = 1; f <= 3; ++f)
+        for (int f = 1; f <= 2; ++f)
         {
-            const float t = 4.0f * float(f);
+            const float t = 5.0f * float(f);
             b.tube({base.x + d.x * t, base.y + d.y * t, 0},
                    {base.x + d.x * (t + 1.2f), base.y + d.y * (t + 1.2f), 0}, 8, 8, 8);
         }
@@ -317,23 +334,34 @@ void frameTubes(MeshBuilder& b, const BikeLook& k)
     b.tube({26, 21, 0}, {-18, 7, 0}, 3.2f, 3.2f, 6);
 }
 
-MeshBuilder body(const BikeLook& k)
+// Cylinders, exhaust, frame tubes, bars and pegs: drawn with the frame,
+// too thin to cast a shadow of their own.
+MeshBuilder frameDetails(const BikeLook& k)
 {
-    MeshBuilder b(tone(k.paint));
-    engine(b, k);
+    MeshBuilder b(tone(k.frame));
+    cylinders(b, k);
     exhaust(b, k);
     if (k.style != Style::Racer)
         frameTubes(b, k);
     controls(b, k);
+    return b;
+}
+
+// Engine block, tank, seat, panels and fairings: the frame's solid shapes,
+// which also cast its shadow.
+MeshBuilder body(const BikeLook& k)
+{
+    MeshBuilder b(tone(k.paint));
+    engine(b, k);
     const Tone paint = k.paint, seat = k.seat;
     auto paintUv = [&](Tone t) { b.setUv(tone(t)); };
     switch (k.style)
     {
     case Style::Cruiser:
         paintUv(paint);
-        b.ball({12, 15, 0}, {19, 8.5f, 10}, 12, 6);
+        b.ball({12, 15, 0}, {19, 8.5f, 10}, 10, 5);
         paintUv(k.accent);
-        b.ball({12, 15, 0}, {15, 3, 10.6f}, 10, 3);
+        b.ball({12, 15, 0}, {15, 3, 10.6f}, 8, 3);
         paintUv(seat);
         b.slab({{-48, 8}, {-6, 8}, {-2, 12}, {-14, 15}, {-36, 14}, {-48, 13}}, -10, 10, 3);
         b.slab({{-66, 8}, {-48, 8}, {-48, 16}, {-64, 16}}, -8, 8, 2.5f);
@@ -357,11 +385,11 @@ MeshBuilder body(const BikeLook& k)
         break;
     case Style::Enduro:
         paintUv(paint);
-        b.ball({11, 14, 0}, {18, 10, 12}, 12, 6);
+        b.ball({11, 14, 0}, {18, 10, 12}, 10, 5);
         b.slab({{14, 0}, {30, 4}, {30, 16}, {16, 14}}, -13, 13, 3);
         b.slab({{-44, -2}, {-12, -2}, {-6, 9}, {-48, 11}}, -9, 9, 2);
         paintUv(k.accent);
-        b.ball({11, 14, 0}, {18.4f, 2.5f, 12.3f}, 12, 3);
+        b.ball({11, 14, 0}, {18.4f, 2.5f, 12.3f}, 8, 3);
         paintUv(kLamp);
         b.ball({37, 22, 0}, {2.5f, 5, 5}, 10, 5);
         paintUv(paint);
@@ -433,8 +461,11 @@ std::vector<RiderPart> bikeParts(int rider)
     const BikeLook& k = bike(rider);
     std::vector<RiderPart> parts;
     parts.push_back({"bike_body", body(k)});
-    parts.push_back({"bike_front_wheel", wheel(k, 25, true), true});
-    parts.push_back({"bike_back_wheel", wheel(k, 23, false), true});
+    parts.push_back({"bike_body_frame", frameDetails(k)});
+    parts.push_back({"bike_front_wheel", tyre(k, 25), true});
+    parts.push_back({"bike_front_wheel_hub", hub(k, 25, true), true});
+    parts.push_back({"bike_back_wheel", tyre(k, 23), true});
+    parts.push_back({"bike_back_wheel_hub", hub(k, 23, false), true});
     parts.push_back({"bike_susp_front", fork(k)});
     parts.push_back({"bike_susp_back", swingarm(k)});
     return parts;

@@ -20,87 +20,6 @@ namespace
 
 constexpr float kPi = 3.14159265358979f;
 
-struct Placed
-{
-    const MeshBuilder* mesh;
-    float x, y, z, angle; // render units, radians about z
-};
-
-struct Point
-{
-    double x, y;
-};
-
-Point plus(Point a, Point b)
-{
-    return {a.x + b.x, a.y + b.y};
-}
-
-Point turned(double t, double u, double v)
-{
-    return {u * std::cos(t) - v * std::sin(t), u * std::sin(t) + v * std::cos(t)};
-}
-
-Point midpoint(Point a, Point b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
-}
-
-double direction(Point from, Point to)
-{
-    return std::atan2(to.y - from.y, to.x - from.x);
-}
-
-// The elbow or knee of a two-bone limb from its root to its end (physics
-// frame), bending to the side `bend` picks, as the race's rider pose does.
-Point joint(Point root, Point end, double first, double second, bool kneeLike)
-{
-    const double l = std::hypot(root.x - end.x, root.y - end.y);
-    const double c = std::clamp((l * l + first * first - second * second) / (2 * l * first), -1.0, 1.0);
-    const double alpha = std::acos(c), phi = direction(end, root);
-    const double g = kneeLike ? alpha + kPi / 2 + phi : (kPi / 2 - alpha) + phi;
-    return {root.x - first * std::sin(g), root.y + first * std::cos(g)};
-}
-
-// The rider seated on a level bike at rest, every part where the race puts
-// it: physics points (x up, forward along -y) turned into render units.
-std::vector<Placed> ridingPose(const std::vector<RiderPart>& driver, const std::vector<RiderPart>& bike)
-{
-    const double lean = -kPi / 5;
-    const Point seat = turned(0, 0.35, 0.2);
-    const Point head = plus(seat, turned(lean, 0.35, -0.01));
-    const Point shoulder = plus(seat, turned(lean, 0.2, 0.05)), hand = turned(0, 0.32, -0.16);
-    const Point elbow = joint(shoulder, hand, 0.32, 0.32, false);
-    const Point hip = plus(seat, turned(lean, -0.2, 0.03)), foot = turned(lean, -0.25, -0.05);
-    const Point knee = joint(hip, foot, 0.41, 0.38, true);
-    auto at = [](const MeshBuilder& m, Point p, float z, double angle) {
-        return Placed{&m, float(-100 * p.y), float(100 * p.x), z, float(angle)};
-    };
-    const double quarter = kPi / 2;
-    std::vector<Placed> out;
-    out.push_back(at(driver[0].mesh, seat, 0, lean));
-    out.push_back(at(driver[1].mesh, head, 0, 0));
-    for (int side = 0; side < 2; ++side)
-    {
-        const float s = side == 0 ? 1.0f : -1.0f;
-        out.push_back(at(driver[2 + 2 * side].mesh, midpoint(shoulder, elbow), 22 * s,
-                         direction(shoulder, elbow) + quarter));
-        out.push_back(
-            at(driver[3 + 2 * side].mesh, midpoint(elbow, hand), 22 * s, direction(elbow, hand) + quarter));
-        out.push_back(
-            at(driver[6 + 2 * side].mesh, midpoint(hip, knee), 12 * s, direction(hip, knee) + 2 * quarter));
-        out.push_back(
-            at(driver[7 + 2 * side].mesh, midpoint(knee, foot), 14 * s, direction(knee, foot) + 2 * quarter));
-    }
-    const Point front = {-0.359808, -0.53}, back = {-0.359808, 0.55};
-    out.push_back({&bike[0].mesh, -5, 0, 0, 0});
-    out.push_back(at(bike[1].mesh, front, 0, 0));
-    out.push_back(at(bike[2].mesh, back, 0, 0));
-    out.push_back({&bike[3].mesh, float(-100 * front.y - 11), float(100 * front.x + 23), 0, 0});
-    out.push_back({&bike[4].mesh, float(-100 * back.y + 30), float(100 * back.x + 10), 0, 0});
-    return out;
-}
-
 struct Camera
 {
     float yaw, pitch;
@@ -165,7 +84,7 @@ struct Canvas
 // Every placed part through the camera, the point (0, 0, 0) drawn at the
 // origin (pixels) and `scale` pixels a render unit, so every rider is drawn
 // at the same size.
-void drawFigure(Canvas& canvas, const std::vector<Placed>& parts, Camera camera, Vec2 origin, float scale)
+void drawFigure(Canvas& canvas, const std::vector<PlacedPart>& parts, Camera camera, Vec2 origin, float scale)
 {
     struct Lit
     {
@@ -177,7 +96,7 @@ void drawFigure(Canvas& canvas, const std::vector<Placed>& parts, Camera camera,
     std::vector<std::vector<Lit>> seen(parts.size());
     for (size_t i = 0; i < parts.size(); ++i)
     {
-        const Placed& part = parts[i];
+        const PlacedPart& part = parts[i];
         const PodMeshData d = part.mesh->data();
         const float c = std::cos(part.angle), s = std::sin(part.angle);
         for (size_t v = 0; v < d.positions.size() / 3; ++v)
@@ -231,9 +150,11 @@ void portrait(SpriteImage& big, int rider)
             if (d < 1)
                 fillRect(big, x, y, 1, 1, Rgba{0, 0, 0, std::uint8_t(130 * (1 - d))});
         }
-    const std::vector<RiderPart> driver = driverParts(rider), bike = bikeParts(rider);
+    const SeatedRider seated = seatedRider(rider, {0, 0, 0});
     Canvas canvas(big);
-    drawFigure(canvas, ridingPose(driver, bike), Camera{0.45f, 0.16f}, {w * 0.5f, h * 0.52f}, w / 205);
+    drawFigure(canvas,
+               {{&seated.driver, 0, 0, 0, 0}, {&seated.bike, 0, 0, 0, 0}, {&seated.wheels, 0, 0, 0, 0}},
+               Camera{0.45f, 0.16f}, {w * 0.5f, h * 0.52f}, w / 205);
 }
 
 // The progress bar's marker: the rider's helmet in profile on a disc of

@@ -135,14 +135,14 @@ MeshBuilder torso(const Look& k)
 {
     const float w = k.build;
     MeshBuilder b(tone(k.suit));
-    b.ball({-2, 2, 0}, {10.5f * w, 21, 12 * w}, 10, 6);
-    b.ball({-5, 16, 0}, {8.5f * w, 7, 16.5f * w}, 10, 5);
+    b.ball({-2, 2, 0}, {10.5f * w, 21, 12 * w}, 8, 5);
+    b.ball({-5, 16, 0}, {8.5f * w, 7, 16.5f * w}, 8, 4);
     if (k.belly)
-        b.ball({4, -6, 0}, {11 * w, 13, 12.5f * w}, 10, 5);
+        b.ball({4, -6, 0}, {11 * w, 13, 12.5f * w}, 8, 4);
     b.setUv(tone(k.trousers));
-    b.ball({-3, -15, 0}, {10.5f * w, 8, 12.5f * w}, 10, 5);
+    b.ball({-3, -15, 0}, {10.5f * w, 8, 12.5f * w}, 8, 4);
     b.setUv(tone(kBelt));
-    b.ball({-2.5f, -9, 0}, {(k.belly ? 13.5f : 11) * w, 2.5f, 13 * w}, 10, 3);
+    b.ball({-2.5f, -9, 0}, {(k.belly ? 13.5f : 11) * w, 2.5f, 13 * w}, 8, 3);
     b.setUv(tone(k.helmet == Helmet::Pompom ? k.trim : k.suit));
     b.tube({-4, 17, 0}, {-1.5f, 33, 0}, 5, 4.5f, 6);
     return b;
@@ -158,7 +158,7 @@ void plate(MeshBuilder& b, Tone colour, const std::vector<Vec2>& outline, float 
 void face(MeshBuilder& b)
 {
     b.setUv(tone(kSkin));
-    b.ball({3, 4, 0}, {10, 10.5f, 9.5f}, 8, 5);
+    b.ball({3, 4, 0}, {10, 10.5f, 9.5f}, 8, 4);
 }
 
 // Around the head's origin, upright with the bike; the head's centre sits
@@ -169,20 +169,20 @@ MeshBuilder head(const Look& k)
     switch (k.helmet)
     {
     case Helmet::OpenFace:
-        b.ball({-1, 14, 0}, {13, 11, 12.5f}, 10, 6);
+        b.ball({-1, 14, 0}, {13, 11, 12.5f}, 10, 5);
         b.setUv(tone(k.stripe));
         b.ball({-1, 14, 0}, {3.5f, 11.6f, 13.1f}, 8, 6);
         b.setUv(tone(k.hair));
-        b.ball({-6, 5, 0}, {7, 8, 9.5f}, 8, 5);
+        b.ball({-6, 5, 0}, {7, 8, 9.5f}, 6, 4);
         face(b);
         plate(b, kDark, {{8, 7}, {13.8f, 7.5f}, {14, 11.5f}, {8, 12}}, 9.5f);
         b.setUv(tone(kGold));
-        b.ball({1, 10, 0}, {12.2f, 1.6f, 11.4f}, 10, 3);
+        b.ball({1, 10, 0}, {12.2f, 1.6f, 11.4f}, 8, 3);
         break;
     case Helmet::Motocross:
-        b.ball({0, 11, 0}, {13.5f, 14, 12.5f}, 10, 6);
+        b.ball({0, 11, 0}, {13.5f, 14, 12.5f}, 10, 5);
         b.setUv(tone(k.hair));
-        b.ball({0, 12, 0}, {13.9f, 2.2f, 12.9f}, 10, 3);
+        b.ball({0, 12, 0}, {13.9f, 2.2f, 12.9f}, 8, 3);
         b.setUv(tone(k.stripe));
         b.slab({{5, -4}, {15, -2}, {19.5f, 3}, {17, 7}, {8, 5}}, -7.5f, 7.5f, 2);
         b.slab({{-2, 21}, {19, 22}, {24, 26}, {20, 27.5f}, {2, 26}}, -9.5f, 9.5f, 1.5f);
@@ -190,52 +190,52 @@ MeshBuilder head(const Look& k)
         plate(b, kGold, {{12, 8.5f}, {17.4f, 9}, {17.7f, 14.5f}, {12, 14.5f}}, 8);
         break;
     case Helmet::Horned:
-        b.ball({0, 13, 0}, {13.5f, 11.5f, 13}, 10, 6);
+        b.ball({0, 13, 0}, {13.5f, 11.5f, 13}, 10, 5);
         b.setUv(tone(k.stripe));
-        b.ball({0, 8.5f, 0}, {14.5f, 2.5f, 14}, 10, 3);
+        b.ball({0, 8.5f, 0}, {14.5f, 2.5f, 14}, 8, 3);
         face(b);
         b.setUv(tone(k.hair));
-        b.ball({6, -4, 0}, {10.5f, 10, 10.5f}, 8, 5);
-        b.ball({9, -11, 0}, {7, 7, 8}, 8, 5);
+        b.ball({6, -4, 0}, {10.5f, 10, 10.5f}, 6, 4);
+        b.ball({9, -11, 0}, {7, 7, 8}, 6, 4);
         plate(b, k.stripe, {{12, 1}, {15.5f, 1}, {15.5f, 10}, {12, 10}}, 1.5f);
         b.setUv(tone({1, 2}));
         for (float side : {-1.0f, 1.0f})
         {
-            b.tube({-2, 18, 9 * side}, {-6, 29, 15 * side}, 3.8f, 2, 8);
+            b.tube({-2, 18, 9 * side}, {-6, 29, 15 * side}, 3.8f, 2, 6);
             b.tube({-6, 29, 15 * side}, {-3, 37, 16 * side}, 2, 0.5f, 6);
         }
         break;
     case Helmet::Pompom:
-        b.ball({0, 13, 0}, {13, 12, 12.5f}, 10, 6);
-        b.tube({0, 20, 0}, {-11, 30, 0}, 8, 3, 10);
+        b.ball({0, 13, 0}, {13, 12, 12.5f}, 10, 5);
+        b.tube({0, 20, 0}, {-11, 30, 0}, 8, 3, 8);
         face(b);
         b.setUv(tone(k.stripe));
-        b.tube({0, 4, 0}, {0, 9, 0}, 13.8f, 13.8f, 14);
-        b.ball({-12, 31, 0}, {5, 5, 5}, 8, 5);
-        b.ball({6, -5, 0}, {10.5f, 11, 10.5f}, 10, 6);
-        b.ball({10, -12, 0}, {6, 6, 7}, 8, 4);
+        b.tube({0, 4, 0}, {0, 9, 0}, 13.8f, 13.8f, 10);
+        b.ball({-12, 31, 0}, {5, 5, 5}, 6, 4);
+        b.ball({6, -5, 0}, {10.5f, 11, 10.5f}, 10, 5);
+        b.ball({10, -12, 0}, {6, 6, 7}, 6, 3);
         plate(b, kVisor, {{9, 8}, {14.5f, 8}, {14.5f, 11.5f}, {9, 11.5f}}, 9);
         b.setUv(tone({4, 0}));
-        b.ball({13.5f, 5, 0}, {2.6f, 2.6f, 2.6f}, 6, 4);
+        b.ball({13.5f, 5, 0}, {2.6f, 2.6f, 2.6f}, 6, 3);
         break;
     case Helmet::Pointed:
-        b.ball({0, 12, 0}, {13, 12, 12.5f}, 10, 6);
-        b.tube({-1, 19, 0}, {-10, 42, 0}, 9, 1.5f, 10);
+        b.ball({0, 12, 0}, {13, 12, 12.5f}, 10, 5);
+        b.tube({-1, 19, 0}, {-10, 42, 0}, 9, 1.5f, 8);
         b.setUv(tone(k.stripe));
-        b.ball({-3, 25, 0}, {8.2f, 2.2f, 8.2f}, 10, 3);
-        b.ball({-1, 9, 0}, {13.6f, 2.5f, 13}, 10, 3);
+        b.ball({-3, 25, 0}, {8.2f, 2.2f, 8.2f}, 8, 3);
+        b.ball({-1, 9, 0}, {13.6f, 2.5f, 13}, 8, 3);
         face(b);
         b.setUv(tone(kGold));
-        b.ball({-10.5f, 43, 0}, {3, 3, 3}, 8, 4);
+        b.ball({-10.5f, 43, 0}, {3, 3, 3}, 6, 3);
         b.setUv(tone(kSkin));
-        b.tube({11, 6, 0}, {20, 3, 0}, 2.8f, 1.6f, 8);
+        b.tube({11, 6, 0}, {20, 3, 0}, 2.8f, 1.6f, 6);
         plate(b, kDark, {{8, 8}, {13.5f, 8.5f}, {13.5f, 12.5f}, {8, 12.5f}}, 9.5f);
         break;
     case Helmet::Aero:
-        b.ball({-1, 11, 0}, {15, 13, 12.5f}, 12, 6);
-        b.tube({-9, 15, 0}, {-19, 11, 0}, 7, 2, 10);
+        b.ball({-1, 11, 0}, {15, 13, 12.5f}, 10, 5);
+        b.tube({-9, 15, 0}, {-19, 11, 0}, 7, 2, 8);
         b.setUv(tone(k.stripe));
-        b.ball({-1, 16.5f, 0}, {15.2f, 2.2f, 12.8f}, 10, 3);
+        b.ball({-1, 16.5f, 0}, {15.2f, 2.2f, 12.8f}, 8, 3);
         b.slab({{-4, 22}, {6, 23}, {4, 25.5f}, {-5, 25}}, -3, 3, 1);
         plate(b, kDark, {{5, 5}, {15, 7}, {16.5f, 12}, {14, 14.5f}, {4, 14.5f}}, 9.5f);
         plate(b, kGold, {{8, 11.5f}, {15.8f, 11}, {16.7f, 12.5f}, {8, 13}}, 9.8f);
@@ -249,10 +249,10 @@ MeshBuilder upperArm(const Look& k)
 {
     const float w = k.build;
     MeshBuilder b(tone(k.suit));
-    b.tube({-16, 0, 0}, {16, 0, 0}, 5.5f * w, 4.5f * w, 8);
-    b.ball({16, 0, 0}, {4.6f * w, 4.6f * w, 4.6f * w}, 8, 4);
+    b.tube({-16, 0, 0}, {16, 0, 0}, 5.5f * w, 4.5f * w, 6);
+    b.ball({16, 0, 0}, {4.6f * w, 4.6f * w, 4.6f * w}, 6, 3);
     b.setUv(tone(k.trim));
-    b.ball({-13, 0, 0}, {7 * w, 6.5f * w, 6.5f * w}, 8, 5);
+    b.ball({-13, 0, 0}, {7 * w, 6.5f * w, 6.5f * w}, 6, 4);
     return b;
 }
 
@@ -261,10 +261,10 @@ MeshBuilder forearm(const Look& k)
 {
     const float w = k.build;
     MeshBuilder b(tone(k.suit));
-    b.tube({-16, 0, 0}, {9, 0, 0}, 4.5f * w, 4 * w, 8);
+    b.tube({-16, 0, 0}, {9, 0, 0}, 4.5f * w, 4 * w, 6);
     b.setUv(tone(k.gloves));
-    b.tube({7, 0, 0}, {12.5f, 0, 0}, 4.4f * w, 5.2f * w, 8);
-    b.ball({16, 0, 0}, {5.5f, 4.6f, 4.8f}, 8, 5);
+    b.tube({7, 0, 0}, {12.5f, 0, 0}, 4.4f * w, 5.2f * w, 6);
+    b.ball({16, 0, 0}, {5.5f, 4.6f, 4.8f}, 6, 4);
     return b;
 }
 
@@ -273,10 +273,10 @@ MeshBuilder thigh(const Look& k)
 {
     const float w = k.build;
     MeshBuilder b(tone(k.trousers));
-    b.tube({0, 20.5f, 0}, {0, -20.5f, 0}, 7 * w, 5.5f * w, 8);
-    b.ball({0, 17, 0}, {7.5f * w, 7.5f * w, 7.5f * w}, 8, 5);
+    b.tube({0, 20.5f, 0}, {0, -20.5f, 0}, 7 * w, 5.5f * w, 6);
+    b.ball({0, 17, 0}, {7.5f * w, 7.5f * w, 7.5f * w}, 6, 4);
     b.setUv(tone(k.trim));
-    b.ball({1.5f, -20, 0}, {6.2f * w, 6.5f, 6.2f * w}, 8, 5);
+    b.ball({1.5f, -20, 0}, {6.2f * w, 6.5f, 6.2f * w}, 6, 4);
     return b;
 }
 
@@ -285,9 +285,9 @@ MeshBuilder shin(const Look& k)
 {
     const float w = k.build;
     MeshBuilder b(tone(k.trousers));
-    b.tube({0, 19, 0}, {0, -6, 0}, 5.5f * w, 4.8f * w, 8);
+    b.tube({0, 19, 0}, {0, -6, 0}, 5.5f * w, 4.8f * w, 6);
     b.setUv(tone(k.boots));
-    b.tube({0, -2, 0}, {0, -19, 0}, 5.6f * w, 5.4f * w, 8);
+    b.tube({0, -2, 0}, {0, -19, 0}, 5.6f * w, 5.4f * w, 6);
     const float toe = k.helmet == Helmet::Pointed ? 17.0f : 12.0f;
     b.slab({{-6, -16}, {4, -16}, {toe - 3, -19}, {toe, -22}, {toe - 1, -25}, {-6.5f, -25}}, -5.5f * w,
            5.5f * w, 1.5f);

@@ -48,8 +48,34 @@ struct RiderFileNames
 const RiderFileNames& riderFiles(int rider);
 // The torso, head and the two segments of each arm and leg.
 std::vector<RiderPart> driverParts(int rider);
-// The frame, the two wheels, the front fork and the back swingarm.
+// The frame's solid shapes ("bike_body", which casts the bike's shadow) and
+// its tubes and fittings, each wheel's tyre (the wheel's shadow) and its rim
+// with spokes or arms, the front fork and the back swingarm. Extra nodes
+// carry their part's name at the front, so the game places them with it.
 std::vector<RiderPart> bikeParts(int rider);
+// A part in its place with the rider seated on the bike standing level, as
+// the race poses them at rest: render units from the bike body's origin,
+// turned by `angle` radians about z.
+struct PlacedPart
+{
+    const MeshBuilder* mesh;
+    float x, y, z, angle;
+};
+// The driver's parts, then the bike's.
+std::vector<PlacedPart> ridingPose(const std::vector<RiderPart>& driver, const std::vector<RiderPart>& bike);
+
+// The seated rider and bike gathered into three meshes, the bike body's
+// origin at `at` (the wheels' bottoms 61 units below): the rider, the bike
+// with its fork and swingarm (both on the rider's texture) and the wheels
+// (on the wheel texture). For scenes that show a rider standing still.
+struct SeatedRider
+{
+    MeshBuilder driver;
+    MeshBuilder bike;
+    MeshBuilder wheels;
+};
+SeatedRider seatedRider(int rider, Vec3 at);
+
 // The rider's main suit colour and the bike's paint, for pictures of them.
 Tone suitTone(int rider);
 Tone paintTone(int rider);
