@@ -115,6 +115,10 @@ const char* playerCaption(const std::string& entry)
         {"Card-Tag-FeaturedUserLevel", "FEATURED"},
         {"Card-Tag-ContestWinner", "WINNER"},
         {"kostrel-more-games", "MORE GAMES"},
+        {"More-Games-02", "MORE GAMES"},
+        {"More-Games-03", "MORE GAMES"},
+        {"More-Games-04", "MORE GAMES"},
+        {"More-Games-05", "MORE GAMES"},
         {"watch-replay-button-example", "WATCH REPLAY"},
         {"watch-replays-button-example", "WATCH REPLAYS"},
         {"Store-Selector-Tag-Orange", ""},
@@ -139,9 +143,6 @@ std::string caption(const std::string& entry)
 {
     if (const char* text = playerCaption(entry))
         return text;
-    // The more-games card carries only the featured level.
-    if (entry.rfind("kostrel-more-games", 0) == 0)
-        return "Featured level";
     std::string text = entry;
     for (const char* prefix : {"Level-Editor-Item-", "Level-Editor-", "Menu-Item-", "Store-Selector-",
                                "button_", "Button-", "Settings-", "Minimap-", "Card-", "Tutorial-"})
@@ -194,6 +195,7 @@ Rgba baseColour(const std::string& entry)
         {"Settings-Blogspot", {240, 120, 30, 255}},
         {"Settings-Facebook", {60, 90, 160, 255}},
         {"Menu-Captions", {150, 100, 55, 255}},
+        {"Level-Editor-Pause-Background", {232, 228, 218, 255}},
         {"Menu-Item-NextLevel", {60, 170, 70, 255}},
         {"Menu-Item-Resume", {60, 170, 70, 255}},
         {"Menu-Item-UnlockNext", {225, 165, 30, 255}},
@@ -285,16 +287,16 @@ SpriteImage draw(const Sprite& sprite)
         }
         if (entry.find("InputArea") != std::string::npos)
         {
-            // A text field: light, set into the screen under a dark rim.
-            buttonFace(s, Rgba{70, 75, 90, 255}, float(h) / 4.0f, true);
+            // A text field for white words: dark, set into the panel under a light rim.
+            buttonFace(s, Rgba{150, 155, 170, 255}, float(h) / 4.0f, true);
             fillDistance(
                 s, 0, 0, float(w), float(h),
                 [&](float x, float y)
-                { return roundedBoxDistance(x, y, 4, 4, float(w) - 4, float(h) - 4, float(h) / 5.0f); },
-                Rgba{245, 245, 240, 255});
+                { return roundedBoxDistance(x, y, 3, 3, float(w) - 3, float(h) - 3, float(h) / 5.0f); },
+                Rgba{38, 42, 58, 255});
             break;
         }
-        buttonFace(s, darker(base, 20), float(std::min(w, h)) / 5.0f, false);
+        buttonFace(s, base, float(std::min(w, h)) / 5.0f, false);
         if (entry.find("Frame") != std::string::npos)
         {
             // The chooser's frame goes around the rider standing in it: clear inside.
@@ -305,14 +307,15 @@ SpriteImage draw(const Sprite& sprite)
         }
         break;
     case Art::Button:
-        if (entry.rfind("Menu-Item-Checkpoints-0", 0) == 0)
+        if (const std::string selector = "Menu-Item-Checkpoints-"; entry.rfind(selector, 0) == 0)
         {
-            checkpointSelector(s, entry[23] - '1');
+            checkpointSelector(s, std::stoi(entry.substr(selector.size())) - 1);
             break;
         }
         buttonFace(s, pressed ? darker(base, 10) : base, float(std::min(w, h)) / 4.0f, pressed);
-        if (isDifficultyTab(entry))
-            // The tabs peek above the bar under them: their words sit in the top half.
+        if (entry == "Plate-NewRecord" || isDifficultyTab(entry))
+            // Words in the top half: the tabs peek above the bar under them,
+            // and the new time is written over the plate's lower half.
             buttonWords(s, caption(entry), base, pressed, w / 10, h / 12, w - w / 5, h * 2 / 5);
         else
             buttonWords(s, caption(entry), base, pressed, w / 12, h / 6, w - w / 6, h - 2 * (h / 6));
@@ -351,6 +354,12 @@ SpriteImage draw(const Sprite& sprite)
         if (entry.rfind("Card-", 0) == 0)
         {
             cardFace(s, entry, caption(entry), base);
+            break;
+        }
+        if (entry.rfind("More-Games-", 0) == 0 || entry == "kostrel-more-games")
+        {
+            captionedPicture(s, entry == "kostrel-more-games" ? 0 : std::stoi(entry.substr(11)) - 1,
+                             caption(entry));
             break;
         }
         if (entry.rfind("Tutorial-Screen-", 0) == 0)
