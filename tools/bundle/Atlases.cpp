@@ -4,6 +4,7 @@
 // scene, and the Low atlases that hold the entries of the pairs they replace
 // at half size.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -196,6 +197,7 @@ Rgba baseColour(const std::string& entry)
         {"Settings-Facebook", {60, 90, 160, 255}},
         {"Menu-Captions", {150, 100, 55, 255}},
         {"Level-Editor-Pause-Background", {232, 228, 218, 255}},
+        {"Settings-Slider-Button", {205, 210, 222, 255}},
         {"Menu-Item-NextLevel", {60, 170, 70, 255}},
         {"Menu-Item-Resume", {60, 170, 70, 255}},
         {"Menu-Item-UnlockNext", {225, 165, 30, 255}},
@@ -396,8 +398,27 @@ SpriteImage draw(const Sprite& sprite)
                         : darker(base, -40));
         break;
     case Art::Halo:
-        ring(s, Rgba{120, 220, 255, 230}, float(w) / 2.0f - 6.0f, 6.0f);
+    {
+        const Rgba halo{120, 220, 255, 230};
+        const float radius = float(w) / 2.0f - 10.0f;
+        ring(s, halo, radius, 6.0f);
+        if (entry.find("norotate") != std::string::npos)
+            break;
+        // The turning halo carries arrow heads running round it, clockwise.
+        for (const float angle : {0.25f * 3.14159265f, 1.25f * 3.14159265f})
+        {
+            const float cx = float(w) / 2 + radius * std::cos(angle),
+                        cy = float(h) / 2 + radius * std::sin(angle);
+            const float tx = -std::sin(angle), ty = std::cos(angle); // along the ring
+            const float nx = std::cos(angle), ny = std::sin(angle);  // out of the ring
+            fillPolygon(s,
+                        {{cx + tx * 12, cy + ty * 12},
+                         {cx - tx * 6 + nx * 10, cy - ty * 6 + ny * 10},
+                         {cx - tx * 6 - nx * 10, cy - ty * 6 - ny * 10}},
+                        halo);
+        }
         break;
+    }
     case Art::Sky:
         s = themeSky(entry, w, h);
         break;
