@@ -370,11 +370,7 @@ SpriteImage draw(const Sprite& sprite)
             break;
         }
         buttonFace(s, base, float(std::min(w, h)) / 10.0f, false);
-        if (caption(entry).find('\n') != std::string::npos)
-            // Several lines of instructions fill the picture.
-            label(s, caption(entry), white, w / 12, h / 8, w - w / 6, h - h / 4);
-        else
-            label(s, caption(entry), white, w / 10, h / 3, w - w / 5, h / 4);
+        buttonWords(s, caption(entry), base, false, w / 10, h / 4, w - w / 5, h / 2);
         break;
     case Art::Bar:
         if (entry.rfind("Button-", 0) == 0)
@@ -393,6 +389,20 @@ SpriteImage draw(const Sprite& sprite)
         label(s, entry.substr(entry.size() - 2), Rgba{60, 40, 20, 255}, w / 5, h / 4, w - 2 * (w / 5), h / 2);
         break;
     case Art::Particle:
+        if (entry == "Card-Shadow")
+        {
+            // Stretched a little beyond its card: dark under the card, fading out past its edges.
+            const float fade = float(w) * 0.07f;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const float d = roundedBoxDistance(float(x) + 0.5f, float(y) + 0.5f, 0, 0, float(w),
+                                                       float(h), fade * 1.5f);
+                    const float t = std::clamp(-d / fade, 0.0f, 1.0f);
+                    blendPixel(s, x, y, Rgba{0, 0, 0, 150}, t * t);
+                }
+            break;
+        }
         softBlob(s, entry.find("smoke") != std::string::npos || entry.find("dust") != std::string::npos
                         ? Rgba{200, 200, 200, 255}
                         : darker(base, -40));
