@@ -4,6 +4,7 @@
 // scene, and the Low atlases that hold the entries of the pairs they replace
 // at half size.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -115,6 +116,10 @@ const char* playerCaption(const std::string& entry)
         {"Card-Tag-FeaturedUserLevel", "FEATURED"},
         {"Card-Tag-ContestWinner", "WINNER"},
         {"kostrel-more-games", "MORE GAMES"},
+        {"More-Games-02", "MORE GAMES"},
+        {"More-Games-03", "MORE GAMES"},
+        {"More-Games-04", "MORE GAMES"},
+        {"More-Games-05", "MORE GAMES"},
         {"watch-replay-button-example", "WATCH REPLAY"},
         {"watch-replays-button-example", "WATCH REPLAYS"},
         {"Store-Selector-Tag-Orange", ""},
@@ -139,9 +144,6 @@ std::string caption(const std::string& entry)
 {
     if (const char* text = playerCaption(entry))
         return text;
-    // The more-games card carries only the featured level.
-    if (entry.rfind("kostrel-more-games", 0) == 0)
-        return "Featured level";
     std::string text = entry;
     for (const char* prefix : {"Level-Editor-Item-", "Level-Editor-", "Menu-Item-", "Store-Selector-",
                                "button_", "Button-", "Settings-", "Minimap-", "Card-", "Tutorial-"})
@@ -194,6 +196,8 @@ Rgba baseColour(const std::string& entry)
         {"Settings-Blogspot", {240, 120, 30, 255}},
         {"Settings-Facebook", {60, 90, 160, 255}},
         {"Menu-Captions", {150, 100, 55, 255}},
+        {"Level-Editor-Pause-Background", {232, 228, 218, 255}},
+        {"Settings-Slider-Button", {205, 210, 222, 255}},
         {"Menu-Item-NextLevel", {60, 170, 70, 255}},
         {"Menu-Item-Resume", {60, 170, 70, 255}},
         {"Menu-Item-UnlockNext", {225, 165, 30, 255}},
@@ -285,16 +289,16 @@ SpriteImage draw(const Sprite& sprite)
         }
         if (entry.find("InputArea") != std::string::npos)
         {
-            // A text field: light, set into the screen under a dark rim.
-            buttonFace(s, Rgba{70, 75, 90, 255}, float(h) / 4.0f, true);
+            // A text field for white words: dark, set into the panel under a light rim.
+            buttonFace(s, Rgba{150, 155, 170, 255}, float(h) / 4.0f, true);
             fillDistance(
                 s, 0, 0, float(w), float(h),
                 [&](float x, float y)
-                { return roundedBoxDistance(x, y, 4, 4, float(w) - 4, float(h) - 4, float(h) / 5.0f); },
-                Rgba{245, 245, 240, 255});
+                { return roundedBoxDistance(x, y, 3, 3, float(w) - 3, float(h) - 3, float(h) / 5.0f); },
+                Rgba{38, 42, 58, 255});
             break;
         }
-        buttonFace(s, darker(base, 20), float(std::min(w, h)) / 5.0f, false);
+        buttonFace(s, base, float(std::min(w, h)) / 5.0f, false);
         if (entry.find("Frame") != std::string::npos)
         {
             // The chooser's frame goes around the rider standing in it: clear inside.
@@ -305,14 +309,15 @@ SpriteImage draw(const Sprite& sprite)
         }
         break;
     case Art::Button:
-        if (entry.rfind("Menu-Item-Checkpoints-0", 0) == 0)
+        if (const std::string selector = "Menu-Item-Checkpoints-"; entry.rfind(selector, 0) == 0)
         {
-            checkpointSelector(s, entry[23] - '1');
+            checkpointSelector(s, std::stoi(entry.substr(selector.size())) - 1);
             break;
         }
         buttonFace(s, pressed ? darker(base, 10) : base, float(std::min(w, h)) / 4.0f, pressed);
-        if (isDifficultyTab(entry))
-            // The tabs peek above the bar under them: their words sit in the top half.
+        if (entry == "Plate-NewRecord" || isDifficultyTab(entry))
+            // Words in the top half: the tabs peek above the bar under them,
+            // and the new time is written over the plate's lower half.
             buttonWords(s, caption(entry), base, pressed, w / 10, h / 12, w - w / 5, h * 2 / 5);
         else
             buttonWords(s, caption(entry), base, pressed, w / 12, h / 6, w - w / 6, h - 2 * (h / 6));
@@ -353,17 +358,19 @@ SpriteImage draw(const Sprite& sprite)
             cardFace(s, entry, caption(entry), base);
             break;
         }
+        if (entry.rfind("More-Games-", 0) == 0 || entry == "kostrel-more-games")
+        {
+            captionedPicture(s, entry == "kostrel-more-games" ? 0 : std::stoi(entry.substr(11)) - 1,
+                             caption(entry));
+            break;
+        }
         if (entry.rfind("Tutorial-Screen-", 0) == 0)
         {
             tutorialPicture(s, std::stoi(entry.substr(16)));
             break;
         }
         buttonFace(s, base, float(std::min(w, h)) / 10.0f, false);
-        if (caption(entry).find('\n') != std::string::npos)
-            // Several lines of instructions fill the picture.
-            label(s, caption(entry), white, w / 12, h / 8, w - w / 6, h - h / 4);
-        else
-            label(s, caption(entry), white, w / 10, h / 3, w - w / 5, h / 4);
+        buttonWords(s, caption(entry), base, false, w / 10, h / 4, w - w / 5, h / 2);
         break;
     case Art::Bar:
         if (entry.rfind("Button-", 0) == 0)
@@ -382,13 +389,46 @@ SpriteImage draw(const Sprite& sprite)
         label(s, entry.substr(entry.size() - 2), Rgba{60, 40, 20, 255}, w / 5, h / 4, w - 2 * (w / 5), h / 2);
         break;
     case Art::Particle:
+        if (entry == "Card-Shadow")
+        {
+            // Stretched a little beyond its card: dark under the card, fading out past its edges.
+            const float fade = float(w) * 0.07f;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const float d = roundedBoxDistance(float(x) + 0.5f, float(y) + 0.5f, 0, 0, float(w),
+                                                       float(h), fade * 1.5f);
+                    const float t = std::clamp(-d / fade, 0.0f, 1.0f);
+                    blendPixel(s, x, y, Rgba{0, 0, 0, 150}, t * t);
+                }
+            break;
+        }
         softBlob(s, entry.find("smoke") != std::string::npos || entry.find("dust") != std::string::npos
                         ? Rgba{200, 200, 200, 255}
                         : darker(base, -40));
         break;
     case Art::Halo:
-        ring(s, Rgba{120, 220, 255, 230}, float(w) / 2.0f - 6.0f, 6.0f);
+    {
+        const Rgba halo{120, 220, 255, 230};
+        const float radius = float(w) / 2.0f - 10.0f;
+        ring(s, halo, radius, 6.0f);
+        if (entry.find("norotate") != std::string::npos)
+            break;
+        // The turning halo carries arrow heads running round it, clockwise.
+        for (const float angle : {0.25f * 3.14159265f, 1.25f * 3.14159265f})
+        {
+            const float cx = float(w) / 2 + radius * std::cos(angle),
+                        cy = float(h) / 2 + radius * std::sin(angle);
+            const float tx = -std::sin(angle), ty = std::cos(angle); // along the ring
+            const float nx = std::cos(angle), ny = std::sin(angle);  // out of the ring
+            fillPolygon(s,
+                        {{cx + tx * 12, cy + ty * 12},
+                         {cx - tx * 6 + nx * 10, cy - ty * 6 + ny * 10},
+                         {cx - tx * 6 - nx * 10, cy - ty * 6 - ny * 10}},
+                        halo);
+        }
         break;
+    }
     case Art::Sky:
         s = themeSky(entry, w, h);
         break;

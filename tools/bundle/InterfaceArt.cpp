@@ -488,4 +488,24 @@ void ridingPicture(SpriteImage& s, int variant)
     ridingScene(s, kLooks[variant % 5], true);
 }
 
+void captionedPicture(SpriteImage& s, int variant, const std::string& words)
+{
+    const float w = float(s.width), h = float(s.height), radius = std::min(w, h) * 0.08f;
+    const float rim = std::max(2.0f, std::min(w, h) / 40.0f);
+    ridingPicture(s, variant);
+    const int bandTop = int(h * 0.76f), bandHeight = s.height - bandTop;
+    fillRect(s, 0, bandTop, s.width, bandHeight, Rgba{20, 24, 40, 200});
+    drawText(s, words, boldOnDark(kWhite, Rgba{0, 0, 0, 255}, float(bandHeight)), int(rim * 2), bandTop,
+             s.width - int(rim * 4), bandHeight - int(rim));
+    // A light rim, and corners rounded off.
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+        {
+            const float d = roundedBoxDistance(float(x) + 0.5f, float(y) + 0.5f, 0.0f, 0.0f, w, h, radius);
+            blendPixel(s, x, y, Rgba{245, 245, 240, 255}, std::clamp(rim + d + 0.5f, 0.0f, 1.0f));
+            std::uint8_t& alpha = s.rgba[(size_t(y) * s.width + x) * 4 + 3];
+            alpha = std::uint8_t(std::lround(float(alpha) * std::clamp(0.5f - d, 0.0f, 1.0f)));
+        }
+}
+
 } // namespace bundle

@@ -37,5 +37,7 @@ void tutorialPicture(SpriteImage& s, int screen);
 // A small picture of the game for the loading fades: a sky over hills of one
 // of the themes, a ramp and a rider on the bike leaning into the jump.
 void ridingPicture(SpriteImage& s, int variant);
+// The same scene framed, with words on a band along its bottom.
+void captionedPicture(SpriteImage& s, int variant, const std::string& words);
 
 } // namespace bundle

@@ -87,8 +87,19 @@ void fillPolygon(SpriteImage& s, const std::vector<std::pair<float, float>>& poi
         }
         return in;
     };
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x)
+    if (points.empty())
+        return;
+    // Only the pixels of the polygon's bounding box can be covered.
+    float left = points[0].first, right = left, top = points[0].second, bottom = top;
+    for (const auto& [px, py] : points)
+    {
+        left = std::min(left, px), right = std::max(right, px);
+        top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+    const int x0 = std::max(0, int(std::floor(left))), x1 = std::min(s.width, int(std::ceil(right)));
+    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(s.height, int(std::ceil(bottom)));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
         {
             int hits = 0;
             for (float dy : {0.25f, 0.75f})

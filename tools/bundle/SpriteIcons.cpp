@@ -295,14 +295,6 @@ Shape shapeOf(Icon icon)
             }
             return d;
         };
-    case Icon::Helmet:
-        return [](float x, float y)
-        {
-            // A round shell over the chin guard, the visor cut out at the front.
-            const float shell = std::max(discDistance(x, y, 0.5f, 0.52f, 0.36f), y - 0.8f);
-            const float visor = roundedBoxDistance(x, y, 0.52f, 0.42f, 0.95f, 0.6f, 0.05f);
-            return std::max(shell, -visor);
-        };
     }
     return [](float, float) { return 1.0f; };
 }
@@ -381,7 +373,6 @@ Icon iconFor(const std::string& entry)
         {"Menu-Item-MoreGames", Icon::Tiles},
         {"Menu-Item-Icon-Checkpoints", Icon::Flag},
         {"Menu-Item-Icon-Golden", Icon::Star},
-        {"Minimap-Character", Icon::Helmet},
         {"le_icon_edit", Icon::Pencil},
         {"le_icon_delete", Icon::Bin},
     };

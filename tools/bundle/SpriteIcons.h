@@ -45,7 +45,6 @@ enum class Icon
     Plus,
     Tiles, // four squares: more to choose from
     Move,  // four arrow heads around a centre
-    Helmet,
 };
 
 // The icon a sprite's entry shows, Icon::None for sprites without one.
