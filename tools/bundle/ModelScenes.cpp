@@ -556,10 +556,10 @@ void writeThemeElements(const BundlePaths& paths, const Theme& t)
     {
         const float x = 160.0f + 320.0f * float(i);
         bushes.setUv(paintCell(t.plants.bush));
-        bushes.ball({x, 18, -160}, {42, 30, 30}, 8, 4);
-        bushes.ball({x + 34, 12, -150}, {26, 20, 22}, 8, 4);
+        bushes.ball({x, 18, -160}, {42, 30, 30}, 8, 3);
+        bushes.ball({x + 34, 12, -150}, {26, 20, 22}, 6, 3);
         bushes.setUv(paintCell(t.plants.bushTop));
-        bushes.ball({x - 8, 34, -150}, {24, 16, 20}, 8, 4);
+        bushes.ball({x - 8, 34, -150}, {24, 16, 20}, 6, 3);
     }
     m.node("G2_bushes", bushes, palette);
 
