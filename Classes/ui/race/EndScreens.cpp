@@ -293,8 +293,9 @@ void drawRecordPlate(Screen& s, float shownTime, float alpha)
     const int32_t plate = sprites::slot("Plate-NewRecord.tga");
     const Size p = spritePoints(s.ctx, plate);
     const float w = p.w * s.S, h = p.h * s.S;
+    const float cx = recordPlateCentreX(s.W, s.H, w, h);
     Transform t;
-    t.translate(s.W / 2 + s.H / 2, 0.8f * s.H, 0).rotate(kAxisZ, 15);
+    t.translate(cx, 0.8f * s.H, 0).rotate(kAxisZ, 15);
     s.sprite(plate, t.m.m, -w / 2, h / 2, w, h, 1, alpha, 10);
 
     // The time lies turned on the plate. The plate is queued on the blended
@@ -308,7 +309,7 @@ void drawRecordPlate(Screen& s, float shownTime, float alpha)
     const float width = s.rc.literalTextWidth(time);
     s.rc.drawLiteralText(time, 0, 0);
     Transform at;
-    at.translate((s.W + s.H) / 2 - width / 2, 0.78f * s.H, 7).rotate(kAxisZ, 15);
+    at.translate(cx - width / 2, 0.78f * s.H, 7).rotate(kAxisZ, 15);
     s.rc.flushText(at.m.m);
 }
 
