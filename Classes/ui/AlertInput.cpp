@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/FrameDriver.h"
+#include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "sys/Alert.h"
 #include "ui/InputDispatch.h"
@@ -20,6 +21,18 @@ bool padPressed(const GamePadSnapshot& pad, int32_t button)
     return pad.isGamePadButtonPressed[button] && !pad.isGamePadButtonPressedPrev[button];
 }
 
+// The buttons where the alert box draws them: a long message makes the box
+// taller (the render layer measures it; without one it stays plain).
+AlertButtons drawnButtons(const ScreenInput& in)
+{
+    float grow = 0.0f;
+    if (in.ctx.renderContext)
+        grow = alertBox(in.g.ui_alert_title, in.g.ui_alert_message, in.W, in.H, in.S,
+                        renderTextMeasure(*in.ctx.renderContext))
+                   .grow;
+    return alertButtons(in.g, in.W, in.H, in.S, grow);
+}
+
 } // namespace
 
 bool syncAlertBox(GameData& g)
@@ -35,12 +48,12 @@ bool syncAlertBox(GameData& g)
     return true;
 }
 
-AlertButtons alertButtons(const GameData& g, float W, float H, float S)
+AlertButtons alertButtons(const GameData& g, float W, float H, float S, float grow)
 {
     const AlertLayout l = alertLayout(H, S);
     const float p = l.panelWidth;
     const float bh = l.scale * H * 0.1f * S;
-    const float y = H / 2.0f - 0.17f * l.base;
+    const float y = H / 2.0f - 0.17f * l.base - grow / 2.0f;
     const float w = 0.4f * p;
     AlertButtons out;
     const bool ok = !g.ui_alert_ok_button_title.empty();
@@ -62,7 +75,7 @@ AlertButtons alertButtons(const GameData& g, float W, float H, float S)
 void alertPress(ScreenInput& in)
 {
     sys::AlertCenter& alerts = sys::AlertCenter::instance();
-    const AlertButtons b = alertButtons(in.g, in.W, in.H, in.S);
+    const AlertButtons b = drawnButtons(in);
     if (b.count == 0)
         return; // a please-wait dialog takes the touch and does nothing
     // The pad and the keys answer on the press: A confirms, B or the pause
@@ -83,7 +96,7 @@ void alertPress(ScreenInput& in)
 
 void alertRelease(ScreenInput& in)
 {
-    const AlertButtons b = alertButtons(in.g, in.W, in.H, in.S);
+    const AlertButtons b = drawnButtons(in);
     for (int32_t i = 0; i < b.count; ++i)
         if (releaseButton(in, b.buttons[i].x, b.buttons[i].y, b.buttons[i].w, b.buttons[i].h))
         {

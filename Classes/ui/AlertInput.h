@@ -24,7 +24,9 @@ struct AlertButtons
     ScreenRect buttons[2] = {};
     int32_t count = 0; // button i answers the alert's button i
 };
-AlertButtons alertButtons(const GameData& g, float W, float H, float S);
+// grow: how much taller than the plain panel a long message made it
+// (AlertBox); the buttons stay at its bottom.
+AlertButtons alertButtons(const GameData& g, float W, float H, float S, float grow = 0.0f);
 
 // The modal branches, run instead of the screens' while an alert is up.
 void alertPress(ScreenInput& in);

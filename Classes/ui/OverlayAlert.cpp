@@ -1,6 +1,6 @@
 #include "ui/OverlayAlert.h"
 
-#include <cctype>
+#include <algorithm>
 #include <string>
 
 #include "assets/SpriteSlots.h"
@@ -10,7 +10,33 @@
 #include "ui/AlertInput.h"
 #include "ui/Overlay.h"
 #include "ui/Panels.h"
+#include "ui/TextFit.h"
 #include "xt/gles2/Texture.h"
+
+namespace
+{
+
+constexpr int32_t kPlainLines = 3; // what the plain panel holds
+constexpr float kWidestShare = 0.92f;
+constexpr float kTallestShare = 0.94f;
+
+// A title may hold line breaks ("Downloading Level\nPlease Wait..."): one line each.
+std::vector<std::string> titleLines(const std::string& title)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= title.size())
+    {
+        size_t end = title.find('\n', start);
+        if (end == std::string::npos)
+            end = title.size();
+        lines.push_back(title.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
 
 AlertLayout alertLayout(float height, float uiScale)
 {
@@ -24,38 +50,66 @@ AlertLayout alertLayout(float height, float uiScale)
     return l;
 }
 
-void wrapAlertMessage(const char* message, float maxWidth, const std::function<float(const char*)>& width,
-                      const std::function<void(int32_t, const char*)>& line)
+TextMeasure renderTextMeasure(RenderContext& rc)
 {
-    std::string current;
-    std::string candidate;
-    int32_t i = 0;
-    const char* p = message ? message : "";
-    while (*p)
+    return [&rc](const std::string& text, float size)
     {
-        while (*p && std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
-        const char* start = p;
-        while (*p && !std::isspace(static_cast<unsigned char>(*p)))
-            ++p;
-        if (p == start)
-            break;
-        candidate = current;
-        if (!current.empty())
-            candidate += ' ';
-        candidate.append(start, p);
-        if (width(candidate.c_str()) > maxWidth)
-        {
-            line(i++, current.c_str());
-            current.assign(start, p);
-        }
-        else
-        {
-            current.swap(candidate);
-        }
+        const float kept = rc.textScale();
+        rc.setTextScale(size);
+        const float width = rc.literalTextWidth(text.c_str());
+        rc.setTextScale(kept);
+        return width;
+    };
+}
+
+AlertBox alertBox(const std::string& title, const std::string& message, float W, float H, float S,
+                  const TextMeasure& width)
+{
+    AlertBox box;
+    box.layout = alertLayout(H, S);
+    const float b = box.layout.base;
+    const float LH = 0.06f * H;
+    const float plainSize = box.layout.scale * LH * 0.9f * S;
+    const float widest = std::max(box.layout.panelWidth, kWidestShare * W);
+    const float tallest = std::max(b, kTallestShare * H);
+
+    auto wrapAt = [&](float panelWidth, float size) {
+        return wrapText(message, 0.8f * panelWidth,
+                        [&](const std::string& text) { return width(text, size); });
+    };
+    box.width = box.layout.panelWidth;
+    box.textSize = plainSize;
+    box.lines = wrapAt(box.width, box.textSize);
+    // Wider first, a quarter of the way to the widest at a time.
+    for (int32_t step = 1; step <= 4 && int32_t(box.lines.size()) > kPlainLines; ++step)
+    {
+        box.width = box.layout.panelWidth + (widest - box.layout.panelWidth) * float(step) / 4.0f;
+        box.lines = wrapAt(box.width, box.textSize);
     }
-    if (!current.empty())
-        line(i, current.c_str());
+    // Then taller, with smaller text once the screen's height is reached.
+    // The first line keeps its place and the plain panel holds three.
+    auto growFor = [&](size_t lines, float step)
+    {
+        const float plainStep = 0.11f * b;
+        return std::max(0.0f, float(int32_t(lines) - 1) * step - float(kPlainLines - 1) * plainStep);
+    };
+    float factor = 1.0f;
+    while (b + growFor(box.lines.size(), 0.11f * b * factor) > tallest && factor > 0.5f)
+    {
+        factor *= 0.85f;
+        box.textSize = plainSize * factor;
+        box.lines = wrapAt(box.width, box.textSize);
+    }
+    box.lineStep = 0.11f * b * factor;
+    box.grow = std::min(growFor(box.lines.size(), box.lineStep), tallest - b);
+    box.height = b + box.grow;
+
+    const float plainTitle = box.layout.scale * LH * 1.1f * S;
+    box.titleSize = plainTitle;
+    for (const std::string& line : titleLines(title))
+        box.titleSize =
+            std::min(box.titleSize, sizeToFitWidth(plainTitle, width(line, plainTitle), 0.95f * box.width));
+    return box;
 }
 
 void drawOverlayAlert(GameData& g, EngineContext& ctx)
@@ -67,45 +121,40 @@ void drawOverlayAlert(GameData& g, EngineContext& ctx)
     const float W = m.width;
     const float H = m.height;
     const float S = m.uiScale;
-    const float LH = m.lineHeight;
-    const AlertLayout l = alertLayout(H, S);
-    const float b = l.base;
-    const float k = l.scale;
-    const float p = l.panelWidth;
+    const AlertBox box = alertBox(g.ui_alert_title, g.ui_alert_message, W, H, S, renderTextMeasure(rc));
+    const float b = box.layout.base;
+    const float k = box.layout.scale;
+    // Everything keeps its place below the panel's top edge; the buttons
+    // move down with its bottom.
+    const float top = (box.height + H) / 2.0f;
 
     drawSpriteQuadDefault(ctx, ctx.uiSprites[sprites::slot("black.png")], 0, H, W, H, 1, 1, 1, 0.87f, 99.9f);
     const TextureEntry* panel = ctx.uiSprites[sprites::slot("Level-Editor-Pause-Background.png")];
     if (panel)
-        drawPanel9(ctx, (W - p) / 2.0f, (b + H) / 2.0f, panel, g.iRetina, p, b, float(panel->width) * 0.3f,
-                   100.0f, 1, 1, 1, 1);
+        drawPanel9(ctx, (W - box.width) / 2.0f, top, panel, g.iRetina, box.width, box.height,
+                   float(panel->width) * 0.3f, 100.0f, 1, 1, 1, 1);
 
-    rc.setTextScale(k * LH * 1.1f * S);
+    rc.setTextScale(box.titleSize);
     rc.setTextColor(0.04f, 0.04f, 0.04f, 1.0f);
-    // A title may hold line breaks ("Downloading Level\nPlease Wait..."): one line each, downward.
-    const float titleStep = k * LH * 1.1f * S;
-    size_t start = 0;
-    for (int32_t line = 0; start <= g.ui_alert_title.size(); ++line)
+    const float titleStep = k * m.lineHeight * 1.1f * S;
+    int32_t row = 0;
+    for (const std::string& text : titleLines(g.ui_alert_title))
     {
-        size_t end = g.ui_alert_title.find('\n', start);
-        if (end == std::string::npos)
-            end = g.ui_alert_title.size();
-        const std::string text = g.ui_alert_title.substr(start, end - start);
         rc.drawLiteralText(text.c_str(), W * 0.5f - rc.literalTextWidth(text.c_str()) * 0.5f,
-                           b * 0.43f + H * 0.5f - float(line) * titleStep);
-        start = end + 1;
+                           top - 0.07f * b - float(row) * titleStep);
+        ++row;
     }
 
-    rc.setTextScale(k * LH * 0.9f * S);
-    wrapAlertMessage(
-        g.ui_alert_message.c_str(), 0.8f * p, [&rc](const char* text) { return rc.literalTextWidth(text); },
-        [&](int32_t i, const char* text)
-        {
-            const float y = b * 0.02f + b * float(2 - i) * 0.11f + H * 0.5f;
-            rc.drawLiteralText(text, W * 0.5f - rc.literalTextWidth(text) * 0.5f, y);
-        });
+    rc.setTextScale(box.textSize);
+    for (size_t i = 0; i < box.lines.size(); ++i)
+    {
+        const char* text = box.lines[i].c_str();
+        rc.drawLiteralText(text, W * 0.5f - rc.literalTextWidth(text) * 0.5f,
+                           top - 0.26f * b - float(i) * box.lineStep);
+    }
 
-    rc.setTextScale(k * S * LH);
-    const AlertButtons buttons = alertButtons(g, W, H, S);
+    rc.setTextScale(k * S * m.lineHeight);
+    const AlertButtons buttons = alertButtons(g, W, H, S, box.grow);
     const std::string* titles[2] = {&g.ui_alert_ok_button_title, &g.ui_alert_cancel_button_title};
     for (int32_t i = 0; i < buttons.count; ++i)
     {

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class GameData;
 struct EngineContext;
+class RenderContext;
 
 struct AlertLayout
 {
@@ -16,12 +19,28 @@ struct AlertLayout
 };
 AlertLayout alertLayout(float height, float uiScale);
 
-// Breaks the message into words at white space and fills lines up to
-// maxWidth as measured by width(). Calls line(i, text) for each line to draw:
-// a word too wide for a line of its own still gets one, after the line
-// before it, which is drawn even when empty.
-void wrapAlertMessage(const char* message, float maxWidth, const std::function<float(const char*)>& width,
-                      const std::function<void(int32_t, const char*)>& line);
+// A text's width at a text size.
+using TextMeasure = std::function<float(const std::string& text, float size)>;
+// The render layer's measure, its text size left as it was.
+TextMeasure renderTextMeasure(RenderContext& rc);
+
+// The box a message needs. Three lines fit the panel of alertLayout; a
+// longer message first widens the panel (up to 0.92 W), then makes it taller
+// (up to 0.94 H) by a line step a line, then takes a smaller text until it
+// fits. The panel stays centred on the screen.
+struct AlertBox
+{
+    AlertLayout layout;
+    float width = 0.0f;     // the panel's
+    float height = 0.0f;    // the panel's
+    float grow = 0.0f;      // height - b: how much taller than the plain panel
+    float textSize = 0.0f;  // the message's
+    float lineStep = 0.0f;  // between the message's lines
+    float titleSize = 0.0f; // the title's, smaller when a line of it is wider than the panel
+    std::vector<std::string> lines;
+};
+AlertBox alertBox(const std::string& title, const std::string& message, float W, float H, float S,
+                  const TextMeasure& width);
 
 // Queues the alert while ui_alert_on is set.
 void drawOverlayAlert(GameData& g, EngineContext& ctx);

@@ -9,6 +9,7 @@
 
 #include "assets/SpriteSlots.h"
 #include "state/GameData.h"
+#include "ui/AlertInput.h"
 #include "ui/DifficultyTabs.h"
 #include "ui/Overlay.h"
 #include "ui/OverlayAlert.h"
@@ -76,30 +77,94 @@ TEST(OverlayAlertTest, PanelIsClampedTo300PixelsHigh)
     }
 }
 
-// Lines of a message at ten pixels a character.
-std::vector<std::pair<int32_t, std::string>> wrap(const char* message, float maxWidth)
+// Ten pixels a character (not a byte) at text size 10, in proportion at others.
+float tenPixels(const std::string& text, float size = 10.0f)
 {
-    std::vector<std::pair<int32_t, std::string>> lines;
-    wrapAlertMessage(
-        message, maxWidth, [](const char* text) { return 10.0f * float(std::string(text).size()); },
-        [&lines](int32_t i, const char* text) { lines.emplace_back(i, text); });
-    return lines;
+    size_t characters = 0;
+    for (unsigned char c : text)
+        characters += (c & 0xC0) != 0x80;
+    return float(characters) * size;
 }
 
-using Lines = std::vector<std::pair<int32_t, std::string>>;
+// About the house font's widths: 0.55 of the text size a character.
+float fontLike(const std::string& text, float size)
+{
+    return 0.55f * tenPixels(text, size);
+}
 
-TEST(OverlayAlertTest, MessageFillsLinesUpToTheWidth)
+using Lines = std::vector<std::string>;
+
+Lines wrap(const char* message, float maxWidth)
+{
+    return wrapText(message, maxWidth, [](const std::string& t) { return tenPixels(t); });
+}
+
+TEST(TextWrapTest, WordsFillLinesUpToTheWidth)
 {
     // "three four" is exactly 100 wide: it still fits.
-    EXPECT_EQ(wrap("one two three four", 100), (Lines{{0, "one two"}, {1, "three four"}}));
+    EXPECT_EQ(wrap("one two three four", 100), (Lines{"one two", "three four"}));
     // Line breaks and runs of blanks only separate words.
-    EXPECT_EQ(wrap("  a\n\nb \t c ", 100), (Lines{{0, "a b c"}}));
+    EXPECT_EQ(wrap("  a\n\nb \t c ", 100), (Lines{"a b c"}));
     EXPECT_EQ(wrap("", 100), Lines{});
 }
 
-TEST(OverlayAlertTest, FirstWordTooWideLeavesAnEmptyFirstLine)
+TEST(TextWrapTest, AWordTooWideForALineIsBrokenAfterItsSeparatorsOrBetweenCharacters)
 {
-    EXPECT_EQ(wrap("DOWNLOADING... ok", 100), (Lines{{0, ""}, {1, "DOWNLOADING..."}, {2, "ok"}}));
+    EXPECT_EQ(wrap("in /home/player/levels/long-name ok", 100),
+              (Lines{"in", "/home/", "player/", "levels/", "long-name", "ok"}));
+    EXPECT_EQ(wrap("DOWNLOADING ok", 50), (Lines{"DOWNL", "OADIN", "G ok"}));
+    // Never inside a character, and a character wider than the line stands alone.
+    EXPECT_EQ(wrap("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 30),
+              (Lines{"\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"}));
+    EXPECT_EQ(wrap("abc", 5), (Lines{"a", "b", "c"}));
+}
+
+TEST(OverlayAlertTest, AShortMessageKeepsThePlainPanel)
+{
+    const AlertLayout plain = alertLayout(720, 720.0f / 768.0f);
+    const AlertBox box =
+        alertBox("CONFIRM", "Do you really want to delete the level?", 1280, 720, 720.0f / 768.0f, fontLike);
+    EXPECT_EQ(box.width, plain.panelWidth);
+    EXPECT_EQ(box.height, plain.base);
+    EXPECT_EQ(box.grow, 0.0f);
+    EXPECT_LE(box.lines.size(), 3u);
+}
+
+TEST(OverlayAlertTest, ALongMessageGrowsTheBoxWithinTheScreenAndKeepsItsButtonsBelowTheText)
+{
+    const std::string folder =
+        "/home/player/.local/share/zandrel/Documents/a-rather-long-folder-name-for-levels";
+    const struct
+    {
+        float W, H;
+        std::string message;
+    } cases[] = {
+        {1280, 720,
+         "The level could not be read from the folder " + folder + " because it is not a level file."},
+        {1024, 768,
+         "The level could not be read from the folder " + folder + " because it is not a level file."},
+        {1024, 768, std::string(40, 'x') + " " + folder + " " + folder + " " + folder + " " + folder},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message.size());
+        const float S = c.H / 768.0f;
+        const AlertBox box = alertBox("Level Load Failed", c.message, c.W, c.H, S, fontLike);
+        EXPECT_LE(box.width, 0.92f * c.W);
+        EXPECT_LE(box.height, 0.94f * c.H);
+        EXPECT_GT(box.lines.size(), 3u);
+        for (const std::string& line : box.lines)
+            EXPECT_LE(fontLike(line, box.textSize), 0.8f * box.width) << line;
+
+        GameData::resetForTests();
+        GameData::instance().ui_alert_ok_button_title = "OK";
+        const ScreenRect ok = alertButtons(GameData::instance(), c.W, c.H, S, box.grow).buttons[0];
+        const float top = (box.height + c.H) / 2;
+        const float lastLine = top - 0.26f * box.layout.base - float(box.lines.size() - 1) * box.lineStep;
+        EXPECT_LT(ok.y, lastLine - box.textSize * 0.8f) << "the button covers the text";
+        EXPECT_GE(ok.y - ok.h, top - box.height) << "the button hangs out of the panel";
+    }
+    GameData::resetForTests();
 }
 
 TEST_F(OverlayRulesTest, GameStateAndOpenPanelsPickTheScreens)

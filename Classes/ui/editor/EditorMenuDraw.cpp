@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "assets/SpriteSlots.h"
 #include "render/RenderContext.h"
@@ -11,6 +12,7 @@
 #include "sys/TextField.h"
 #include "ui/Overlay.h"
 #include "ui/Panels.h"
+#include "ui/TextFit.h"
 #include "ui/editor/EditorMenu.h"
 #include "ui/menu/TitleScreen.h"
 #include "xt/gles2/Texture.h"
@@ -85,6 +87,33 @@ void drawName(Painter& p)
     p.rc.drawLiteralText(shown.c_str(), x, 0.863f * p.l.H);
 }
 
+// "LEVEL NAME:" centred where it belongs, left of the name field and
+// inside the panel: on two lines where one would run into the field, and in
+// smaller text only where a word alone is too wide.
+void drawNameLabel(Painter& p)
+{
+    const MenuLayout& l = p.l;
+    RenderContext& rc = p.rc;
+    const float gap = 0.02f * l.H;
+    const float cx = l.W / 2 - l.U * 2.28f / 6;
+    const float room = 2 * std::min(cx - (l.panel.x + 1.5f * gap), l.nameField.x - gap - cx);
+    rc.setTextScale(p.LH);
+    const std::vector<std::string> lines = wrapText(
+        "LEVEL NAME:", room, [&rc](const std::string& text) { return rc.literalTextWidth(text.c_str()); });
+    float widest = 0;
+    for (const std::string& line : lines)
+        widest = std::max(widest, rc.literalTextWidth(line.c_str()));
+    rc.setTextScale(sizeToFitWidth(p.LH, widest, room));
+    // The lines share the one line's middle.
+    const float step = 0.8f * rc.textScale();
+    float y = 0.86f * l.H + 0.5f * step * float(lines.size() - 1);
+    for (const std::string& line : lines)
+    {
+        p.centredText(line, cx, y);
+        y -= step;
+    }
+}
+
 void drawMainPage(Painter& p)
 {
     GameData& g = p.g;
@@ -107,20 +136,22 @@ void drawMainPage(Painter& p)
     rc.setFont(0);
     rc.setTextScale(LH);
     rc.setTextColor(kDark, kDark, kDark, 1);
-    p.centredText("LEVEL NAME:", W / 2 - U * 2.28f / 6, 0.86f * H);
+    drawNameLabel(p);
     rc.setTextColor(1, 1, 1, 1);
     drawName(p);
 
-    // Under the low-gravity theme's slot.
-    const float gx = l.themes[4].x + 10 * S;
+    // Under the low-gravity theme's slot, clear of its picture, centred on it
+    // and no wider than one and a half slots.
+    const Rect& moon = l.themes[4];
     rc.setFont(1);
-    rc.setTextScale(LH);
+    rc.setTextScale(p.fitting({"LOW", "GRAVITY"}, LH, 1.5f * moon.w));
     if (g.level_theme == editor::kLowGravityTheme)
         rc.setTextColor(1, 1, 1, 1);
     else
         rc.setTextColor(0.85f, 0.85f, 0.85f, 0.85f);
-    rc.drawLiteralText("LOW", gx, 0.74f * H);
-    rc.drawLiteralText("GRAVITY", gx, 0.74f * H - 0.85f * LH);
+    const float below = moon.y - moon.h - 0.01f * H + kGlyphTop * rc.textScale();
+    p.centredText("LOW", moon.x + moon.w / 2, below);
+    p.centredText("GRAVITY", moon.x + moon.w / 2, below - 0.85f * rc.textScale());
     rc.setFont(0);
 
     p.button("QUIT", l.quit, 0, 255, 7);

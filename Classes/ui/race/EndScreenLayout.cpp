@@ -216,4 +216,12 @@ Rect endButtonRect(EndButton b, bool downloadedLevelComplete, float W, float H, 
     return Rect{endButtonCentre(b, downloadedLevelComplete, W, H) - w / 2, 0.2f * H, w, h};
 }
 
+float recordPlateCentreX(float W, float H, float w, float h)
+{
+    const float turn = 15.0f * 3.14159265f / 180.0f;
+    const float halfExtent = 0.5f * (w * std::cos(turn) + h * std::sin(turn));
+    const float margin = 0.01f * W;
+    return std::min(W / 2 + H / 2, W - halfExtent - margin);
+}
+
 } // namespace endscreen

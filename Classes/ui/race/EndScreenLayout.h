@@ -152,4 +152,11 @@ float endButtonCentre(EndButton b, bool downloadedLevelComplete, float W, float 
 // Where a button of the row is drawn and takes touches: 1.13 x its sprite.
 Rect endButtonRect(EndButton b, bool downloadedLevelComplete, float W, float H, float S, Size sprite);
 
+// ---- record plate ----------------------------------------------------------
+
+// The x of the new-record plate's centre: W/2 + H/2, or left of it as far as
+// keeps the plate (w by h, turned 15 degrees) inside the screen's right edge;
+// at 4:3 it would hang past it.
+float recordPlateCentreX(float W, float H, float w, float h);
+
 } // namespace endscreen

@@ -5,8 +5,6 @@
 // once.
 #include "ui/race/EndScreens.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,6 +22,7 @@
 #include "ui/levels/LevelStats.h"
 #include "ui/race/EndScreenLayout.h"
 #include "xt/base/Mat4.h"
+#include "xt/gles2/RenderDevice.h"
 #include "xt/resources/ResourceManager.h"
 
 namespace
@@ -118,8 +117,10 @@ Screen screenOf(GameData& g, EngineContext& ctx)
     OverlayMetrics& m = overlayMetrics();
     RenderContext& rc = *ctx.renderContext;
     rc.flush();
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Through the device, whose mirror of the GL state must follow: a bare
+    // glDepthMask left depth writes on behind its back, so every later
+    // sprite wrote depth and the record plate hid its turned time.
+    xt::RenderDevice::clear(0, nullptr, 1, 0, 0, 1.0f);
     rc.setEffect(EffectDepthlessAlphaBlendColorize); // a flush leaves no effect to draw with
     return Screen{g, ctx, rc, m, m.width, m.height, m.uiScale, m.lineHeight};
 }
@@ -292,16 +293,24 @@ void drawRecordPlate(Screen& s, float shownTime, float alpha)
     const int32_t plate = sprites::slot("Plate-NewRecord.tga");
     const Size p = spritePoints(s.ctx, plate);
     const float w = p.w * s.S, h = p.h * s.S;
+    const float cx = recordPlateCentreX(s.W, s.H, w, h);
     Transform t;
-    t.translate(s.W / 2 + s.H / 2, 0.8f * s.H, 0).rotate(kAxisZ, 15);
+    t.translate(cx, 0.8f * s.H, 0).rotate(kAxisZ, 15);
     s.sprite(plate, t.m.m, -w / 2, h / 2, w, h, 1, alpha, 10);
 
-    // The time lies on the plate, level: texts are drawn after the sprites.
+    // The time lies turned on the plate. The plate is queued on the blended
+    // queue, which the pass draws at its end, while a text batch flushed with
+    // its own matrix is drawn at once: the plate goes first, or it covers the
+    // time. The same flush empties the font batches, so only the time turns.
+    s.rc.flush();
     const char* time = s.buffered(GameData::intToTime(shownTime));
     s.rc.setTextScale(1.2f * s.LH);
     s.rc.setTextColor(0.56f, 1.0f, 0.42f, alpha);
     const float width = s.rc.literalTextWidth(time);
-    s.rc.drawLiteralText(time, (s.W + s.H) / 2 - width / 2, 0.78f * s.H);
+    s.rc.drawLiteralText(time, 0, 0);
+    Transform at;
+    at.translate(cx - width / 2, 0.78f * s.H, 7).rotate(kAxisZ, 15);
+    s.rc.flushText(at.m.m);
 }
 
 // The banked stars at the top right, the star swinging slowly.

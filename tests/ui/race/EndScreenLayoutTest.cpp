@@ -180,4 +180,15 @@ TEST(EndScreenRow, ButtonsStandAroundTheMiddleAndADownloadedLevelHasTwo)
     EXPECT_FLOAT_EQ(r.y, 0.2f * H);
 }
 
+TEST(EndScreenRecordPlate, ThePlateStaysInsideTheScreenAndWhereItFitsWhereItIsGiven)
+{
+    // The bundle's plate, 300 x 120 points.
+    const float S169 = 720.0f / 768.0f;
+    EXPECT_FLOAT_EQ(recordPlateCentreX(1280, 720, 300 * S169, 120 * S169), 1280.0f / 2 + 720.0f / 2);
+    const float x = recordPlateCentreX(1024, 768, 300, 120);
+    EXPECT_LT(x, 1024.0f / 2 + 768.0f / 2);
+    // Its turned corners: the right-hand ones reach x + 145 + 16.
+    EXPECT_LE(x + 150 * std::cos(0.2618f) + 60 * std::sin(0.2618f), 1024.0f);
+}
+
 } // namespace
