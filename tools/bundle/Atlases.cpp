@@ -11,6 +11,7 @@
 
 #include "tools/bundle/AtlasPacker.h"
 #include "tools/bundle/Bundle.h"
+#include "tools/bundle/MenuScene.h"
 #include "tools/bundle/PageFormat.h"
 #include "tools/bundle/SpriteArt.h"
 #include "tools/bundle/ThemeArt.h"
@@ -311,6 +312,8 @@ SpriteImage draw(const Sprite& sprite)
     const Rgba white{255, 255, 255, 255};
     SpriteImage s = solidSprite(entry, sprite.width, sprite.height, Rgba{0, 0, 0, 0});
     const int w = sprite.width, h = sprite.height;
+    if (entry == "Menu-Captions")
+        return menuCaptions(w, h);
     switch (sprite.art)
     {
     case Art::Fill:
