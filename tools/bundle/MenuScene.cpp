@@ -338,7 +338,7 @@ void fireplace(ModelFile& m)
     const float cx = 330, face = kWallZ + 40;
     MeshBuilder f(tone(5, 15));
     f.box({cx, 230, kWallZ + 20}, {170, 460, 40});
-    const UvMap stones[4] = {tone(4, 15), tone(6, 15), tone(7, 2), tone(8, 15)};
+    const UvMap stones[4] = {tone(4, 15), tone(6, 15), tone(6, 1), tone(8, 15)};
     int n = 0;
     for (float y = 6; y < 420; y += 16)
         for (float x = cx - 80 + (int(y) % 32 == 6 ? 0.0f : 12.0f); x < cx + 80; x += 26, ++n)
@@ -381,8 +381,7 @@ void fireplace(ModelFile& m)
     m.node("Menu-Fireplace", f, kScene);
 }
 
-// The round stage the chosen rider stands on, trimmed in brass, with a
-// spare wheel and a jerry can beside it.
+// The round stage the chosen rider stands on, trimmed in brass.
 void stage(ModelFile& m)
 {
     MeshBuilder s(kWoodDark);
@@ -391,10 +390,15 @@ void stage(ModelFile& m)
     s.cylinder({145, kStageTop - 2, -110}, 95, 4, 28, 1);
     s.setUv(paint(CellGold));
     s.cylinder({145, kStageTop - 6, -110}, 93, 2, 28, 1);
-    s.setUv(tone(7, 0));
-    s.box({270, 16, -60}, {22, 32, 12});
-    s.setUv(paint(CellBlack));
-    s.box({270, 34, -60}, {8, 4, 4});
+    // A stack of spare tyres by the stage, rims showing on top.
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = 5 + 10 * float(i), x = 272 + 2 * float(i % 2);
+        s.setUv(paint(CellBlack));
+        s.cylinder({x, y, -50}, 21, 9.4f, 20, 1);
+        s.setUv(tone(9, 15));
+        s.cylinder({x, y + 0.4f, -50}, 12, 9.4f, 16, 1);
+    }
     m.node("Menu-Stage", s, kScene);
 }
 
