@@ -13,6 +13,7 @@
 #include "tools/bundle/AtlasPacker.h"
 #include "tools/bundle/Bundle.h"
 #include "tools/bundle/InterfaceArt.h"
+#include "tools/bundle/MenuScene.h"
 #include "tools/bundle/PageFormat.h"
 #include "tools/bundle/Portraits.h"
 #include "tools/bundle/SpriteArt.h"
@@ -261,6 +262,8 @@ SpriteImage draw(const Sprite& sprite)
     if (drawRiderPicture(entry, s))
         return s;
     const int w = sprite.width, h = sprite.height;
+    if (entry == "Menu-Captions")
+        return menuCaptions(w, h);
     switch (sprite.art)
     {
     case Art::Fill:

@@ -637,63 +637,6 @@ void writeThemeElements(const BundlePaths& paths, const Theme& t)
     m.write(paths.out, std::string("level_elements_") + t.name + ".pod");
 }
 
-void writeMenuScene(const BundlePaths& paths)
-{
-    const std::string scene = "Menu-Scene-Palette.png";
-    const std::string captions = "Menu-Captions.png";
-    const std::string people = "Menu-Characters-Palette.png";
-    ModelFile m;
-    auto box = [&](const char* name, Vec3 c, Vec3 s, PaletteCell cell, const std::string& texture)
-    {
-        MeshBuilder b(paint(cell));
-        b.box(c, s);
-        m.node(name, b, texture);
-    };
-    auto quad =
-        [&](const std::string& name, Vec3 c, float w, float h, PaletteCell cell, const std::string& texture)
-    {
-        MeshBuilder b(paint(cell));
-        b.quad(c, w, h);
-        m.node(name, b, texture);
-    };
-    box("Menu-Floor", {100, -10, -120}, {600, 20, 400}, CellBrown, scene);
-    box("Menu-BackWall", {100, 130, -320}, {600, 280, 20}, CellDarkBrown, scene);
-    box("Menu-Counter", {20, 25, -200}, {160, 50, 40}, CellDarkBrown, scene);
-    box("Menu-Fireplace", {230, 40, -300}, {90, 80, 20}, CellGrey, scene);
-    quad("Flame-01", {220, 30, -285}, 30, 40, CellOrange, scene);
-    quad("Flame-02", {240, 28, -284}, 26, 34, CellYellow, scene);
-    quad("Shadow01", {145, 1, -110}, 90, 30, CellBlack, scene);
-    quad("Godray01", {60, 140, -250}, 60, 240, CellYellow, scene);
-    quad("Godray02", {120, 150, -260}, 40, 220, CellYellow, scene);
-    box("OrvaldSelected-Bartender-Body", {20, 80, -230}, {30, 70, 20}, CellSkin, scene);
-    quad("OrvaldSelected-ChoosePlayer", {145, 150, -100}, 120, 30, CellWhite, captions);
-    for (const char* who : {"Raruvur", "Raved", "Vuvedavi"})
-        quad(std::string(who) + "Selected-ChoosePlayer", {145, 150, -99}, 120, 30, CellWhite, captions);
-    quad("RaruvurSelected-Speech", {190, 120, -98}, 70, 40, CellWhite, captions);
-    quad("VuvedaviSelected-Speech", {190, 120, -98}, 70, 40, CellWhite, captions);
-
-    const char* markers[6] = {"YoungOrvaldSelected", "OrvaldOrvaldSelected", "RaruvurSelected",
-                              "RavedSelected",       "VuvedaviSelected",     "ZuZuvuSelected"};
-    const PaletteCell suits[6] = {CellBlue, CellBrown, CellGreen, CellPurple, CellOrange, CellDarkBlue};
-    for (int i = 0; i < 6; ++i)
-    {
-        const std::string marker = markers[i];
-        MeshBuilder driver(paint(suits[i]));
-        driver.box({145, 55, -110}, {20, 46, 20});
-        driver.setUv(paint(CellSkin));
-        driver.box({145, 90, -110}, {20, 26, 20});
-        m.node(marker + "-Driver", driver, people);
-        MeshBuilder bike(paint(CellRed));
-        bike.box({145, 28, -130}, {100, 22, 18});
-        m.node(marker + "-Bike", bike, people);
-        MeshBuilder wheels(UvMap::cell({0.5f, 0.5f}));
-        wheels.cylinder({105, 25, -130}, 23, 8, 16, 2);
-        wheels.cylinder({190, 25, -130}, 25, 8, 16, 2);
-        m.node(marker + "-Wheels", wheels, "Bike-Wheel.png");
-    }
-    m.write(paths.out, "main_menu_scene_normals.pod");
-}
-
 } // namespace
 
 void writeSceneModels(const BundlePaths& paths)
@@ -703,7 +646,7 @@ void writeSceneModels(const BundlePaths& paths)
         writeThemeScene(paths, t);
         writeThemeElements(paths, t);
     }
-    writeMenuScene(paths);
+    writeMainMenuScene(paths);
 }
 
 } // namespace bundle

@@ -16,5 +16,7 @@ void writeGoldenMascot(const BundlePaths& paths, const std::string& relative, fl
 void writeCharacterModels(const BundlePaths& paths);
 // Root: the six theme scenes and theme element sets, the main-menu scene.
 void writeSceneModels(const BundlePaths& paths);
+// Root: "main_menu_scene_normals.pod", the bar behind the main menu and its riders.
+void writeMainMenuScene(const BundlePaths& paths);
 
 } // namespace bundle

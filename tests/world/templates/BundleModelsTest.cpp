@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -330,6 +331,66 @@ TEST(BundleModels, EveryRiderAndBikeShadowCasterIsClosed)
             check(std::string("driver_") + drivers[i] + ".pod", node);
         for (const char* node : bikeCasters)
             check(std::string("bike_") + bikes[i] + ".pod", node);
+    }
+}
+
+// The menu shows a rider's nodes only while that rider is chosen, by the
+// marker in their names; its captions, flames, light shafts and shadow are
+// pictures of the captions texture, so their corners must spread over it
+// rather than all sit on one texel.
+TEST(BundleModels, MenuSceneHasEveryRiderAndItsPictures)
+{
+    const char* const markers[6] = {"YoungOrvaldSelected", "OrvaldOrvaldSelected", "RaruvurSelected",
+                                    "RavedSelected",       "VuvedaviSelected",     "ZuZuvuSelected"};
+    std::unique_ptr<PodScene> s = read("main_menu_scene_normals.pod");
+    auto texture = [&](const SPODNode& n)
+    {
+        return n.nIdxMaterial < 0
+                   ? std::string()
+                   : s->textures[size_t(s->materials[size_t(n.nIdxMaterial)].nIdxTexDiffuse)].name;
+    };
+    std::map<std::string, std::string> parts; // node name -> texture
+    for (uint32_t i = 0; i < s->numMeshNodes; ++i)
+        parts[s->nodes[i].name] = texture(s->nodes[i]);
+    for (const char* m : markers)
+    {
+        SCOPED_TRACE(m);
+        const std::string marker = m;
+        EXPECT_EQ(parts[marker + "-Driver"], "Menu-Characters-Palette.png");
+        EXPECT_EQ(parts[marker + "-Bike"], "Menu-Characters-Palette.png");
+        EXPECT_EQ(parts[marker + "-Wheels"], "Bike-Wheel.png");
+    }
+
+    for (const char* picture :
+         {"OrvaldSelected-ChoosePlayer", "RaruvurSelected-Speech", "VuvedaviSelected-Speech", "Flame-01",
+          "Flame-02", "Godray01", "Godray02", "Shadow01"})
+    {
+        SCOPED_TRACE(picture);
+        ASSERT_TRUE(hasNode(*s, picture));
+        EXPECT_EQ(parts[picture], "Menu-Captions.png");
+        for (uint32_t i = 0; i < s->numMeshNodes; ++i)
+            if (s->nodes[i].name == picture)
+            {
+                const SPODMesh& mesh = s->meshes[size_t(s->nodes[i].nIdx)];
+                ASSERT_EQ(mesh.nNumUVW, 1u);
+                float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+                for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
+                {
+                    float uv[2];
+                    std::memcpy(uv, podVertexElement(mesh, mesh.psUVW[0], v), sizeof uv);
+                    for (int k = 0; k < 2; ++k)
+                    {
+                        lo[k] = std::min(lo[k], uv[k]);
+                        hi[k] = std::max(hi[k], uv[k]);
+                    }
+                }
+                for (int k = 0; k < 2; ++k)
+                {
+                    EXPECT_GE(lo[k], 0.0f);
+                    EXPECT_LE(hi[k], 1.0f);
+                    EXPECT_GT(hi[k] - lo[k], 0.02f) << "a picture, not one texel";
+                }
+            }
     }
 }
 
