@@ -1,5 +1,6 @@
 // The user-levels screen on Mesa with the bundle's own sprites: one save
 // slot that cannot be shared yet and one level reached by code, side by side.
+#include <algorithm>
 #include <cmath>
 
 #include "../OverlayGlFixture.h"
@@ -64,7 +65,11 @@ TEST_F(UserLevelsGlTest, ASlotAndADownloadedLevelEachShowTheirOwnCard)
 
     // Only the downloaded card has the edit icon, at the middle of its top edge.
     const int iconY = int(cy + 0.5f * 1.03f * pw / 0.69f + 2.0f);
-    EXPECT_GT(distance(at(downloadedX, iconY), at(slotX, iconY)), 60);
+    int strongest = 0; // the icon's face, wherever its highlights fall
+    for (int y = iconY - 8; y <= iconY + 8; ++y)
+        for (int x = -8; x <= 8; ++x)
+            strongest = std::max(strongest, distance(at(downloadedX + x, y), at(slotX + x, y)));
+    EXPECT_GT(strongest, 300);
 
     // Approved and given a code, the level can be shared: full strength.
     g.setLevelApproved(0, true);
