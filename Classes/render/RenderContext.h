@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "render/BitmapFont.h"
+#include "render/PixelRect.h"
 
 struct Light;
 struct RenderContextData;
@@ -106,9 +107,17 @@ class RenderContext
     // drawQueues under this projection (the device's own is restored after).
     void beginBackdrop(const xt::Matrix4& projection);
     void endBackdrop();
-    // Draws the backdrop first whatever the queues hold; for the tests that
-    // check the faster order gives the same picture.
+    // Draws the backdrop first whatever the queues hold, and keeps the
+    // stencil area whole; for the tests that check the faster ways give the
+    // same picture.
     void setSubmissionOrder(bool on);
+    // Where the scene's stencil marks can be: emptied as a frame's scene
+    // begins, grown by every shadow volume queued. stencilArea gives false
+    // when the whole screen must be taken (in submission order), else the
+    // rectangle, which may be empty.
+    void resetStencilArea();
+    void growStencilArea(const PixelRect& rect);
+    bool stencilArea(PixelRect* rect) const;
     // Draws the text batches with the matrix and resets the quads, leaving the queues.
     void flushText(const float* matrix);
 

@@ -6,6 +6,7 @@
 
 #include "render/BitmapFont.h"
 #include "render/DrawQueue.h"
+#include "render/PixelRect.h"
 #include "render/QuadGeometry.h"
 #include "xt/base/Array.h"
 #include "xt/base/Matrix.h"
@@ -86,6 +87,7 @@ struct RenderContextData
     xt::Matrix4 backdropProjection = xt::Matrix4::identity();
     bool queuingBackdrop = false;
     bool submissionOrder = false;
+    PixelRect stencilArea;
     float lightDirection[3] = {};
     EffectSlot effects[kEffectSlotCount]; // EffectId order, then Text
     TextureEntry nullTexture{nullptr, xt::String(), -1, -1, 1.0f, 1.0f, 0.0f, 0.0f};

@@ -1,5 +1,6 @@
 // The render layer's draws: every call stores a record in the current queue,
 // and drawQueues sends the queues to the device once per pass.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -236,6 +237,33 @@ void RenderContext::endBackdrop()
 void RenderContext::setSubmissionOrder(bool on)
 {
     d->submissionOrder = on;
+}
+
+void RenderContext::resetStencilArea()
+{
+    d->stencilArea = PixelRect{};
+}
+
+void RenderContext::growStencilArea(const PixelRect& rect)
+{
+    if (rect.empty())
+        return;
+    PixelRect& a = d->stencilArea;
+    if (a.empty())
+    {
+        a = rect;
+        return;
+    }
+    a.x0 = std::min(a.x0, rect.x0);
+    a.y0 = std::min(a.y0, rect.y0);
+    a.x1 = std::max(a.x1, rect.x1);
+    a.y1 = std::max(a.y1, rect.y1);
+}
+
+bool RenderContext::stencilArea(PixelRect* rect) const
+{
+    *rect = d->stencilArea;
+    return !d->submissionOrder;
 }
 
 void RenderContext::flushText(const float* matrix)

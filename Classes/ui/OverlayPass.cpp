@@ -22,13 +22,24 @@ namespace
 {
 
 // The scene pass leaves the stencil test set to pass outside the lit value,
-// so this quad reaches exactly the pixels inside shadow volumes.
+// so this quad reaches exactly the pixels inside shadow volumes; it is cut
+// to the volumes' rectangle, outside which every pixel keeps the lit value.
 void darkenShadows(RenderContext& rc, EngineContext& ctx, float W, float H)
 {
+    PixelRect area;
+    const bool cut = rc.stencilArea(&area);
+    if (cut && area.empty())
+        return;
     drawSpriteQuadDefault(ctx, ctx.uiSprites[sprites::slot("white01.png")], 0, H, W, H, 0, 0, 0.078f, 0.47f,
                           100);
     glEnable(GL_STENCIL_TEST);
+    if (cut)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    }
     rc.flush();
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
 }
 

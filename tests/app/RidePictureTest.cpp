@@ -1,8 +1,10 @@
 // The frame benchmark's ride at its size, 1280 x 720: the render layer draws
-// the sky after the world's opaque geometry, which must give the very picture
-// of drawing it first, as queued. Every 20th race frame is
-// drawn once more in submission order and the two are compared whole, pixel
-// by pixel, through starts, leans, crashes and retries.
+// the sky after the world's opaque geometry, and the overlay darkens the
+// shadows only within the volumes' rectangle, which must give the very
+// picture of drawing the sky first, as queued, and darkening the whole
+// screen. Every 20th race frame is drawn once more in submission order and
+// the two are compared whole, pixel by pixel, through starts, leans, crashes
+// and retries.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>

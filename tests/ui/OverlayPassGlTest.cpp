@@ -17,14 +17,22 @@ TEST_F(OverlayGlTest, ShadowDarkeningReachesOnlyThePixelsTheShadowVolumesMarked)
     GameData& g = game();
     g.shadows_on = true;
     g.game_state = 0; // no screen over it
-    // The scene pass leaves shadowed pixels off 0x80 and the test set to not-equal.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 100, uitest::kHeight);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glStencilFunc(GL_NOTEQUAL, 0x80, 0xff);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    // The scene pass leaves shadowed pixels off 0x80 and the test set to
+    // not-equal, and says where its volumes went.
+    const auto markShadows = [&](int32_t width)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, uitest::kHeight);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glStencilFunc(GL_NOTEQUAL, 0x80, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    };
+    RenderContext& rc = *engine->renderContext;
+    markShadows(100);
+    rc.resetStencilArea();
+    rc.growStencilArea({0, 0, 100, uitest::kHeight});
 
     // Through the hook the shell installs in the frame driver.
     const ScreenSteps steps = uiScreenSteps();
@@ -34,6 +42,22 @@ TEST_F(OverlayGlTest, ShadowDarkeningReachesOnlyThePixelsTheShadowVolumesMarked)
     EXPECT_TRUE(near(at(50, 120), {68, 68, 77, 255}));
     EXPECT_TRUE(near(at(200, 120), {128, 128, 128, 255}));
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    // The darkening keeps to the volumes' rectangle: nothing without one,
+    // the whole screen when the render layer takes the plain way.
+    for (const bool plain : {false, true})
+    {
+        clearTo(0.5f);
+        markShadows(100);
+        rc.resetStencilArea();
+        rc.setSubmissionOrder(plain);
+        in2D([&] { steps.drawOverlay(g, *engine); });
+        EXPECT_TRUE(
+            near(at(50, 120), plain ? uitest::Rgba{68, 68, 77, 255} : uitest::Rgba{128, 128, 128, 255}))
+            << (plain ? "plain" : "cut");
+    }
+    rc.setSubmissionOrder(false);
 
     // The main menu draws its own scene without shadows.
     clearTo(0.5f);

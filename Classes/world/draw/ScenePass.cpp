@@ -236,6 +236,11 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
     if (game.is_night && state != 9 && state != 10)
         tint = {50, 100, 150};
 
+    // The shadow volumes queued from here on say where the overlay's
+    // darkening can reach.
+    glGetIntegerv(GL_VIEWPORT, scene.viewport);
+    w.render.resetStencilArea();
+
     glClearColor(0, 0, 0, 1);
     xt::RenderDevice::setDepthWrite(true); // GL clears depth only while it may write it
     if (engine.shadowsOn)

@@ -2,6 +2,7 @@
 
 #include "assets/SpriteSlots.h"
 #include "render/ModelImport.h"
+#include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/ShadowCaster.h"
@@ -117,6 +118,8 @@ const TextureEntry* red(const WorldDraw& w)
 void queue(const WorldDraw& w, const ShadowCaster& caster, const Mat4& modelView)
 {
     drawShadowCaster(caster, w.render, red(w), modelView.m);
+    w.render.growStencilArea(
+        shadowVolumeRect(caster, modelView.m, w.scene.projectionMatrix, w.scene.viewport));
 }
 
 } // namespace

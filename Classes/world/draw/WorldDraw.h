@@ -28,6 +28,7 @@ struct SceneRenderer
     float flickerValue = 1.0f;
     float screenCorners[8] = {}; // tl, bl, br, tr in render units
     float menuOffsetSaved[3] = {};
+    int32_t viewport[4] = {}; // the scene pass's, read as it begins
 };
 
 // What every drawing routine works with during one scene pass.
