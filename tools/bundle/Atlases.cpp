@@ -191,7 +191,7 @@ Rgba baseColour(const std::string& entry)
         {"Level-Editor-Item-", {45, 130, 140, 255}},
         {"Level-Editor-OK", {60, 170, 70, 255}},
         {"le_icon_delete", {200, 60, 45, 255}},
-        {"le_icon_", {45, 130, 140, 255}},
+        {"le_icon_", {235, 130, 35, 255}},
         {"Settings-Twitter", {40, 150, 220, 255}},
         {"Settings-Blogspot", {240, 120, 30, 255}},
         {"Settings-Facebook", {60, 90, 160, 255}},
