@@ -96,6 +96,7 @@ struct SceneLook
 struct RiderPlace
 {
     float x = 0.36f, y = 0.55f, wheel = 0.09f;
+    bool clouds = true; // or stars, over a dark sky
 };
 
 // Hills, a ramp and a rider on the bike over a sky, filling the sprite.
@@ -103,6 +104,24 @@ void ridingScene(SpriteImage& s, const SceneLook& look, bool rider, RiderPlace p
 {
     const float w = float(s.width), h = float(s.height);
     verticalGradient(s, look.skyTop, look.skyLow);
+    // Stars over a dark sky, a few soft clouds over a light one.
+    const bool darkSky = int(look.skyTop.r) + look.skyTop.g + look.skyTop.b < 150;
+    if (place.clouds && darkSky)
+        stars(s, std::uint32_t(s.width * 7 + s.height));
+    else if (place.clouds)
+        for (const float at : {0.18f, 0.62f})
+        {
+            const float cx = w * at, cy = h * (0.12f + at * 0.1f), puff = h * 0.07f;
+            for (const float dx : {-1.2f, 0.0f, 1.1f})
+                fillDistance(
+                    s, cx + dx * puff - puff * 1.5f, cy - puff * 1.5f, cx + dx * puff + puff * 1.5f,
+                    cy + puff,
+                    [&](float px, float py) {
+                        return discDistance(px, py, cx + dx * puff, cy - (dx == 0.0f ? puff * 0.4f : 0.0f),
+                                            puff);
+                    },
+                    Rgba{255, 255, 255, 255});
+        }
     fillPolygon(s,
                 {{0, h * 0.62f},
                  {w * 0.2f, h * 0.42f},
@@ -150,7 +169,17 @@ void ridingScene(SpriteImage& s, const SceneLook& look, bool rider, RiderPlace p
                  {cx + r * 0.5f, cy - r * 2.0f},
                  {cx + r * 0.1f, cy - r * 0.6f}},
                 suit);
-    // Arms to the bars.
+    // A leg down to the foot peg, and the arms to the bars.
+    fillDistance(
+        s, cx - r, cy - r * 1.2f, cx + r * 1.2f, cy + r * 0.5f,
+        [&](float px, float py)
+        {
+            return std::min(segmentDistance(px, py, cx - r * 0.15f, cy - r * 0.75f, cx + r * 0.55f,
+                                            cy - r * 0.45f, r * 0.17f),
+                            segmentDistance(px, py, cx + r * 0.55f, cy - r * 0.45f, cx + r * 0.2f,
+                                            cy + r * 0.15f, r * 0.15f));
+        },
+        suit);
     fillDistance(
         s, cx, cy - r * 2.2f, cx + r * 1.4f, cy - r * 0.8f,
         [&](float px, float py) {
@@ -373,7 +402,7 @@ void cardFace(SpriteImage& s, const std::string& entry, const std::string& words
                   if (entry.find(k.word) != std::string::npos)
                       sign = k.icon, signColour = k.colour;
               // The rider rides between the level's number and its stars.
-              ridingScene(picture, lookFor(tint), sign == Icon::None, RiderPlace{0.4f, 0.575f, 0.08f});
+              ridingScene(picture, lookFor(tint), sign == Icon::None, RiderPlace{0.4f, 0.575f, 0.08f, false});
               // A little shade inside the window's top and left edges, as if set into the paper.
               fillRect(picture, 0, 0, picture.width, 3, Rgba{0, 0, 0, 70});
               fillRect(picture, 0, 3, 3, picture.height - 3, Rgba{0, 0, 0, 50});
