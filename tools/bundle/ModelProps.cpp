@@ -296,8 +296,13 @@ void writePickupProps(const BundlePaths& paths)
         MeshBuilder post(UvMap::tiles(100));
         post.box({0, -35, 0}, {10, 70, 10});
         m.node("le_sign_wood", post, kWood);
+        // The sign's picture is blended straight from the atlas, without
+        // wrapping: the board is laid where its faces map into the picture
+        // (its width across, the middle band with the number down), then
+        // moved up onto the post.
         MeshBuilder board(UvMap::tiles(100));
-        board.box({0, 30, 0}, {100, 60, 6});
+        board.box({50, -50, 6}, {100, 60, 6});
+        board.translate({-50, 80, -6});
         m.node("le_sign_board", board, "Sign-01.tga");
         m.write(paths.out, "Constant/le_sign.pod");
     }

@@ -509,32 +509,31 @@ void ice(SpriteImage& s)
     }
 }
 
-// Riveted steel panels in warning orange: the crates that move.
+// A riveted steel panel in warning orange, one a tile, striped around its
+// edge: the pieces that move.
 void metalPanels(SpriteImage& s)
 {
-    const int n = s.width, panelSize = n / 2;
+    const int n = s.width;
     const Rgba base{222, 132, 36, 255};
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
         {
-            const int px = x % panelSize, py = y % panelSize;
             const float brushed = 0.92f + 0.1f * tiledNoise(float(x), float(y), n, 32, 2, 4);
             float f = brushed;
-            const int rim = std::min({px, py, panelSize - 1 - px, panelSize - 1 - py});
-            if (rim < 2)
+            const int rim = std::min({x, y, n - 1 - x, n - 1 - y});
+            if (rim < 3)
                 f *= 0.45f; // the seam
-            else if (rim < 6)
-                f *= (px < 6 || py < 6) && px < panelSize - 6 && py < panelSize - 6 ? 1.25f : 0.75f;
+            else if (rim < 8)
+                f *= (x < 8 || y < 8) && x < n - 8 && y < n - 8 ? 1.25f : 0.75f;
             Rgba c = lit(base, f);
-            // A dark diagonal band across each panel.
-            if (rim >= 6 && ((px + py) / 10) % 3 == 0)
-                c = lit(Rgba{60, 48, 40, 255}, brushed);
-            for (int cx : {10, panelSize - 11})
-                for (int cy : {10, panelSize - 11})
+            if (rim >= 8 && rim < 26 && ((x + y) / 12) % 2 == 0)
+                c = lit(Rgba{50, 42, 36, 255}, brushed);
+            for (int cx : {16, n - 17})
+                for (int cy : {16, n - 17})
                 {
-                    const float d = std::hypot(float(px - cx), float(py - cy));
-                    if (d < 3.5f)
-                        c = lit(Rgba{236, 226, 210, 255}, d < 1.5f ? 1.0f : 0.7f);
+                    const float d = std::hypot(float(x - cx), float(y - cy));
+                    if (d < 5.0f)
+                        c = lit(Rgba{236, 226, 210, 255}, d < 2.5f ? 1.0f : 0.7f);
                 }
             put(s, x, y, c);
         }

@@ -442,10 +442,8 @@ std::vector<std::array<float, 4>> nodeVertices(const PodScene& s, const std::str
 }
 
 // Copies of a background strip stand side by side, so its skyline must end
-// at the height it starts at; and the clouds are blended straight from their
-// picture, without wrapping, so their quads must not reach past it into the
-// sky and palette beside it on the page.
-TEST(BundleModels, ThemeSkylinesMeetTheirNextCopyAndCloudsStayInTheirPicture)
+// at the height it starts at.
+TEST(BundleModels, ThemeSkylinesMeetTheirNextCopy)
 {
     for (const char* theme : {"greenhills", "coldmountains", "desert", "bluenight", "hardrocks", "moon"})
     {
@@ -469,10 +467,27 @@ TEST(BundleModels, ThemeSkylinesMeetTheirNextCopyAndCloudsStayInTheirPicture)
             }
             EXPECT_NEAR(leftTop, rightTop, 0.5f) << layer;
         }
-        std::unique_ptr<PodScene> elements = read(std::string("level_elements_") + theme + ".pod");
-        const auto clouds = nodeVertices(*elements, "G5_clouds");
-        ASSERT_FALSE(clouds.empty());
-        for (const auto& v : clouds)
+    }
+}
+
+// Blended nodes sample their picture without wrapping, so texture
+// coordinates past 0..1 show the atlas page around it (the palette beside
+// the signs, the sky beside the clouds).
+TEST(BundleModels, BlendedPicturesMapOnlyIntoTheirOwnEntry)
+{
+    const std::pair<std::string, std::string> kBlended[] = {
+        {"Constant/le_sign.pod", "le_sign_board"},         {"level_elements_greenhills.pod", "G5_clouds"},
+        {"level_elements_coldmountains.pod", "G5_clouds"}, {"level_elements_desert.pod", "G5_clouds"},
+        {"level_elements_bluenight.pod", "G5_clouds"},     {"level_elements_hardrocks.pod", "G5_clouds"},
+        {"level_elements_moon.pod", "G5_clouds"},
+    };
+    for (const auto& [file, node] : kBlended)
+    {
+        SCOPED_TRACE(file);
+        std::unique_ptr<PodScene> scene = read(file);
+        const auto vertices = nodeVertices(*scene, node);
+        ASSERT_FALSE(vertices.empty()) << node;
+        for (const auto& v : vertices)
         {
             EXPECT_GE(v[2], -1e-4f);
             EXPECT_LE(v[2], 1.0f + 1e-4f);
