@@ -49,6 +49,7 @@ constexpr int32_t kEditorMenuState = 10;
 constexpr int32_t kUserLevelsState = 12;
 constexpr int32_t kFadeLoadLevel = 2;
 constexpr int32_t kFadeEditSlot = 3;
+constexpr int32_t kStartupFramesDrawn = 4;
 
 // The first Easy level of each theme, in the themes' order.
 struct ThemeLevel
@@ -109,13 +110,15 @@ class Tour
         for (int32_t i = 0; i < frames; ++i)
             m_renderer->update();
     }
-    // The start-up's frames are drawn, as the render device starts on them.
+    // The start-up's first frames are drawn: the render device starts on
+    // them. Later ones need not be.
     bool start()
     {
         for (int32_t i = 0; i < 300; ++i)
         {
             m_renderer->update();
-            m_renderer->render();
+            if (i < kStartupFramesDrawn)
+                m_renderer->render();
             if (m_renderer->startupFailed())
                 return false;
             const GameData& game = GameData::instance();
