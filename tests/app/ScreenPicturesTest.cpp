@@ -2,10 +2,11 @@
 // the game's own frame loop on Mesa's surfaceless context takes a fresh data
 // folder through the title screen and its panels, the level lists, a race of
 // each of the six themes, a crash, the level complete and pause screens, the
-// level editor and its menu, and an alert with a long message, and writes
-// each frame as a PNG named after its screen into build/art/screens/ (16:9,
-// 1280 x 720) and build/art/screens/4x3/ (1024 x 768). Nothing is asserted
-// of a picture beyond its being written and not one flat colour.
+// level editor, its palette and its menu, and an alert with a long message,
+// and writes each frame as a PNG named after its screen into
+// build/art/screens/ (16:9, 1280 x 720) and build/art/screens/4x3/
+// (1024 x 768). Nothing is asserted of a picture beyond its being written
+// and not one flat colour.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
