@@ -2,10 +2,11 @@
 // the game's own frame loop on Mesa's surfaceless context takes a fresh data
 // folder through the title screen and its panels, the level lists, a race of
 // each of the six themes, a crash, the level complete and pause screens, the
-// level editor and its menu, and an alert with a long message, and writes
-// each frame as a PNG named after its screen into build/art/screens/ (16:9,
-// 1280 x 720) and build/art/screens/4x3/ (1024 x 768). Nothing is asserted
-// of a picture beyond its being written and not one flat colour.
+// level editor, its palette and its menu, and an alert with a long message,
+// and writes each frame as a PNG named after its screen into
+// build/art/screens/ (16:9, 1280 x 720) and build/art/screens/4x3/
+// (1024 x 768). Nothing is asserted of a picture beyond its being written
+// and not one flat colour.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -49,6 +50,7 @@ constexpr int32_t kEditorMenuState = 10;
 constexpr int32_t kUserLevelsState = 12;
 constexpr int32_t kFadeLoadLevel = 2;
 constexpr int32_t kFadeEditSlot = 3;
+constexpr int32_t kStartupFramesDrawn = 4;
 
 // The first Easy level of each theme, in the themes' order.
 struct ThemeLevel
@@ -109,13 +111,15 @@ class Tour
         for (int32_t i = 0; i < frames; ++i)
             m_renderer->update();
     }
-    // The start-up's frames are drawn, as the render device starts on them.
+    // The start-up's first frames are drawn: the render device starts on
+    // them. Later ones need not be.
     bool start()
     {
         for (int32_t i = 0; i < 300; ++i)
         {
             m_renderer->update();
-            m_renderer->render();
+            if (i < kStartupFramesDrawn)
+                m_renderer->render();
             if (m_renderer->startupFailed())
                 return false;
             const GameData& game = GameData::instance();

@@ -16,6 +16,7 @@
 #include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
 #include "ui/Panels.h"
+#include "ui/TextFit.h"
 #include "ui/menu/MenuTexts.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
@@ -261,13 +262,23 @@ void drawSettings(GameData& g, EngineContext& ctx)
         drawPanel9(ctx, (W - 1.3f * H) / 2.0f, (H + 0.95f * H) / 2.0f, panel, g.iRetina, 1.3f * H, 0.95f * H,
                    float(panel->width) * 0.3f, 100.0f, 1, 1, 1, 1);
     drawBackButton(g, ctx, 0.15f * H - S * spriteW(ctx, sprites::slot("Menu-Item-Back.tga")) / 2.0f);
-    // The version in the top right corner, over the panel's edge where a
-    // narrow screen brings the two together.
+    // The version in the top right corner. Where the panel reaches under it
+    // (the panel is 1.3 H wide, so at 4:3 it nearly meets the edges) it
+    // shrinks into the strip above the panel, where it stays readable.
     rc.flush();
-    rc.setTextScale(LH);
     rc.setTextColor(0.6f, 0.6f, 0.6f, textAlpha);
-    // A little in from the edge, where the last glyph would be cut.
-    rc.drawText("ver: %s", W - rc.textWidth("ver: %s", sys::bundleVersion()) - 0.01f * H, H,
+    const float margin = 0.01f * H; // in from the edge, where the last glyph would be cut
+    const float panelRight = (W + 1.3f * H) / 2.0f;
+    const float panelTop = 0.975f * H;
+    rc.setTextScale(LH);
+    float versionY = H;
+    if (W - rc.textWidth("ver: %s", sys::bundleVersion()) - margin < panelRight)
+    {
+        const float size = std::min(LH, (H - panelTop - 0.2f * margin) / kGlyphHeight);
+        rc.setTextScale(size);
+        versionY = H + kGlyphTop * size; // the glyphs start at the top edge
+    }
+    rc.drawText("ver: %s", W - rc.textWidth("ver: %s", sys::bundleVersion()) - margin, versionY,
                 sys::bundleVersion());
     rc.flush();
 
