@@ -93,8 +93,17 @@ float tyreThickness(const BikeLook& k)
 MeshBuilder tyre(const BikeLook& k, float radius)
 {
     MeshBuilder b(tone(kRubber));
+    b.torus({0, 0, 0}, radius - tyreThickness(k), tyreThickness(k), 1.3f, 16, 5);
+    return b;
+}
+
+// Knobs or a white wall on the tyre, the rim, spokes or cast arms, the hub
+// and the front brake disc, turning with the tyre; drawn without a shadow
+// of their own.
+MeshBuilder hub(const BikeLook& k, float radius, bool front)
+{
+    MeshBuilder b(tone(kRubber));
     const float tyre = tyreThickness(k);
-    b.torus({0, 0, 0}, radius - tyre, tyre, 1.3f, 16, 5);
     if (knobbly(k.style))
         for (int i = 0; i < 12; ++i)
         {
@@ -111,15 +120,8 @@ MeshBuilder tyre(const BikeLook& k, float radius)
         b.setUv(tone({0, 15}));
         b.torus({0, 0, 0}, radius - tyre, tyre * 0.55f, 2.45f, 16, 3);
     }
-    return b;
-}
-
-// Rim, spokes or cast arms, hub and the front brake disc, turning with the
-// tyre; too fine to cast a shadow of their own.
-MeshBuilder hub(const BikeLook& k, float radius, bool front)
-{
-    MeshBuilder b(tone(k.rim));
-    const float rim = radius - 2 * tyreThickness(k);
+    b.setUv(tone(k.rim));
+    const float rim = radius - 2 * tyre;
     b.torus({0, 0, 0}, rim, 1.4f, 2.2f, 12, 3);
     switch (k.style)
     {
@@ -347,111 +349,116 @@ MeshBuilder frameDetails(const BikeLook& k)
     return b;
 }
 
-// Engine block, tank, seat, panels and fairings: the frame's solid shapes,
-// which also cast its shadow.
-MeshBuilder body(const BikeLook& k)
+// Engine block, tank, panels and fairings in the bike's paint cast the
+// frame's shadow (`solid`); seat, trims, lamps and chrome are laid over them
+// without one (`over`).
+void bodyShapes(const BikeLook& k, MeshBuilder& solid, MeshBuilder& over)
 {
-    MeshBuilder b(tone(k.paint));
-    engine(b, k);
+    engine(solid, k);
+    MeshBuilder* b = &solid;
     const Tone paint = k.paint, seat = k.seat;
-    auto paintUv = [&](Tone t) { b.setUv(tone(t)); };
+    auto paintUv = [&](Tone t)
+    {
+        b = t == paint ? &solid : &over;
+        b->setUv(tone(t));
+    };
+    paintUv(paint);
     switch (k.style)
     {
     case Style::Cruiser:
         paintUv(paint);
-        b.ball({12, 15, 0}, {19, 8.5f, 10}, 10, 5);
+        b->ball({12, 15, 0}, {19, 8.5f, 10}, 10, 5);
         paintUv(k.accent);
-        b.ball({12, 15, 0}, {15, 3, 10.6f}, 8, 3);
+        b->ball({12, 15, 0}, {15, 3, 10.6f}, 8, 3);
         paintUv(seat);
-        b.slab({{-48, 8}, {-6, 8}, {-2, 12}, {-14, 15}, {-36, 14}, {-48, 13}}, -10, 10, 3);
-        b.slab({{-66, 8}, {-48, 8}, {-48, 16}, {-64, 16}}, -8, 8, 2.5f);
+        b->slab({{-48, 8}, {-6, 8}, {-2, 12}, {-14, 15}, {-36, 14}, {-48, 13}}, -10, 10, 3);
+        b->slab({{-66, 8}, {-48, 8}, {-48, 16}, {-64, 16}}, -8, 8, 2.5f);
         paintUv(kChrome);
-        b.tube({-64, 9, 0}, {-70, 46, 0}, 1.8f, 1.8f, 6);
-        b.ball({36, 21, 0}, {5, 6.5f, 6.5f}, 10, 6);
+        b->tube({-64, 9, 0}, {-70, 46, 0}, 1.8f, 1.8f, 6);
+        b->ball({36, 21, 0}, {5, 6.5f, 6.5f}, 10, 6);
         paintUv(kLamp);
-        b.ball({40, 21, 0}, {2, 5, 5}, 10, 5);
+        b->ball({40, 21, 0}, {2, 5, 5}, 10, 5);
         paintUv(seat);
-        b.slab({{-74, 30}, {-67, 30}, {-66, 48}, {-73, 48}}, -8, 8, 2);
+        b->slab({{-74, 30}, {-67, 30}, {-66, 48}, {-73, 48}}, -8, 8, 2);
         break;
     case Style::Trial:
         paintUv(paint);
-        b.slab({{-2, 10}, {8, 21}, {26, 22}, {30, 14}, {24, 6}, {0, 4}}, -10, 10, 3);
-        b.slab({{-44, -2}, {-12, -2}, {-6, 9}, {-48, 11}}, -9, 9, 2);
-        b.slab({{-46, 10}, {-58, 12}, {-84, 21}, {-85, 17}, {-60, 8}, {-46, 6}}, -5.5f, 5.5f, 1.5f);
+        b->slab({{-2, 10}, {8, 21}, {26, 22}, {30, 14}, {24, 6}, {0, 4}}, -10, 10, 3);
+        b->slab({{-44, -2}, {-12, -2}, {-6, 9}, {-48, 11}}, -9, 9, 2);
+        b->slab({{-46, 10}, {-58, 12}, {-84, 21}, {-85, 17}, {-60, 8}, {-46, 6}}, -5.5f, 5.5f, 1.5f);
         paintUv(k.accent);
-        b.slab({{31, 14}, {37, 12}, {41, 30}, {34, 32}}, -9, 9, 1.5f);
+        b->slab({{31, 14}, {37, 12}, {41, 30}, {34, 32}}, -9, 9, 1.5f);
         paintUv(seat);
-        b.slab({{-62, 10}, {-4, 9}, {2, 14}, {-6, 16}, {-40, 15}, {-62, 15}}, -9, 9, 3);
+        b->slab({{-62, 10}, {-4, 9}, {2, 14}, {-6, 16}, {-40, 15}, {-62, 15}}, -9, 9, 3);
         break;
     case Style::Enduro:
         paintUv(paint);
-        b.ball({11, 14, 0}, {18, 10, 12}, 10, 5);
-        b.slab({{14, 0}, {30, 4}, {30, 16}, {16, 14}}, -13, 13, 3);
-        b.slab({{-44, -2}, {-12, -2}, {-6, 9}, {-48, 11}}, -9, 9, 2);
+        b->ball({11, 14, 0}, {18, 10, 12}, 10, 5);
+        b->slab({{14, 0}, {30, 4}, {30, 16}, {16, 14}}, -13, 13, 3);
+        b->slab({{-44, -2}, {-12, -2}, {-6, 9}, {-48, 11}}, -9, 9, 2);
         paintUv(k.accent);
-        b.ball({11, 14, 0}, {18.4f, 2.5f, 12.3f}, 8, 3);
+        b->ball({11, 14, 0}, {18.4f, 2.5f, 12.3f}, 8, 3);
         paintUv(kLamp);
-        b.ball({37, 22, 0}, {2.5f, 5, 5}, 10, 5);
+        b->ball({37, 22, 0}, {2.5f, 5, 5}, 10, 5);
         paintUv(paint);
-        b.slab({{31, 14}, {37, 13}, {40, 32}, {33, 32}}, -8, 8, 2);
+        b->slab({{31, 14}, {37, 13}, {40, 32}, {33, 32}}, -8, 8, 2);
         paintUv(seat);
-        b.slab({{-60, 10}, {-4, 9}, {2, 14}, {-6, 17}, {-40, 16}, {-60, 15}}, -10, 10, 3);
+        b->slab({{-60, 10}, {-4, 9}, {2, 14}, {-6, 17}, {-40, 16}, {-60, 15}}, -10, 10, 3);
         paintUv(kSteel);
         for (float z : {-7.0f, 7.0f})
-            b.tube({-60, 18, z}, {-84, 18, z}, 1.4f, 1.4f, 6);
-        b.tube({-84, 18, -7}, {-84, 18, 7}, 1.4f, 1.4f, 6);
+            b->tube({-60, 18, z}, {-84, 18, z}, 1.4f, 1.4f, 6);
+        b->tube({-84, 18, -7}, {-84, 18, 7}, 1.4f, 1.4f, 6);
         break;
     case Style::Tourer:
         paintUv(paint);
-        b.slab({{26, 2}, {42, 0}, {50, 14}, {47, 30}, {38, 40}, {27, 34}, {22, 16}}, -14, 14, 4);
-        b.slab({{18, -24}, {34, -14}, {30, 4}, {20, 2}}, -12, 12, 3);
-        b.slab({{-52, -4}, {-10, -6}, {-4, 10}, {-56, 12}}, -10, 10, 3);
-        b.slab({{-2, 8}, {8, 18}, {24, 20}, {26, 10}}, -11, 11, 3);
+        b->slab({{26, 2}, {42, 0}, {50, 14}, {47, 30}, {38, 40}, {27, 34}, {22, 16}}, -14, 14, 4);
+        b->slab({{18, -24}, {34, -14}, {30, 4}, {20, 2}}, -12, 12, 3);
+        b->slab({{-52, -4}, {-10, -6}, {-4, 10}, {-56, 12}}, -10, 10, 3);
+        b->slab({{-2, 8}, {8, 18}, {24, 20}, {26, 10}}, -11, 11, 3);
         paintUv(k.accent);
-        b.slab({{40, 20}, {48, 18}, {47, 24}, {40, 26}}, -14.5f, 14.5f, 1);
-        b.slab({{-56, 12}, {-52, -4}, {-46, -4}, {-50, 12}}, -10.5f, 10.5f, 1);
+        b->slab({{40, 20}, {48, 18}, {47, 24}, {40, 26}}, -14.5f, 14.5f, 1);
+        b->slab({{-56, 12}, {-52, -4}, {-46, -4}, {-50, 12}}, -10.5f, 10.5f, 1);
         paintUv(kGlass);
-        b.slab({{38, 40}, {47, 30}, {48, 44}, {36, 56}, {33, 52}}, -10, 10, 1);
+        b->slab({{38, 40}, {47, 30}, {48, 44}, {36, 56}, {33, 52}}, -10, 10, 1);
         paintUv(kLamp);
-        b.ball({47.5f, 21, 0}, {2, 4, 6}, 10, 5);
+        b->ball({47.5f, 21, 0}, {2, 4, 6}, 10, 5);
         paintUv(seat);
-        b.slab({{-62, 10}, {-4, 9}, {2, 14}, {-6, 16}, {-40, 15}, {-62, 17}}, -11, 11, 3);
+        b->slab({{-62, 10}, {-4, 9}, {2, 14}, {-6, 16}, {-40, 15}, {-62, 17}}, -11, 11, 3);
         break;
     case Style::Street:
         paintUv(paint);
-        b.slab({{-4, 8}, {6, 22}, {22, 24}, {30, 14}, {22, 4}, {0, 2}}, -12, 12, 3.5f);
-        b.slab({{-46, 4}, {-20, 2}, {-8, 10}, {-56, 16}, {-66, 22}, {-64, 16}}, -8, 8, 2);
+        b->slab({{-4, 8}, {6, 22}, {22, 24}, {30, 14}, {22, 4}, {0, 2}}, -12, 12, 3.5f);
+        b->slab({{-46, 4}, {-20, 2}, {-8, 10}, {-56, 16}, {-66, 22}, {-64, 16}}, -8, 8, 2);
         paintUv(k.accent);
-        b.slab({{6, 20}, {22, 22}, {24, 19}, {8, 17}}, -12.5f, 12.5f, 1);
+        b->slab({{6, 20}, {22, 22}, {24, 19}, {8, 17}}, -12.5f, 12.5f, 1);
         paintUv(kChrome);
-        b.ball({37, 20, 0}, {6, 7, 7}, 10, 6);
+        b->ball({37, 20, 0}, {6, 7, 7}, 10, 6);
         paintUv(kLamp);
-        b.ball({42, 20, 0}, {1.5f, 5.5f, 5.5f}, 10, 5);
+        b->ball({42, 20, 0}, {1.5f, 5.5f, 5.5f}, 10, 5);
         paintUv(paint);
-        b.slab({{34, 28}, {40, 27}, {43, 35}, {37, 37}}, -8, 8, 1.5f);
+        b->slab({{34, 28}, {40, 27}, {43, 35}, {37, 37}}, -8, 8, 1.5f);
         paintUv(seat);
-        b.slab({{-48, 10}, {-4, 8}, {2, 13}, {-8, 16}, {-40, 15}, {-48, 14}}, -9, 9, 3);
+        b->slab({{-48, 10}, {-4, 8}, {2, 13}, {-8, 16}, {-40, 15}, {-48, 14}}, -9, 9, 3);
         break;
     case Style::Racer:
         paintUv(paint);
-        b.slab({{-22, -28}, {28, -31}, {46, -14}, {48, 14}, {42, 30}, {24, 26}, {6, 8}, {-18, 2}}, -11, 11,
-               4);
-        b.slab({{-2, 8}, {8, 22}, {24, 24}, {28, 12}, {14, 2}}, -11, 11, 3.5f);
-        b.slab({{-20, 4}, {-50, 14}, {-72, 26}, {-62, 28}, {-32, 22}, {-16, 14}}, -8, 8, 2.5f);
+        b->slab({{-22, -28}, {28, -31}, {46, -14}, {48, 14}, {42, 30}, {24, 26}, {6, 8}, {-18, 2}}, -11, 11,
+                4);
+        b->slab({{-2, 8}, {8, 22}, {24, 24}, {28, 12}, {14, 2}}, -11, 11, 3.5f);
+        b->slab({{-20, 4}, {-50, 14}, {-72, 26}, {-62, 28}, {-32, 22}, {-16, 14}}, -8, 8, 2.5f);
         paintUv(k.accent);
-        b.slab({{-20, -20}, {30, -22}, {40, -12}, {-16, -10}}, -11.5f, 11.5f, 1);
-        b.slab({{-60, 24}, {-68, 26}, {-64, 28}, {-56, 27}}, -8.5f, 8.5f, 0.6f);
+        b->slab({{-20, -20}, {30, -22}, {40, -12}, {-16, -10}}, -11.5f, 11.5f, 1);
+        b->slab({{-60, 24}, {-68, 26}, {-64, 28}, {-56, 27}}, -8.5f, 8.5f, 0.6f);
         paintUv(kGlass);
-        b.slab({{36, 30}, {44, 24}, {42, 36}, {32, 38}}, -8, 8, 1);
+        b->slab({{36, 30}, {44, 24}, {42, 36}, {32, 38}}, -8, 8, 1);
         paintUv(kLamp);
-        b.ball({47, 8, 0}, {1.5f, 4, 6}, 10, 5);
+        b->ball({47, 8, 0}, {1.5f, 4, 6}, 10, 5);
         paintUv(seat);
-        b.slab({{-46, 10}, {-4, 8}, {2, 13}, {-6, 15}, {-40, 15}, {-46, 14}}, -9, 9, 3);
+        b->slab({{-46, 10}, {-4, 8}, {2, 13}, {-6, 15}, {-40, 15}, {-46, 14}}, -9, 9, 3);
         paintUv(kSteel);
-        b.tube({-30, 8, 0}, {-66, 18, 0}, 3, 2.4f, 10);
+        b->tube({-30, 8, 0}, {-66, 18, 0}, 3, 2.4f, 10);
         break;
     }
-    return b;
 }
 
 } // namespace
@@ -460,8 +467,10 @@ std::vector<RiderPart> bikeParts(int rider)
 {
     const BikeLook& k = bike(rider);
     std::vector<RiderPart> parts;
-    parts.push_back({"bike_body", body(k)});
-    parts.push_back({"bike_body_frame", frameDetails(k)});
+    MeshBuilder solid(tone(k.paint)), over = frameDetails(k);
+    bodyShapes(k, solid, over);
+    parts.push_back({"bike_body", solid});
+    parts.push_back({"bike_body_over", over});
     parts.push_back({"bike_front_wheel", tyre(k, 25), true});
     parts.push_back({"bike_front_wheel_hub", hub(k, 25, true), true});
     parts.push_back({"bike_back_wheel", tyre(k, 23), true});

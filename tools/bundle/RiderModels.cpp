@@ -131,11 +131,20 @@ const Look& look(int rider)
 }
 
 // Hips at (-3, -20), shoulders at (-5, 20), the head 35 up the spine.
-MeshBuilder torso(const Look& k)
+// The torso's main shape casts the rider's shadow; the pieces laid over
+// it (shoulders, belly, trousers, belt, neck) are drawn without one.
+struct Shaped
+{
+    MeshBuilder main;
+    MeshBuilder over;
+};
+
+Shaped torso(const Look& k)
 {
     const float w = k.build;
-    MeshBuilder b(tone(k.suit));
-    b.ball({-2, 2, 0}, {10.5f * w, 21, 12 * w}, 8, 5);
+    Shaped t{MeshBuilder(tone(k.suit)), MeshBuilder(tone(k.suit))};
+    t.main.ball({-2, 2, 0}, {10.5f * w, 21, 12 * w}, 8, 5);
+    MeshBuilder& b = t.over;
     b.ball({-5, 16, 0}, {8.5f * w, 7, 16.5f * w}, 8, 4);
     if (k.belly)
         b.ball({4, -6, 0}, {11 * w, 13, 12.5f * w}, 8, 4);
@@ -145,7 +154,7 @@ MeshBuilder torso(const Look& k)
     b.ball({-2.5f, -9, 0}, {(k.belly ? 13.5f : 11) * w, 2.5f, 13 * w}, 8, 3);
     b.setUv(tone(k.helmet == Helmet::Pompom ? k.trim : k.suit));
     b.tube({-4, 17, 0}, {-1.5f, 33, 0}, 5, 4.5f, 6);
-    return b;
+    return t;
 }
 
 // The visor or goggles: a bevelled plate across the front of the helmet.
@@ -163,13 +172,15 @@ void face(MeshBuilder& b)
 
 // Around the head's origin, upright with the bike; the head's centre sits
 // 10 units above the origin, as the ragdoll's head box does.
-MeshBuilder head(const Look& k)
+Shaped head(const Look& k)
 {
-    MeshBuilder b(tone(k.shell));
+    Shaped h{MeshBuilder(tone(k.shell)), MeshBuilder(tone(k.shell))};
+    MeshBuilder& shell = h.main;
+    MeshBuilder& b = h.over;
     switch (k.helmet)
     {
     case Helmet::OpenFace:
-        b.ball({-1, 14, 0}, {13, 11, 12.5f}, 10, 5);
+        shell.ball({-1, 14, 0}, {13, 11, 12.5f}, 10, 5);
         b.setUv(tone(k.stripe));
         b.ball({-1, 14, 0}, {3.5f, 11.6f, 13.1f}, 8, 6);
         b.setUv(tone(k.hair));
@@ -180,7 +191,7 @@ MeshBuilder head(const Look& k)
         b.ball({1, 10, 0}, {12.2f, 1.6f, 11.4f}, 8, 3);
         break;
     case Helmet::Motocross:
-        b.ball({0, 11, 0}, {13.5f, 14, 12.5f}, 10, 5);
+        shell.ball({0, 11, 0}, {13.5f, 14, 12.5f}, 10, 5);
         b.setUv(tone(k.hair));
         b.ball({0, 12, 0}, {13.9f, 2.2f, 12.9f}, 8, 3);
         b.setUv(tone(k.stripe));
@@ -190,7 +201,7 @@ MeshBuilder head(const Look& k)
         plate(b, kGold, {{12, 8.5f}, {17.4f, 9}, {17.7f, 14.5f}, {12, 14.5f}}, 8);
         break;
     case Helmet::Horned:
-        b.ball({0, 13, 0}, {13.5f, 11.5f, 13}, 10, 5);
+        shell.ball({0, 13, 0}, {13.5f, 11.5f, 13}, 10, 5);
         b.setUv(tone(k.stripe));
         b.ball({0, 8.5f, 0}, {14.5f, 2.5f, 14}, 8, 3);
         face(b);
@@ -206,7 +217,7 @@ MeshBuilder head(const Look& k)
         }
         break;
     case Helmet::Pompom:
-        b.ball({0, 13, 0}, {13, 12, 12.5f}, 10, 5);
+        shell.ball({0, 13, 0}, {13, 12, 12.5f}, 10, 5);
         b.tube({0, 20, 0}, {-11, 30, 0}, 8, 3, 8);
         face(b);
         b.setUv(tone(k.stripe));
@@ -219,7 +230,7 @@ MeshBuilder head(const Look& k)
         b.ball({13.5f, 5, 0}, {2.6f, 2.6f, 2.6f}, 6, 3);
         break;
     case Helmet::Pointed:
-        b.ball({0, 12, 0}, {13, 12, 12.5f}, 10, 5);
+        shell.ball({0, 12, 0}, {13, 12, 12.5f}, 10, 5);
         b.tube({-1, 19, 0}, {-10, 42, 0}, 9, 1.5f, 8);
         b.setUv(tone(k.stripe));
         b.ball({-3, 25, 0}, {8.2f, 2.2f, 8.2f}, 8, 3);
@@ -232,7 +243,7 @@ MeshBuilder head(const Look& k)
         plate(b, kDark, {{8, 8}, {13.5f, 8.5f}, {13.5f, 12.5f}, {8, 12.5f}}, 9.5f);
         break;
     case Helmet::Aero:
-        b.ball({-1, 11, 0}, {15, 13, 12.5f}, 10, 5);
+        shell.ball({-1, 11, 0}, {15, 13, 12.5f}, 10, 5);
         b.tube({-9, 15, 0}, {-19, 11, 0}, 7, 2, 8);
         b.setUv(tone(k.stripe));
         b.ball({-1, 16.5f, 0}, {15.2f, 2.2f, 12.8f}, 8, 3);
@@ -241,7 +252,7 @@ MeshBuilder head(const Look& k)
         plate(b, kGold, {{8, 11.5f}, {15.8f, 11}, {16.7f, 12.5f}, {8, 13}}, 9.8f);
         break;
     }
-    return b;
+    return h;
 }
 
 // The shoulder at -16 on x, the elbow at +16.
@@ -305,8 +316,11 @@ std::vector<RiderPart> driverParts(int rider)
 {
     const Look& k = look(rider);
     std::vector<RiderPart> parts;
-    parts.push_back({"driver_body", torso(k)});
-    parts.push_back({"driver_head_01", head(k)});
+    Shaped body = torso(k), helmet = head(k);
+    parts.push_back({"driver_body", body.main});
+    parts.push_back({"driver_body_over", body.over});
+    parts.push_back({"driver_head_01", helmet.main});
+    parts.push_back({"driver_head_01_over", helmet.over});
     for (const char* side : {"right", "left"})
     {
         parts.push_back({std::string("driver_arm_") + side + "_s1", upperArm(k)});

@@ -20,6 +20,7 @@ struct Tone
 {
     int column;
     int row;
+    friend bool operator==(const Tone&, const Tone&) = default;
 };
 
 inline UvMap tone(Tone t)

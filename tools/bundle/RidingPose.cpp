@@ -3,6 +3,7 @@
 // the footpegs, the torso leaning forward a fifth of a half turn.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "tools/bundle/RiderModels.h"
 
@@ -69,19 +70,27 @@ std::vector<PlacedPart> ridingPose(const std::vector<RiderPart>& driver, const s
     };
     const double quarter = kPi / 2;
     std::vector<PlacedPart> out;
-    out.push_back(at(driver[0].mesh, seat, 0, lean));
-    out.push_back(at(driver[1].mesh, head, 0, 0));
-    for (int side = 0; side < 2; ++side)
+    // The driver's parts by the bone their names ask for; the right side
+    // toward the viewer, the left behind.
+    for (const RiderPart& part : driver)
     {
-        const float s = side == 0 ? 1.0f : -1.0f;
-        out.push_back(at(driver[2 + 2 * side].mesh, midpoint(shoulder, elbow), 22 * s,
-                         direction(shoulder, elbow) + quarter));
-        out.push_back(
-            at(driver[3 + 2 * side].mesh, midpoint(elbow, hand), 22 * s, direction(elbow, hand) + quarter));
-        out.push_back(
-            at(driver[6 + 2 * side].mesh, midpoint(hip, knee), 12 * s, direction(hip, knee) + 2 * quarter));
-        out.push_back(
-            at(driver[7 + 2 * side].mesh, midpoint(knee, foot), 14 * s, direction(knee, foot) + 2 * quarter));
+        const std::string& n = part.node;
+        const bool right = n.find("_right_") != std::string::npos, upper = n.find("_s1") != std::string::npos;
+        const float side = right ? 1.0f : -1.0f;
+        if (n.rfind("driver_head", 0) == 0)
+            out.push_back(at(part.mesh, head, 0, 0));
+        else if (n.rfind("driver_arm_", 0) == 0 && upper)
+            out.push_back(
+                at(part.mesh, midpoint(shoulder, elbow), 22 * side, direction(shoulder, elbow) + quarter));
+        else if (n.rfind("driver_arm_", 0) == 0)
+            out.push_back(at(part.mesh, midpoint(elbow, hand), 22 * side, direction(elbow, hand) + quarter));
+        else if (n.rfind("driver_leg_", 0) == 0 && upper)
+            out.push_back(at(part.mesh, midpoint(hip, knee), 12 * side, direction(hip, knee) + 2 * quarter));
+        else if (n.rfind("driver_leg_", 0) == 0)
+            out.push_back(
+                at(part.mesh, midpoint(knee, foot), 14 * side, direction(knee, foot) + 2 * quarter));
+        else
+            out.push_back(at(part.mesh, seat, 0, lean));
     }
     // The bike's parts by the placement their names ask for.
     const Point front = {-0.359808, -0.53}, back = {-0.359808, 0.55};
