@@ -165,9 +165,12 @@ void marker(SpriteImage& big, int rider)
     ring(big, toneColour(suitTone(rider)), side / 4, side / 2 - 2);
     ring(big, Rgba{250, 250, 250, 255}, side / 2 - 3, side / 16);
     const std::vector<RiderPart> driver = driverParts(rider);
+    std::vector<PlacedPart> helmet;
+    for (const RiderPart& part : driver)
+        if (part.node.rfind("driver_head", 0) == 0)
+            helmet.push_back({&part.mesh, 0, -12, 0, 0});
     Canvas canvas(big);
-    drawFigure(canvas, {{&driver[1].mesh, 0, -12, 0, 0}}, Camera{0.2f, 0.1f}, {side / 2, side / 2},
-               side / 60);
+    drawFigure(canvas, helmet, Camera{0.2f, 0.1f}, {side / 2, side / 2}, side / 60);
 }
 
 } // namespace
