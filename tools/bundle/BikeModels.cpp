@@ -54,7 +54,7 @@ const BikeLook kBikes[kRiderLooks] = {
     {Style::Enduro, {4, 2}, {13, 15}, {12, 15}, {13, 15}, kSteel},
     {Style::Tourer, {0, 15}, {5, 0}, {9, 15}, {12, 1}, kChrome},
     {Style::Street, {13, 15}, {6, 2}, {13, 15}, {12, 15}, {6, 2}},
-    {Style::Racer, {3, 8}, {11, 10}, {9, 15}, {13, 10}, {12, 10}},
+    {Style::Racer, {4, 15}, {11, 10}, {9, 15}, {13, 10}, {12, 10}},
 };
 
 const BikeLook& bike(int rider)
