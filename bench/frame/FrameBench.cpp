@@ -7,7 +7,11 @@
 // in megabytes (also as it stood with the GL context made, before the
 // game started, which is what Mesa alone takes, and once the race was
 // reached), with the mean draw calls and triangles of a frame (3D and
-// overlay together) to say what was drawn.
+// overlay together) to say what was drawn, and the mean CPU time of a frame
+// over all the process's threads (the rasteriser's too), which a busy
+// machine disturbs far less than the wall clock. Run once more with
+// LP_PERF=no_shade, the CPU time left is what the frame costs outside the
+// fill.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -84,6 +88,7 @@ void BM_RideFirstLevel(benchmark::State& state)
     double afterStart = 0.0;
     double drawCalls = 0.0;
     double triangles = 0.0;
+    double frameCpu = 0.0;
     const auto countDraws = [&](int32_t)
     {
         const EngineContext* ctx = EngineContext::instance();
@@ -105,7 +110,9 @@ void BM_RideFirstLevel(benchmark::State& state)
         }
         afterStart = peakResidentMb();
         state.ResumeTiming();
+        const double cpuStart = processCpuMs();
         ride.ride(kFrames, countDraws);
+        frameCpu = (processCpuMs() - cpuStart) / kFrames;
         state.PauseTiming();
         timings = ride.timings();
         ride.shutDown();
@@ -132,6 +139,7 @@ void BM_RideFirstLevel(benchmark::State& state)
     state.counters["peak_rss_at_race_mb"] = afterStart;
     state.counters["draw_calls"] = drawCalls;
     state.counters["triangles"] = triangles;
+    state.counters["frame_cpu_ms"] = frameCpu;
 }
 BENCHMARK(BM_RideFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
