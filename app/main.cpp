@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,6 +58,12 @@ void onTerminate(int)
 
 int main(int argc, char** argv)
 {
+    // Picture pages, sound samples and file buffers are megabytes that live
+    // for a load: mapped on their own, they go back to the system when freed
+    // instead of staying in the heap (a fixed threshold also stops malloc
+    // from raising it after the first such free).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help)
     {
@@ -189,7 +196,10 @@ int main(int argc, char** argv)
                       startup.frameDrawn(g);
                       // What the first screen did not take is not needed.
                       if (prefetch && startup.firstScreenShown())
+                      {
                           prefetch.reset();
+                          malloc_trim(0); // the start-up's freed pages
+                      }
                   },
                   [&] { window->resize(*renderer, g, input); },
                   [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); }, [&] { app.terminate(); },

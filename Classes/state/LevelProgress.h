@@ -5,6 +5,7 @@
 // been played. Built-in level ids are difficulty * 100 + number: Easy 1-50,
 // Medium 101-149, Hard 201-245, Extreme 301-314.
 
+#include "state/ZeroPagedArray.h"
 #include <cstdint>
 
 // Marks an empty best-time place (and any missing time).
@@ -61,7 +62,7 @@ struct ProgressTables
 
     // Records are appended when a level is first touched, looked up by luid,
     // and never removed one by one. An append to a full table is refused.
-    level_info levels[kLevelCapacity];
+    ZeroPagedArray<level_info, kLevelCapacity> levels;
     int32_t levels_count = 0;
     goldenkostrel goldenkostrels[kGoldenKostrelCount];
 

@@ -132,7 +132,7 @@ void GameData::resetReplay()
     if (save_ghost_replay)
     {
         const int32_t n = usable(replay_position_frames_count, kPositionCapacity);
-        std::copy_n(replay_position, n, replay_ghost_position);
+        std::copy_n(replay_position.data(), n, replay_ghost_position.data());
         replay_ghost_position_frames_count = n;
     }
     replay_position_frames_count = 0;
@@ -171,31 +171,32 @@ void GameData::addReplayFrame(int32_t t)
             continue;
         const b2Vec2 p = e->bBody->GetPosition();
         const replay_dynamic_frame frame{t, e->uid, {p.x, p.y}, physics::bodyAngle(e->bBody)};
-        if (!append(replay_dynamic, replay_dynamic_frames_count, kDynamicCapacity, frame))
+        if (!append(replay_dynamic.data(), replay_dynamic_frames_count, kDynamicCapacity, frame))
             break;
     }
 }
 
 void ReplayTables::addControlsReplayFrame(int32_t t, bool acc, bool brake, bool left, bool right, bool reset)
 {
-    append(replay_controls, replay_controls_frames_count, kControlsCapacity,
+    append(replay_controls.data(), replay_controls_frames_count, kControlsCapacity,
            replay_controls_frame{t, acc, brake, left, right, reset});
 }
 
 void ReplayTables::addSfxReplayFrame(int32_t t, int32_t sfxId, float volume, bool loop)
 {
-    append(replay_sfx, replay_sfx_frames_count, kSfxCapacity, replay_sfx_frame{t, sfxId, volume, loop});
+    append(replay_sfx.data(), replay_sfx_frames_count, kSfxCapacity,
+           replay_sfx_frame{t, sfxId, volume, loop});
 }
 
 void ReplayTables::addPickupReplayFrame(int32_t t, int32_t uid)
 {
-    append(replay_pickup, replay_pickup_frames_count, kPickupCapacity, replay_pickup_frame{t, uid});
+    append(replay_pickup.data(), replay_pickup_frames_count, kPickupCapacity, replay_pickup_frame{t, uid});
 }
 
 void ReplayTables::addParticleReplayFrame(int32_t t, Vec3f position, Vec3f direction, float life, float speed,
                                           float growthSpeed, float size, int32_t textureId, int32_t type)
 {
-    append(replay_particle, replay_particle_frames_count, kParticleCapacity,
+    append(replay_particle.data(), replay_particle_frames_count, kParticleCapacity,
            replay_particle_frame{t, position, direction, life, speed, growthSpeed, size, textureId, type});
 }
 
@@ -290,40 +291,40 @@ replay_dynamic_frame ReplayTables::getDynamicReplayFrame(int32_t t, int32_t uid)
 
 int32_t ReplayTables::getSfxReplayFrameCount(int32_t t) const
 {
-    return countAt(replay_sfx, replay_sfx_frames_count, kSfxCapacity, t);
+    return countAt(replay_sfx.data(), replay_sfx_frames_count, kSfxCapacity, t);
 }
 
 int32_t ReplayTables::getPickupReplayFrameCount(int32_t t) const
 {
-    return countAt(replay_pickup, replay_pickup_frames_count, kPickupCapacity, t);
+    return countAt(replay_pickup.data(), replay_pickup_frames_count, kPickupCapacity, t);
 }
 
 int32_t ReplayTables::getControlsReplayFrameCount(int32_t t) const
 {
-    return countAt(replay_controls, replay_controls_frames_count, kControlsCapacity, t);
+    return countAt(replay_controls.data(), replay_controls_frames_count, kControlsCapacity, t);
 }
 
 int32_t ReplayTables::getParticleReplayFrameCount(int32_t t) const
 {
-    return countAt(replay_particle, replay_particle_frames_count, kParticleCapacity, t);
+    return countAt(replay_particle.data(), replay_particle_frames_count, kParticleCapacity, t);
 }
 
 replay_sfx_frame ReplayTables::getSfxReplayFrame(int32_t t, int32_t n) const
 {
-    return nthAt(replay_sfx, replay_sfx_frames_count, kSfxCapacity, t, n);
+    return nthAt(replay_sfx.data(), replay_sfx_frames_count, kSfxCapacity, t, n);
 }
 
 replay_pickup_frame ReplayTables::getPickupReplayFrame(int32_t t, int32_t n) const
 {
-    return nthAt(replay_pickup, replay_pickup_frames_count, kPickupCapacity, t, n);
+    return nthAt(replay_pickup.data(), replay_pickup_frames_count, kPickupCapacity, t, n);
 }
 
 replay_controls_frame ReplayTables::getControlsReplayFrame(int32_t t, int32_t n) const
 {
-    return nthAt(replay_controls, replay_controls_frames_count, kControlsCapacity, t, n);
+    return nthAt(replay_controls.data(), replay_controls_frames_count, kControlsCapacity, t, n);
 }
 
 replay_particle_frame ReplayTables::getParticleReplayFrame(int32_t t, int32_t n) const
 {
-    return nthAt(replay_particle, replay_particle_frames_count, kParticleCapacity, t, n);
+    return nthAt(replay_particle.data(), replay_particle_frames_count, kParticleCapacity, t, n);
 }

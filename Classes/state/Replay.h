@@ -5,6 +5,7 @@
 
 #include "state/Elements.h"
 #include "state/GameDataTypes.h"
+#include "state/ZeroPagedArray.h"
 
 #include <cstdint>
 
@@ -171,14 +172,14 @@ struct ReplayTables
     static constexpr int32_t kPickupCapacity = 5000;
     static constexpr int32_t kParticleCapacity = 10000;
 
-    replay_position_frame replay_position[kPositionCapacity];
-    replay_position_frame replay_ghost_position[kPositionCapacity];
-    replay_controls_frame replay_controls[kControlsCapacity];
-    replay_sfx_frame replay_sfx[kSfxCapacity];
-    replay_dynamic_frame replay_dynamic[kDynamicCapacity];
-    replay_bubble_frame replay_bubble[kBubbleCapacity];
-    replay_pickup_frame replay_pickup[kPickupCapacity];
-    replay_particle_frame replay_particle[kParticleCapacity];
+    ZeroPagedArray<replay_position_frame, kPositionCapacity> replay_position;
+    ZeroPagedArray<replay_position_frame, kPositionCapacity> replay_ghost_position;
+    ZeroPagedArray<replay_controls_frame, kControlsCapacity> replay_controls;
+    ZeroPagedArray<replay_sfx_frame, kSfxCapacity> replay_sfx;
+    ZeroPagedArray<replay_dynamic_frame, kDynamicCapacity> replay_dynamic;
+    ZeroPagedArray<replay_bubble_frame, kBubbleCapacity> replay_bubble;
+    ZeroPagedArray<replay_pickup_frame, kPickupCapacity> replay_pickup;
+    ZeroPagedArray<replay_particle_frame, kParticleCapacity> replay_particle;
 
     int32_t replay_position_frames_count = 0;
     int32_t replay_ghost_position_frames_count = 0;

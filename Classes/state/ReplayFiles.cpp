@@ -266,11 +266,11 @@ void GameData::saveReplay(int32_t levelId)
     w.writeU32(static_cast<uint32_t>(replay_particle_frames_count));
     for (int32_t i = 0; i < replay_position_frames_count; ++i)
         writePoseFrame(w, replay_position[i]);
-    writeFrames(w, replay_sfx, replay_sfx_frames_count);
-    writeFrames(w, replay_dynamic, replay_dynamic_frames_count);
-    writeFrames(w, replay_pickup, replay_pickup_frames_count);
-    writeFrames(w, replay_controls, replay_controls_frames_count);
-    writeFrames(w, replay_particle, replay_particle_frames_count);
+    writeFrames(w, replay_sfx.data(), replay_sfx_frames_count);
+    writeFrames(w, replay_dynamic.data(), replay_dynamic_frames_count);
+    writeFrames(w, replay_pickup.data(), replay_pickup_frames_count);
+    writeFrames(w, replay_controls.data(), replay_controls_frames_count);
+    writeFrames(w, replay_particle.data(), replay_particle_frames_count);
     endSaveFile(w);
     // A failed write leaves the old file whole.
     if (!w.saveToFile(path.c_str()))

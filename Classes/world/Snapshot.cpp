@@ -380,11 +380,12 @@ void reloadRecording(GameData& g)
         return;
     const int32_t ghostCount =
         std::clamp(g.replay_ghost_position_frames_count, 0, ReplayTables::kPositionCapacity);
-    std::vector<replay_position_frame> ghost(g.replay_ghost_position, g.replay_ghost_position + ghostCount);
+    std::vector<replay_position_frame> ghost(g.replay_ghost_position.data(),
+                                             g.replay_ghost_position.data() + ghostCount);
     const int32_t ghostCountAsIs = g.replay_ghost_position_frames_count;
     const int32_t ghostTime = g.ghost_replay_time;
     g.loadReplay(0, false);
-    std::copy(ghost.begin(), ghost.end(), g.replay_ghost_position);
+    std::copy(ghost.begin(), ghost.end(), g.replay_ghost_position.data());
     g.replay_ghost_position_frames_count = ghostCountAsIs;
     g.ghost_replay_time = ghostTime;
 }

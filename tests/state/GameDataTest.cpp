@@ -28,6 +28,16 @@ template <typename T> bool allBytesZero(const T& object)
     return true;
 }
 
+// The same for every record of a table kept in zero pages.
+template <typename T, int N> bool allBytesZero(const ZeroPagedArray<T, N>& table)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(table.data());
+    for (size_t i = 0; i < N * sizeof(T); ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
 TEST_F(GameDataTest, OneInstanceCreatedOnFirstUse)
 {
     GameData* first = &GameData::instance();
@@ -96,8 +106,22 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
         EXPECT_EQ(b.position.z, 0.0f);
     }
     EXPECT_TRUE(allBytesZero(static_cast<const ElementTables&>(g)));
-    EXPECT_TRUE(allBytesZero(static_cast<const ProgressTables&>(g)));
-    EXPECT_TRUE(allBytesZero(static_cast<const ReplayTables&>(g)));
+    EXPECT_TRUE(allBytesZero(g.levels));
+    EXPECT_EQ(g.levels_count, 0);
+    EXPECT_TRUE(allBytesZero(g.goldenkostrels));
+    EXPECT_TRUE(allBytesZero(g.replay_position));
+    EXPECT_TRUE(allBytesZero(g.replay_ghost_position));
+    EXPECT_TRUE(allBytesZero(g.replay_controls));
+    EXPECT_TRUE(allBytesZero(g.replay_sfx));
+    EXPECT_TRUE(allBytesZero(g.replay_dynamic));
+    EXPECT_TRUE(allBytesZero(g.replay_bubble));
+    EXPECT_TRUE(allBytesZero(g.replay_pickup));
+    EXPECT_TRUE(allBytesZero(g.replay_particle));
+    for (int32_t count :
+         {g.replay_position_frames_count, g.replay_ghost_position_frames_count,
+          g.replay_controls_frames_count, g.replay_sfx_frames_count, g.replay_dynamic_frames_count,
+          g.replay_bubbles_frames_count, g.replay_pickup_frames_count, g.replay_particle_frames_count})
+        EXPECT_EQ(count, 0);
 }
 
 TEST_F(GameDataTest, StartValues)

@@ -766,12 +766,14 @@ TEST_F(PreferencesTest, TheBackupGivesEveryRecordWhatANormalStartGives)
 
     GameData& normal = freshState();
     initUserPrefs(normal);
-    const std::vector<level_info> normalLevels(normal.levels, normal.levels + normal.levels_count);
+    const std::vector<level_info> normalLevels(normal.levels.data(),
+                                               normal.levels.data() + normal.levels_count);
 
     write(userPrefsPath(), damaged(good));
     GameData& fallback = freshState();
     initUserPrefs(fallback);
-    const std::vector<level_info> fallbackLevels(fallback.levels, fallback.levels + fallback.levels_count);
+    const std::vector<level_info> fallbackLevels(fallback.levels.data(),
+                                                 fallback.levels.data() + fallback.levels_count);
     EXPECT_TRUE(fallbackLevels == normalLevels);
 
     const level_info back = fallback.getLevelInfo(405);

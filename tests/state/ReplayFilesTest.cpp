@@ -107,14 +107,16 @@ struct Recording
     static Recording of(const GameData& g)
     {
         Recording r;
-        r.poses.assign(g.replay_position, g.replay_position + g.replay_position_frames_count);
-        r.ghost.assign(g.replay_ghost_position,
-                       g.replay_ghost_position + g.replay_ghost_position_frames_count);
-        r.sounds.assign(g.replay_sfx, g.replay_sfx + g.replay_sfx_frames_count);
-        r.props.assign(g.replay_dynamic, g.replay_dynamic + g.replay_dynamic_frames_count);
-        r.pickups.assign(g.replay_pickup, g.replay_pickup + g.replay_pickup_frames_count);
-        r.controls.assign(g.replay_controls, g.replay_controls + g.replay_controls_frames_count);
-        r.particles.assign(g.replay_particle, g.replay_particle + g.replay_particle_frames_count);
+        r.poses.assign(g.replay_position.data(), g.replay_position.data() + g.replay_position_frames_count);
+        r.ghost.assign(g.replay_ghost_position.data(),
+                       g.replay_ghost_position.data() + g.replay_ghost_position_frames_count);
+        r.sounds.assign(g.replay_sfx.data(), g.replay_sfx.data() + g.replay_sfx_frames_count);
+        r.props.assign(g.replay_dynamic.data(), g.replay_dynamic.data() + g.replay_dynamic_frames_count);
+        r.pickups.assign(g.replay_pickup.data(), g.replay_pickup.data() + g.replay_pickup_frames_count);
+        r.controls.assign(g.replay_controls.data(),
+                          g.replay_controls.data() + g.replay_controls_frames_count);
+        r.particles.assign(g.replay_particle.data(),
+                           g.replay_particle.data() + g.replay_particle_frames_count);
         r.ghostTime = g.ghost_replay_time;
         return r;
     }
@@ -280,7 +282,7 @@ TEST_F(ReplayFiles, GhostOnlyLoadKeepsTheLivePosesAndReplacesTheRest)
     g->replay_position_frames_count = 5;
     g->addSfxReplayFrame(501, 9, 1.0f, false);
     g->addSfxReplayFrame(502, 9, 1.0f, false);
-    const std::vector<replay_position_frame> live(g->replay_position, g->replay_position + 5);
+    const std::vector<replay_position_frame> live(g->replay_position.data(), g->replay_position.data() + 5);
 
     EXPECT_EQ(g->loadReplay(12, true), kReplayLoaded);
     Recording loaded = Recording::of(*g);
