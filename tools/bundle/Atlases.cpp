@@ -199,6 +199,7 @@ Rgba baseColour(const std::string& entry)
         {"Menu-Captions", {150, 100, 55, 255}},
         {"Level-Editor-Pause-Background", {232, 228, 218, 255}},
         {"Settings-Slider-Button", {205, 210, 222, 255}},
+        {"explosion", {255, 150, 50, 255}},
         {"Store-Selector-Title", {60, 105, 180, 255}},
         {"Store-Selector-Description", {40, 48, 75, 255}},
         {"Store-Selector-Frame", {230, 175, 45, 255}},
