@@ -199,6 +199,7 @@ Rgba baseColour(const std::string& entry)
         {"Menu-Captions", {150, 100, 55, 255}},
         {"Level-Editor-Pause-Background", {232, 228, 218, 255}},
         {"Settings-Slider-Button", {205, 210, 222, 255}},
+        {"explosion", {255, 150, 50, 255}},
         {"Store-Selector-Title", {60, 105, 180, 255}},
         {"Store-Selector-Description", {40, 48, 75, 255}},
         {"Store-Selector-Frame", {230, 175, 45, 255}},
@@ -288,9 +289,11 @@ SpriteImage draw(const Sprite& sprite)
     case Art::Panel:
         if (entry.rfind("Minimap-Checkpoint", 0) == 0)
         {
-            // A flag on the progress bar, its pole as tall as the mark.
-            drawIcon(s, Icon::Flag, Rgba{20, 20, 25, 160}, -float(h - w) / 2 + 1.5f, 1.5f, float(h));
-            drawIcon(s, Icon::Flag, base, -float(h - w) / 2, 0, float(h));
+            // A flag on the progress bar, its pole as tall as the mark, bold
+            // over a dark rim: the bar draws it at under half its size.
+            const float x = -float(h - w) / 2 + 1.0f, y = 2.0f, side = float(h) - 4.0f;
+            drawIcon(s, Icon::Flag, Rgba{20, 20, 25, 230}, x, y, side, 3.0f);
+            drawIcon(s, Icon::Flag, base, x, y, side, 1.0f);
             break;
         }
         if (entry.find("InputArea") != std::string::npos)

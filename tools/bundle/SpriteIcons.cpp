@@ -334,14 +334,14 @@ void fillDistance(SpriteImage& s, float left, float top, float right, float bott
         }
 }
 
-void drawIcon(SpriteImage& s, Icon icon, Rgba colour, float x, float y, float size)
+void drawIcon(SpriteImage& s, Icon icon, Rgba colour, float x, float y, float size, float grow)
 {
     if (icon == Icon::None || size <= 0.0f)
         return;
     const Shape shape = shapeOf(icon);
     fillDistance(
-        s, x, y, x + size, y + size,
-        [&](float px, float py) { return shape((px - x) / size, (py - y) / size) * size; }, colour);
+        s, x - grow, y - grow, x + size + grow, y + size + grow,
+        [&](float px, float py) { return shape((px - x) / size, (py - y) / size) * size - grow; }, colour);
 }
 
 Icon iconFor(const std::string& entry)

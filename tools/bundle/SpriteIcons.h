@@ -50,8 +50,9 @@ enum class Icon
 // The icon a sprite's entry shows, Icon::None for sprites without one.
 Icon iconFor(const std::string& entry);
 
-// Draws the icon filling the square of side size whose top left is x, y.
-void drawIcon(SpriteImage& s, Icon icon, Rgba colour, float x, float y, float size);
+// Draws the icon filling the square of side size whose top left is x, y,
+// its outline grown by grow pixels (a rim drawn under it, say).
+void drawIcon(SpriteImage& s, Icon icon, Rgba colour, float x, float y, float size, float grow = 0.0f);
 
 // A shape given by its signed distance in pixels (negative inside), blended
 // with anti-aliased edges over the pixels of the bounding rectangle.
