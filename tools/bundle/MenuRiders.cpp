@@ -74,7 +74,7 @@ std::vector<Vec2> around(Vec2 centre, float radius, float angle, Vec2 half)
 // A knobbly trial tyre, a rim, spokes and a hub.
 void wheel(MeshBuilder& b, Vec2 axle, bool goldRim)
 {
-    const int segments = 20;
+    const int segments = 16;
     for (int i = 0; i < segments; ++i)
     {
         const float a0 = 2 * kPi * float(i) / segments, a1 = 2 * kPi * float(i + 1) / segments;
@@ -87,14 +87,15 @@ void wheel(MeshBuilder& b, Vec2 axle, bool goldRim)
         };
         b.setUv(paint(CellBlack));
         b.prism(ring(kWheelRadius * 0.72f, kWheelRadius - 1.5f), -4.5f, 4.5f);
-        b.prism(around(axle, kWheelRadius - 1.2f, a0 + kPi / segments, {1.1f, 0.9f}), -3.8f, 3.8f);
+        if (i % 2 == 0)
+            b.prism(around(axle, kWheelRadius - 1.0f, a0 + kPi / segments, {1.5f, 1.1f}), -3.8f, 3.8f);
         b.setUv(goldRim ? paint(CellGold) : paint(CellSilver));
         b.prism(ring(kWheelRadius * 0.64f, kWheelRadius * 0.72f), -2.5f, 2.5f);
     }
     b.setUv(paint(CellGrey));
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 6; ++i)
     {
-        const float a = kPi * float(i) / 4.0f + 0.2f;
+        const float a = kPi * float(i) / 3.0f + 0.2f;
         const Vec2 to{axle.x + kWheelRadius * 0.66f * std::cos(a),
                       axle.y + kWheelRadius * 0.66f * std::sin(a)};
         bar(b, axle, to, 0.45f, i % 2 ? 1.0f : -1.0f, 1.0f);
@@ -157,7 +158,7 @@ void bike(MeshBuilder& b, const MenuRider& r)
 void face(MeshBuilder& b, bool nose)
 {
     b.setUv(paint(CellSkin));
-    b.ball({kHead.x, kHead.y, 0}, {8, 8.5f, 7.5f}, 14, 8);
+    b.ball({kHead.x, kHead.y, 0}, {8, 8.5f, 7.5f}, 10, 5);
     if (nose)
         b.box({kHead.x + 8, kHead.y - 1, 0}, {3, 3, 3});
     b.setUv(paint(CellBlack));
@@ -173,13 +174,13 @@ void headwear(MeshBuilder& b, const MenuRider& r)
     case Headwear::Quiff:
         face(b, true);
         b.setUv(paint(CellDarkBrown));
-        b.ball({h.x - 1.5f, h.y + 2.5f, 0}, {8, 7.5f, 8}, 12, 6);
+        b.ball({h.x - 1.5f, h.y + 2.5f, 0}, {8, 7.5f, 8}, 10, 5);
         b.ball({h.x + 4, h.y + 7, 0}, {6, 3.5f, 5.5f}, 10, 5);
         b.box({h.x - 2, h.y - 3, 0}, {4, 6, 16.4f});
         break;
     case Headwear::Helmet:
         b.setUv(paint(r.bike));
-        b.ball({h.x, h.y, 0}, {9.5f, 9.5f, 9}, 16, 8);
+        b.ball({h.x, h.y, 0}, {9.5f, 9.5f, 9}, 10, 5);
         b.box({h.x + 7, h.y - 5, 0}, {6, 4.5f, 10});
         b.box({h.x + 7, h.y + 7.5f, 0}, {9, 1.5f, 12});
         b.setUv(paint(CellBlack));
@@ -190,14 +191,14 @@ void headwear(MeshBuilder& b, const MenuRider& r)
     case Headwear::Beard:
         face(b, true);
         b.setUv(paint(CellBlack));
-        b.ball({h.x + 3.5f, h.y - 5.5f, 0}, {6.5f, 6.5f, 7}, 12, 6);
+        b.ball({h.x + 3.5f, h.y - 5.5f, 0}, {6.5f, 6.5f, 7}, 10, 5);
         b.box({h.x + 6.5f, h.y + 4, 0}, {3.5f, 1.6f, 9});
         b.box({h.x - 6, h.y + 1, 0}, {3, 5, 15.6f});
         break;
     case Headwear::WinterHat:
         face(b, true);
         b.setUv(paint(CellWhite));
-        b.ball({h.x + 3.5f, h.y - 5.5f, 0}, {7, 7.5f, 7.5f}, 12, 6);
+        b.ball({h.x + 3.5f, h.y - 5.5f, 0}, {7, 7.5f, 7.5f}, 10, 5);
         b.cylinder({h.x, h.y + 5.5f, 0}, 8.8f, 3.5f, 14, 1);
         b.ball({h.x - 13, h.y + 17, 0}, {3, 3, 3}, 8, 4);
         b.setUv(paint(CellRed));
@@ -225,7 +226,7 @@ void headwear(MeshBuilder& b, const MenuRider& r)
     case Headwear::Afro:
         face(b, true);
         b.setUv(paint(CellDarkBrown));
-        b.ball({h.x - 2, h.y + 4, 0}, {10.5f, 10, 11}, 14, 7);
+        b.ball({h.x - 2, h.y + 4, 0}, {10.5f, 10, 11}, 10, 5);
         b.setUv(paint(CellBlack));
         b.box({h.x + 6.8f, h.y + 1.5f, 0}, {2.6f, 3, 15});
         b.box({h.x + 1, h.y + 2.5f, 0}, {11, 1, 16.2f});
@@ -250,7 +251,7 @@ void driver(MeshBuilder& b, const MenuRider& r)
     b.setUv(suit);
     bar(b, {kHip.x + 1, kHip.y + 2}, kShoulder, 8.0f * k, 0, 18 * std::sqrt(k));
     if (r.belly)
-        b.ball({kHip.x + 8, kHip.y + 8, 0}, {10, 10, 10}, 12, 6);
+        b.ball({kHip.x + 8, kHip.y + 8, 0}, {10, 10, 10}, 10, 5);
     b.setUv(r.suit == CellDarkBlue ? paint(CellBlue) : paint(CellWhite));
     b.prism(capsule({kHip.x + 4, kHip.y + 9}, {kShoulder.x + 3, kShoulder.y - 5}, 1.6f * k),
             -9.3f * std::sqrt(k), 9.3f * std::sqrt(k));

@@ -43,7 +43,7 @@ inline UvMap tone(int column, int row)
 }
 
 // A rounded bar from a to b, radius r, as an outline for prisms.
-std::vector<Vec2> capsule(Vec2 a, Vec2 b, float r, int pointsPerEnd = 5);
+std::vector<Vec2> capsule(Vec2 a, Vec2 b, float r, int pointsPerEnd = 3);
 
 // The six riders on their bikes, one "-Driver", "-Bike" and "-Wheels" node
 // each under the chooser's marker of that rider.
