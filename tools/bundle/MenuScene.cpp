@@ -23,8 +23,8 @@ const std::string kCaptions = "Menu-Captions.png";
 
 constexpr float kWallZ = -340; // the back wall's face
 constexpr float kStageTop = 34;
-// The camera never sees the floor nearer than this.
-constexpr float kFloorFront = 110;
+// The floor ends behind the camera.
+constexpr float kFloorFront = 200;
 
 // Wood, light to dark, and a few more cells of the scene's palette.
 const UvMap kWoodLight = tone(7, 1), kWood = tone(9, 1), kWoodDark = tone(11, 1), kWoodDeep = tone(13, 1);
