@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace bundle
 {
@@ -20,6 +21,30 @@ namespace
 constexpr float kPi = 3.14159265358979f;
 const std::string kScene = "Menu-Scene-Palette.png";
 const std::string kCaptions = "Menu-Captions.png";
+
+// A palette cell by column (light to dark) and row (hue; 15 is greys).
+UvMap tone(int column, int row)
+{
+    return UvMap::cell({paletteU(column), paletteV(row)});
+}
+
+// A rounded bar from a to b, radius r, as an outline for prisms.
+std::vector<Vec2> capsule(Vec2 a, Vec2 b, float r, int pointsPerEnd = 3)
+{
+    const float angle = std::atan2(b.y - a.y, b.x - a.x);
+    std::vector<Vec2> p;
+    for (int end = 0; end < 2; ++end)
+    {
+        const Vec2 c = end == 0 ? b : a;
+        const float from = angle - kPi / 2 + float(end) * kPi;
+        for (int i = 0; i <= pointsPerEnd; ++i)
+        {
+            const float t = from + kPi * float(i) / float(pointsPerEnd);
+            p.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+        }
+    }
+    return p;
+}
 
 constexpr float kWallZ = -340; // the back wall's face
 constexpr float kStageTop = 34;
@@ -406,23 +431,6 @@ void stage(ModelFile& m)
 }
 
 } // namespace
-
-std::vector<Vec2> capsule(Vec2 a, Vec2 b, float r, int pointsPerEnd)
-{
-    const float angle = std::atan2(b.y - a.y, b.x - a.x);
-    std::vector<Vec2> p;
-    for (int end = 0; end < 2; ++end)
-    {
-        const Vec2 c = end == 0 ? b : a;
-        const float from = angle - kPi / 2 + float(end) * kPi;
-        for (int i = 0; i <= pointsPerEnd; ++i)
-        {
-            const float t = from + kPi * float(i) / float(pointsPerEnd);
-            p.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
-        }
-    }
-    return p;
-}
 
 void writeMainMenuScene(const BundlePaths& paths)
 {
