@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace bundle
 {
@@ -21,8 +22,34 @@ constexpr float kPi = 3.14159265358979f;
 const std::string kScene = "Menu-Scene-Palette.png";
 const std::string kCaptions = "Menu-Captions.png";
 
+// A palette cell by column (light to dark) and row (hue; 15 is greys).
+UvMap tone(int column, int row)
+{
+    return UvMap::cell({paletteU(column), paletteV(row)});
+}
+
+// A rounded bar from a to b, radius r, as an outline for prisms.
+std::vector<Vec2> capsule(Vec2 a, Vec2 b, float r, int pointsPerEnd = 3)
+{
+    const float angle = std::atan2(b.y - a.y, b.x - a.x);
+    std::vector<Vec2> p;
+    for (int end = 0; end < 2; ++end)
+    {
+        const Vec2 c = end == 0 ? b : a;
+        const float from = angle - kPi / 2 + float(end) * kPi;
+        for (int i = 0; i <= pointsPerEnd; ++i)
+        {
+            const float t = from + kPi * float(i) / float(pointsPerEnd);
+            p.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+        }
+    }
+    return p;
+}
+
 constexpr float kWallZ = -340; // the back wall's face
 constexpr float kStageTop = 34;
+// The floor ends behind the camera.
+constexpr float kFloorFront = 200;
 
 // Wood, light to dark, and a few more cells of the scene's palette.
 const UvMap kWoodLight = tone(7, 1), kWood = tone(9, 1), kWoodDark = tone(11, 1), kWoodDeep = tone(13, 1);
@@ -124,35 +151,37 @@ void pictures(ModelFile& m)
 
 void floorAndWalls(ModelFile& m)
 {
-    // Planks running into the room, in three shades, their joints staggered
-    // over a dark underlay that shows in the seams.
-    MeshBuilder floor(kWoodDeep);
-    floor.box({50, -9, -60}, {1700, 6, 600});
+    // Planks running into the room, in three shades, their joints staggered;
+    // the seams show the dark under the floor. Every node here lists its
+    // nearer parts first: drawn first, they hide what lies behind them from
+    // the fill.
+    MeshBuilder floor;
     const UvMap shades[3] = {tone(8, 1), kWood, tone(10, 1)};
     int plank = 0;
-    for (float x = -800; x < 900; x += 34, ++plank)
+    for (float x = -620; x < 740; x += 34, ++plank)
     {
         floor.setUv(shades[(plank * 7) % 3]);
         const float joint = -250 + float((plank * 97) % 240);
-        floor.box({x + 16, -3, (kWallZ + joint) / 2}, {32, 6, joint - kWallZ - 2});
-        floor.box({x + 16, -3, (joint + 240) / 2}, {32, 6, 240 - joint - 2});
+        floor.box({x + 16, -3, (joint + kFloorFront) / 2}, {32.5f, 6, kFloorFront - joint - 1.5f});
+        floor.box({x + 16, -3, (kWallZ + joint) / 2}, {32.5f, 6, joint - kWallZ - 1.5f});
     }
     m.node("Menu-Floor", floor, kScene);
 
-    // The back wall: plaster above, dark panelling below a rail, a beam on top.
-    MeshBuilder wall(kPlaster);
-    wall.box({50, 230, kWallZ - 10}, {1700, 460, 20});
-    wall.setUv(kWoodDark);
-    wall.box({50, 50, kWallZ + 2}, {1700, 100, 4});
-    wall.setUv(kWoodDeep);
-    for (float x = -780; x < 900; x += 60)
-        wall.box({x, 48, kWallZ + 5}, {5, 92, 3});
+    // The back wall: a beam on top, posts, plaster above a rail and dark
+    // panelling below it.
+    MeshBuilder wall(kWoodDeep);
+    for (float x = -700; x < 900; x += 260)
+        wall.box({x, 230, kWallZ + 4}, {16, 420, 8});
+    wall.box({50, 440, kWallZ + 10}, {1700, 40, 20});
     wall.setUv(kWood);
     wall.box({50, 102, kWallZ + 5}, {1700, 8, 10});
     wall.setUv(kWoodDeep);
-    wall.box({50, 440, kWallZ + 10}, {1700, 40, 20});
-    for (float x = -700; x < 900; x += 260)
-        wall.box({x, 230, kWallZ + 4}, {16, 420, 8});
+    for (float x = -780; x < 900; x += 60)
+        wall.box({x, 48, kWallZ + 5}, {5, 92, 3});
+    wall.setUv(kWoodDark);
+    wall.box({50, 50, kWallZ - 8}, {1700, 100, 16});
+    wall.setUv(kPlaster);
+    wall.box({50, 280, kWallZ - 10}, {1700, 360, 20});
     m.node("Menu-BackWall", wall, kScene);
 
     // Two windows: sky over a green hill outside, wooden frames and bars.
@@ -255,10 +284,10 @@ void counter(ModelFile& m)
     {
         s.setUv(paint(CellSilver));
         s.cylinder({x, 36, -140}, 2.5f, 68, 8, 1);
-        s.cylinder({x, 2, -140}, 13, 4, 14, 1);
+        s.cylinder({x, 2, -140}, 13, 4, 10, 1);
         s.cylinder({x, 30, -140}, 9, 2, 12, 1);
         s.setUv(tone(9, 0));
-        s.cylinder({x, 72, -140}, 15, 7, 16, 1);
+        s.cylinder({x, 72, -140}, 15, 7, 12, 1);
     }
     m.node("Menu-Stools", s, kScene);
 }
@@ -276,10 +305,8 @@ void shelves(ModelFile& m)
         {
             const float height = 20 + float((n * 5) % 11);
             s.setUv(glass[(n * 3) % 5]);
-            s.cylinder({x, y + 2.5f + height / 2, kWallZ + 14}, 5, height, 8, 1);
-            s.cylinder({x, y + 2.5f + height + 4, kWallZ + 14}, 1.8f, 8, 6, 1);
-            s.setUv(tone(1, 2));
-            s.box({x, y + 2.5f + height * 0.45f, kWallZ + 18.6f}, {7, height * 0.35f, 1});
+            s.cylinder({x, y + 2.5f + height / 2, kWallZ + 14}, 5, height, 6, 1);
+            s.box({x, y + 2.5f + height + 4, kWallZ + 14}, {3.2f, 8, 3.2f});
         }
     }
     s.setUv(kWoodDark);
@@ -340,15 +367,16 @@ void fireplace(ModelFile& m)
     f.box({cx, 230, kWallZ + 20}, {170, 460, 40});
     const UvMap stones[4] = {tone(4, 15), tone(6, 15), tone(6, 1), tone(8, 15)};
     int n = 0;
-    for (float y = 6; y < 420; y += 16)
-        for (float x = cx - 80 + (int(y) % 32 == 6 ? 0.0f : 12.0f); x < cx + 80; x += 26, ++n)
+    for (float y = 6; y < 420; y += 19)
+        for (float x = cx - 80 + (int(y) % 38 == 6 ? 0.0f : 16.0f); x < cx + 80; x += 34, ++n)
         {
-            const bool opening = x + 23 > cx - 62 && x < cx + 50 && y < 102;
-            const bool mantel = y > 110 && y < 134;
+            const bool opening = x + 31 > cx - 62 && x < cx + 50 && y < 102;
+            const bool mantel = y > 104 && y < 134;
             if (opening || mantel)
                 continue;
             f.setUv(stones[(n * 3 + int(y)) % 4]);
-            f.box({std::min(x + 12, cx + 72), y + 7, face + 1.5f}, {23 - float(n % 3), 13, 3 + float(n % 2)});
+            f.box({std::min(x + 16, cx + 68), y + 8.5f, face + 1.5f},
+                  {31 - float(n % 3), 16, 3 + float(n % 2)});
         }
     f.setUv(paint(CellBlack));
     f.box({cx - 6, 52, face + 0.5f}, {112, 100, 1});
@@ -385,41 +413,24 @@ void fireplace(ModelFile& m)
 void stage(ModelFile& m)
 {
     MeshBuilder s(kWoodDark);
-    s.cylinder({145, kStageTop / 2 - 2, -110}, 92, kStageTop - 4, 28, 1);
+    s.cylinder({145, kStageTop / 2 - 2, -110}, 92, kStageTop - 4, 20, 1);
     s.setUv(tone(8, 1));
-    s.cylinder({145, kStageTop - 2, -110}, 95, 4, 28, 1);
+    s.cylinder({145, kStageTop - 2, -110}, 95, 4, 20, 1);
     s.setUv(paint(CellGold));
-    s.cylinder({145, kStageTop - 6, -110}, 93, 2, 28, 1);
+    s.cylinder({145, kStageTop - 6, -110}, 93, 2, 20, 1);
     // A stack of spare tyres by the stage, rims showing on top.
     for (int i = 0; i < 3; ++i)
     {
         const float y = 5 + 10 * float(i), x = 272 + 2 * float(i % 2);
         s.setUv(paint(CellBlack));
-        s.cylinder({x, y, -50}, 21, 9.4f, 20, 1);
+        s.cylinder({x, y, -50}, 21, 9.4f, 14, 1);
         s.setUv(tone(9, 15));
-        s.cylinder({x, y + 0.4f, -50}, 12, 9.4f, 16, 1);
+        s.cylinder({x, y + 0.4f, -50}, 12, 9.4f, 10, 1);
     }
     m.node("Menu-Stage", s, kScene);
 }
 
 } // namespace
-
-std::vector<Vec2> capsule(Vec2 a, Vec2 b, float r, int pointsPerEnd)
-{
-    const float angle = std::atan2(b.y - a.y, b.x - a.x);
-    std::vector<Vec2> p;
-    for (int end = 0; end < 2; ++end)
-    {
-        const Vec2 c = end == 0 ? b : a;
-        const float from = angle - kPi / 2 + float(end) * kPi;
-        for (int i = 0; i <= pointsPerEnd; ++i)
-        {
-            const float t = from + kPi * float(i) / float(pointsPerEnd);
-            p.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
-        }
-    }
-    return p;
-}
 
 void writeMainMenuScene(const BundlePaths& paths)
 {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "tools/bundle/ModelFile.h"
 
@@ -35,15 +34,6 @@ extern const char* const kSpeechLines[2];
 
 // The captions picture at the given size (the atlas and its half-size twin).
 SpriteImage menuCaptions(int width, int height);
-
-// A palette cell by column (light to dark) and row (hue; 15 is greys).
-inline UvMap tone(int column, int row)
-{
-    return UvMap::cell({paletteU(column), paletteV(row)});
-}
-
-// A rounded bar from a to b, radius r, as an outline for prisms.
-std::vector<Vec2> capsule(Vec2 a, Vec2 b, float r, int pointsPerEnd = 5);
 
 // The six riders on their bikes, one "-Driver", "-Bike" and "-Wheels" node
 // each under the chooser's marker of that rider.
