@@ -6,9 +6,12 @@
 #include "xt/gles2/Geometry.h"
 #include "xt/resources/PodGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -261,9 +264,57 @@ bool ShadowCaster::sharesEdge(const CasterEdge& edge, int32_t face) const
     return false;
 }
 
+namespace
+{
+
+// Cells twice the weld distance wide: two welded points lie in the same or
+// neighbouring cells. False for a position no cell can hold.
+constexpr float kCellSize = 2.0f * ShadowCaster::kWeldDistance;
+
+bool cellOf(Vec3f p, int64_t (&cell)[3])
+{
+    const float coordinates[3] = {p.x, p.y, p.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float c = std::floor(coordinates[i] / kCellSize);
+        if (!std::isfinite(c) || std::fabs(c) > 1e15f)
+            return false;
+        cell[i] = int64_t(c);
+    }
+    return true;
+}
+
+uint64_t cellKey(int64_t x, int64_t y, int64_t z)
+{
+    uint64_t h = uint64_t(x) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= uint64_t(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+} // namespace
+
 void ShadowCaster::buildEdgeAdjacency()
 {
     const uint32_t f = triangles.count;
+    // The faces with a vertex in each cell, in face order; a face that shares
+    // an edge has a vertex welded to the edge's first end, so only the faces
+    // around that end are tried, and the first in face order is taken, as a
+    // search of every face would take it.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> facesByCell;
+    bool gridded = true;
+    for (uint32_t t = 0; t < f && gridded; ++t)
+        for (uint32_t k = 0; k < 3 && gridded; ++k)
+        {
+            int64_t c[3];
+            gridded = cellOf(positions.data[triangles.data[t].index[k]], c);
+            if (!gridded)
+                break;
+            std::vector<uint32_t>& faces = facesByCell[cellKey(c[0], c[1], c[2])];
+            if (faces.empty() || faces.back() != t)
+                faces.push_back(t);
+        }
+    std::vector<uint32_t> candidates;
     for (uint32_t t = 0; t < f; ++t)
         for (uint32_t k = 0; k < 3; ++k)
         {
@@ -272,7 +323,29 @@ void ShadowCaster::buildEdgeAdjacency()
             e.b = uint16_t(triangles.data[t].index[(k + 1) % 3]);
             e.face = int16_t(t);
             e.neighbour = -1;
-            for (uint32_t g = 0; g < f; ++g)
+            if (!gridded)
+            {
+                for (uint32_t g = 0; g < f; ++g)
+                    if (g != t && sharesEdge(e, int32_t(g)))
+                    {
+                        e.neighbour = int16_t(g);
+                        break;
+                    }
+                continue;
+            }
+            int64_t c[3];
+            cellOf(positions.data[e.a], c);
+            candidates.clear();
+            for (int64_t dx = -1; dx <= 1; ++dx)
+                for (int64_t dy = -1; dy <= 1; ++dy)
+                    for (int64_t dz = -1; dz <= 1; ++dz)
+                    {
+                        const auto found = facesByCell.find(cellKey(c[0] + dx, c[1] + dy, c[2] + dz));
+                        if (found != facesByCell.end())
+                            candidates.insert(candidates.end(), found->second.begin(), found->second.end());
+                    }
+            std::sort(candidates.begin(), candidates.end());
+            for (uint32_t g : candidates)
                 if (g != t && sharesEdge(e, int32_t(g)))
                 {
                     e.neighbour = int16_t(g);

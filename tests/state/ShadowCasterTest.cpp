@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -193,3 +196,84 @@ TEST_F(ShadowCasterTest, ByteAndPointResizeKeepTheirPrefix)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every edge's neighbour as a search of every face finds it: the first face
+// in face order, other than its own, with a matching edge either way.
+std::vector<int16_t> neighboursBySearch(const ShadowCaster& c)
+{
+    std::vector<int16_t> found;
+    for (uint32_t i = 0; i < c.edges.count; ++i)
+    {
+        int16_t neighbour = -1;
+        for (uint32_t g = 0; g < c.triangles.count; ++g)
+            if (g != uint32_t(c.edges.data[i].face) && c.sharesEdge(c.edges.data[i], int32_t(g)))
+            {
+                neighbour = int16_t(g);
+                break;
+            }
+        found.push_back(neighbour);
+    }
+    return found;
+}
+
+// A strip of quads whose triangles carry their own copies of the corners,
+// moved by less than the weld distance (some across a cell's border), a
+// triangle given twice (so which one is first matters), one far away and,
+// in the second case, a vertex no grid can place.
+void loadStrip(ShadowCaster& c, bool withNaN)
+{
+    std::vector<Vec3f> positions;
+    std::vector<CasterTriangle> triangles;
+    auto corner = [&](float x, float y, float jitter)
+    {
+        positions.push_back(Vec3f{x + jitter, y - jitter, 1.99999e-5f + jitter});
+        return uint32_t(positions.size() - 1);
+    };
+    for (int q = 0; q < 6; ++q)
+    {
+        const float x = float(q) * 0.5f;
+        const float j = (q % 2 ? 0.4f : -0.4f) * ShadowCaster::kWeldDistance;
+        triangles.push_back(CasterTriangle{{corner(x, 0, 0), corner(x + 0.5f, 0, j), corner(x, 1, -j)}});
+        triangles.push_back(
+            CasterTriangle{{corner(x + 0.5f, 0, -j), corner(x + 0.5f, 1, j), corner(x, 1, j)}});
+    }
+    triangles.push_back(triangles[3]);
+    triangles.push_back(
+        CasterTriangle{{corner(1000, 1000, 0), corner(1001, 1000, 0), corner(1000, 1001, 0)}});
+    if (withNaN)
+        triangles.push_back(
+            CasterTriangle{{corner(std::nanf(""), 0, 0), corner(0.5f, 0, 0), corner(0, 1, 0)}});
+    c.positions.free();
+    c.positions.data = new Vec3f[positions.size()];
+    c.positions.count = c.positions.capacity = uint32_t(positions.size());
+    std::copy(positions.begin(), positions.end(), c.positions.data);
+    c.triangles.free();
+    c.triangles.data = new CasterTriangle[triangles.size()];
+    c.triangles.count = c.triangles.capacity = uint32_t(triangles.size());
+    std::copy(triangles.begin(), triangles.end(), c.triangles.data);
+    c.edges.free();
+    c.edges.data = new CasterEdge[3 * triangles.size()];
+    c.edges.count = c.edges.capacity = uint32_t(3 * triangles.size());
+}
+
+} // namespace
+
+TEST_F(ShadowCasterTest, EdgeNeighboursAreTheFirstFacesASearchOfEveryFaceFinds)
+{
+    for (bool withNaN : {false, true})
+    {
+        ShadowCaster c;
+        loadStrip(c, withNaN);
+        c.buildEdgeAdjacency();
+        std::vector<int16_t> built;
+        for (uint32_t i = 0; i < c.edges.count; ++i)
+            built.push_back(c.edges.data[i].neighbour);
+        EXPECT_EQ(built, neighboursBySearch(c)) << (withNaN ? "with a NaN vertex" : "welded strip");
+        // The strip's inner edges found their partners; the far triangle has none.
+        EXPECT_GE(c.edges.data[0 * 3 + 1].neighbour, 0);
+        EXPECT_EQ(c.edges.data[13 * 3].neighbour, -1);
+    }
+}
