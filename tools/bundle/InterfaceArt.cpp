@@ -263,6 +263,9 @@ void captionsAtOneSize(SpriteImage& s, const std::vector<Caption>& captions, flo
 {
     TextStyle style = captionStyle(maxLine);
     style.weight = TextWeight::CondensedBold;
+    // On the pictures' calm dark panels a slight shadow is enough.
+    style.outline = 0.0f;
+    style.shadow = 1.0f;
     for (const Caption& c : captions)
         style.maxLineHeight =
             std::min(style.maxLineHeight, layoutText(c.text, style, c.x, c.y, c.w, c.h).lineHeight);
@@ -483,7 +486,7 @@ void tutorialPicture(SpriteImage& s, int screen)
     {
         // The editor's help: three steps, each a little drawing over its words.
         const bool first = screen == 3;
-        const float cell = w / 3, side = std::min(cell * 0.7f, h * 0.42f), top = h * 0.1f;
+        const float cell = w / 3, side = std::min(cell * 0.62f, h * 0.38f), top = h * 0.1f;
         const Icon icons[2][3] = {{Icon::Pointer, Icon::Move, Icon::Retry},
                                   {Icon::Flag, Icon::Flag, Icon::Play}};
         const Rgba colours[2][3] = {{{255, 210, 60, 255}, {235, 235, 240, 255}, {120, 220, 255, 255}},
@@ -496,8 +499,8 @@ void tutorialPicture(SpriteImage& s, int screen)
             drawIcon(s, icons[first ? 0 : 1][i], colours[first ? 0 : 1][i],
                      cell * float(i) + (cell - side) / 2, top, side);
             const float wordsTop = top + side + h * 0.04f;
-            captions.push_back({texts[first ? 0 : 1][i], cell * float(i) + cell * 0.04f, wordsTop,
-                                cell * 0.92f, h * 0.93f - wordsTop});
+            captions.push_back({texts[first ? 0 : 1][i], cell * float(i) + cell * 0.02f, wordsTop,
+                                cell * 0.96f, h * 0.94f - wordsTop});
         }
         captionsAtOneSize(s, captions, h * 0.12f);
         break;
