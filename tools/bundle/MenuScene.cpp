@@ -162,8 +162,8 @@ void floorAndWalls(ModelFile& m)
     {
         floor.setUv(shades[(plank * 7) % 3]);
         const float joint = -250 + float((plank * 97) % 240);
-        floor.box({x + 16, -3, (joint + kFloorFront) / 2}, {32.5f, 6, kFloorFront - joint - 1.5f});
-        floor.box({x + 16, -3, (kWallZ + joint) / 2}, {32.5f, 6, joint - kWallZ - 1.5f});
+        floor.box({x + 16, -3, (joint + kFloorFront) / 2}, {33.2f, 6, kFloorFront - joint - 1.2f});
+        floor.box({x + 16, -3, (kWallZ + joint) / 2}, {33.2f, 6, joint - kWallZ - 1.2f});
     }
     m.node("Menu-Floor", floor, kScene);
 
@@ -421,11 +421,13 @@ void stage(ModelFile& m)
     // A stack of spare tyres by the stage, rims showing on top.
     for (int i = 0; i < 3; ++i)
     {
-        const float y = 5 + 10 * float(i), x = 272 + 2 * float(i % 2);
-        s.setUv(paint(CellBlack));
+        const float y = 5 + 10 * float(i), x = 272 + 5 * float(i % 2);
+        s.setUv(tone(12, 15));
         s.cylinder({x, y, -50}, 21, 9.4f, 14, 1);
-        s.setUv(tone(9, 15));
-        s.cylinder({x, y + 0.4f, -50}, 12, 9.4f, 10, 1);
+        s.setUv(paint(CellBlack));
+        s.cylinder({x, y + 0.4f, -50}, 11, 9.4f, 10, 1);
+        s.setUv(tone(13, 15));
+        s.cylinder({x, y, -50}, 21.6f, 3, 14, 1);
     }
     m.node("Menu-Stage", s, kScene);
 }
