@@ -66,11 +66,12 @@ int32_t starsOf(const GameData& g, int32_t difficulty)
 
 } // namespace
 
-TabPercentPlace tabPercentPlace(const ScreenRect& tab, float size)
+TabPercentPlace tabPercentPlace(const ScreenRect& tab, float size, float floor)
 {
     const float margin = 0.05f * tab.h;
-    const float top = tab.y - 0.5f * tab.h - margin;
-    const float bottom = std::max(tab.y - tab.h, 0.0f) + margin;
+    // The tab's word fills its top third.
+    const float top = tab.y - tab.h / 3.0f - margin;
+    const float bottom = std::max(tab.y - tab.h, floor) + margin;
     const float room = top - bottom;
     TabPercentPlace place;
     place.size = std::min(size, room / kGlyphHeight);
@@ -167,6 +168,8 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
         return;
     const float bw = S * float(badge->width);
     const float bh = S * float(badge->height);
+    // The bar's sprite draws its rail in its lower third, clear above.
+    const float barStripTop = 1.065f * S * float(bar->height) / 3.0f;
     const float textAlpha = float(m.textAlpha) * alpha / 255.0f;
 
     rc.setTextShadowOffset(1.0f, -1.0f);
@@ -184,7 +187,7 @@ void drawDifficultyTabs(GameData& g, EngineContext& ctx, int32_t highlightSelect
         drawSpriteQuadDefault(ctx, sprite, x, y, w, h, 1, 1, 1, alpha, 6.8f);
 
         const TabPercentPlace place =
-            tabPercentPlace(layout.tabs[i], g.menu_levels_tab == i ? LH * 1.6f : LH * 1.25f);
+            tabPercentPlace(layout.tabs[i], g.menu_levels_tab == i ? LH * 1.6f : LH * 1.25f, barStripTop);
         if (place.shown)
         {
             rc.setTextScale(place.size);

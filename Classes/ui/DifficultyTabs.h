@@ -17,18 +17,18 @@ int32_t difficultyPercent(int32_t difficulty, int32_t stars);
 // the hidden levels do not count.
 int32_t unplayedLevelCount(const GameData& g, int32_t difficulty);
 
-// Where a tab's completion percentage goes. The tab's word fills its upper
-// half and its lower half sinks under the bar and the screen's bottom edge,
-// so the figures sit in the part of the lower half above the edge, at the
-// asked size where they fit and smaller where they do not; not at all when
-// too little of it shows (the main menu's row is down).
+// Where a tab's completion percentage goes. The tab's word fills its top
+// third and its lower part sinks under the bar and the screen's bottom edge,
+// so the figures sit between the word and floor (the top of the bar's rail),
+// at the asked size where they fit and smaller where they do not; not at all
+// when too little of it shows (the main menu's row is down).
 struct TabPercentPlace
 {
     bool shown = false;
     float size = 0.0f; // text size
     float y = 0.0f;    // the text's anchor
 };
-TabPercentPlace tabPercentPlace(const ScreenRect& tab, float size);
+TabPercentPlace tabPercentPlace(const ScreenRect& tab, float size, float floor = 0.0f);
 
 // highlightSelected: the tab of menu_levels_tab is raised and shows its
 // selected look (the level lists pass 1, the main menu 0). offset: the row's

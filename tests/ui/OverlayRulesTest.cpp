@@ -287,7 +287,7 @@ TEST(DifficultyTabsTest, PercentOfTheStarsIsRoundedDown)
     EXPECT_EQ(difficultyPercent(3, 21), 50);
 }
 
-TEST(DifficultyTabsTest, PercentFiguresStayInTheTabsLowerHalfAboveTheScreensEdge)
+TEST(DifficultyTabsTest, PercentFiguresStayUnderTheTabsWordAboveTheBar)
 {
     // Tabs 72 high at 720 and 768 lines: the level lists' row (0.88 tab
     // heights up, the selected tab a tenth higher) and the main menu's (0.49).
@@ -295,24 +295,24 @@ TEST(DifficultyTabsTest, PercentFiguresStayInTheTabsLowerHalfAboveTheScreensEdge
     {
         float top;
         float size;
+        float floor; // the bar's rail
         bool shown;
     } cases[] = {
-        {0.88f * 72, 1.25f * 43.2f, true},
-        {0.98f * 72, 1.6f * 43.2f, true},
-        {0.88f * 77, 1.25f * 46.08f, true},
-        {0.49f * 72, 1.25f * 43.2f, false},
+        {0.88f * 72, 1.25f * 43.2f, 0.0f, true},  {0.98f * 72, 1.6f * 43.2f, 0.0f, true},
+        {0.88f * 77, 1.25f * 46.08f, 0.0f, true}, {0.88f * 77, 1.25f * 46.08f, 8.5f, true},
+        {0.98f * 77, 1.6f * 46.08f, 8.5f, true},  {0.49f * 72, 1.25f * 43.2f, 0.0f, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.top);
         const ScreenRect tab{0, c.top, 180, 72};
-        const TabPercentPlace p = tabPercentPlace(tab, c.size);
+        const TabPercentPlace p = tabPercentPlace(tab, c.size, c.floor);
         EXPECT_EQ(p.shown, c.shown);
         if (!p.shown)
             continue;
         EXPECT_LE(p.size, c.size);
-        EXPECT_LE(p.y - kGlyphTop * p.size, tab.y - tab.h / 2) << "over the tab's word";
-        EXPECT_GE(p.y - kGlyphBaseline * p.size, 0.0f) << "below the screen";
+        EXPECT_LE(p.y - kGlyphTop * p.size, tab.y - tab.h / 3) << "over the tab's word";
+        EXPECT_GE(p.y - kGlyphBaseline * p.size, c.floor) << "on the bar or below the screen";
     }
     // Where the room is there, the figures keep their size.
     EXPECT_EQ(tabPercentPlace(ScreenRect{0, 300, 180, 120}, 54.0f).size, 54.0f);

@@ -249,8 +249,7 @@ Rgba baseColour(const std::string& entry)
 
 bool isDifficultyTab(const std::string& entry)
 {
-    for (const char* tab :
-         {"Menu-Item-Easy", "Menu-Item-Medium", "Menu-Item-Hard", "Menu-Item-Extreme", "Menu-Item-Editor"})
+    for (const char* tab : {"Menu-Item-Easy", "Menu-Item-Medium", "Menu-Item-Hard", "Menu-Item-Extreme"})
         if (entry.rfind(tab, 0) == 0)
             return true;
     return false;
@@ -324,9 +323,13 @@ SpriteImage draw(const Sprite& sprite)
             break;
         }
         buttonFace(s, pressed ? darker(base, 10) : base, float(std::min(w, h)) / 4.0f, pressed);
-        if (entry == "Plate-NewRecord" || isDifficultyTab(entry))
-            // Words in the top half: the tabs peek above the bar under them,
-            // and the new time is written over the plate's lower half.
+        if (isDifficultyTab(entry))
+            // Words in the top third: on the main menu the row shows only
+            // that much above the bar's strip, and the level select writes
+            // its percentages under them.
+            buttonWords(s, caption(entry), base, pressed, w / 10, h / 32, w - w / 5, h * 5 / 16);
+        else if (entry == "Plate-NewRecord")
+            // Words in the top half: the new time is written over the lower half.
             buttonWords(s, caption(entry), base, pressed, w / 10, h / 12, w - w / 5, h * 2 / 5);
         else
             buttonWords(s, caption(entry), base, pressed, w / 12, h / 6, w - w / 6, h - 2 * (h / 6));
@@ -384,6 +387,8 @@ SpriteImage draw(const Sprite& sprite)
     case Art::Bar:
         if (entry.rfind("Button-", 0) == 0)
             buttonFace(s, pressed ? darker(base, 10) : base, float(h) / 2.0f, pressed);
+        else if (entry == "Menu-Item-Bottom-Bar")
+            bottomBarStrip(s);
         else
             // A groove for sliders and meters.
             buttonFace(s, Rgba{95, 105, 125, 230}, float(std::min(w, h)) / 2.0f, true);

@@ -293,6 +293,17 @@ void buttonWords(SpriteImage& s, const std::string& text, Rgba base, bool presse
     drawText(s, text, style, x, y + (pressed ? 1 : 0), w, h);
 }
 
+void bottomBarStrip(SpriteImage& s)
+{
+    const int stripHeight = std::max(1, s.height / 3);
+    SpriteImage strip{s.name, s.width, stripHeight,
+                      std::vector<std::uint8_t>(size_t(s.width) * stripHeight * 4, 0)};
+    buttonFace(strip, Rgba{70, 78, 98, 240}, float(stripHeight) / 2.0f, false);
+    std::fill(s.rgba.begin(), s.rgba.end(), std::uint8_t(0));
+    std::copy(strip.rgba.begin(), strip.rgba.end(),
+              s.rgba.begin() + std::ptrdiff_t(size_t(s.height - stripHeight) * s.width * 4));
+}
+
 void badgeFace(SpriteImage& s, Rgba base, bool pressed, Icon icon, const std::string& words)
 {
     const float w = float(s.width), h = float(s.height);

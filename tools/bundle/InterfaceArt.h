@@ -19,6 +19,10 @@ void buttonFace(SpriteImage& s, Rgba base, float radius, bool pressed);
 void buttonWords(SpriteImage& s, const std::string& text, Rgba base, bool pressed, int x, int y, int w,
                  int h);
 
+// The rail under the difficulty tabs: a groove along the sprite's lower
+// third, clear above it, so the tabs' words read over the sprite's box.
+void bottomBarStrip(SpriteImage& s);
+
 // A round badge filling the sprite, with its icon, or its words when it has none.
 void badgeFace(SpriteImage& s, Rgba base, bool pressed, Icon icon, const std::string& words);
 
