@@ -1,5 +1,6 @@
 #include "platform/GameWindow.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -34,6 +35,23 @@ SurfaceSize surfaceSize(int32_t drawableWidth, int32_t drawableHeight, int32_t w
     s.touchWidth = drawableWidth / s.pixelsPerPoint;
     s.touchHeight = drawableHeight / s.pixelsPerPoint;
     return s;
+}
+
+WindowMeasure realWindowMeasure(const WindowMeasure& reported, int32_t surfaceWidth, int32_t surfaceHeight)
+{
+    if (surfaceWidth <= 0 || surfaceHeight <= 0 ||
+        (surfaceWidth == reported.drawableWidth && surfaceHeight == reported.drawableHeight))
+        return reported;
+    WindowMeasure real{surfaceWidth, surfaceHeight, surfaceWidth, surfaceHeight};
+    if (reported.windowWidth > 0 && reported.windowHeight > 0 && reported.drawableWidth > 0 &&
+        reported.drawableHeight > 0)
+    {
+        real.windowWidth = std::max<int32_t>(
+            1, int32_t(int64_t(surfaceWidth) * reported.windowWidth / reported.drawableWidth));
+        real.windowHeight = std::max<int32_t>(
+            1, int32_t(int64_t(surfaceHeight) * reported.windowHeight / reported.drawableHeight));
+    }
+    return real;
 }
 
 void setupView(int32_t width, int32_t height)
@@ -85,13 +103,24 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
 
     std::unique_ptr<GameWindow> w(new GameWindow());
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int32_t width = settings.width, height = settings.height;
     if (settings.fullScreen)
+    {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Made as big as the desktop, the window fills the screen even where
+        // no window manager is there to make it full screen.
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+        {
+            width = desktop.w;
+            height = desktop.h;
+        }
+    }
     for (const bool multisample : {settings.multisample, false})
     {
         setContextAttributes(multisample);
-        w->window = SDL_CreateWindow("Zandrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     settings.width, settings.height, flags);
+        w->window =
+            SDL_CreateWindow("Zandrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (w->window)
             w->context = SDL_GL_CreateContext(w->window);
         if (w->context)
@@ -140,25 +169,28 @@ bool GameWindow::present() const
     return !failure || !*failure;
 }
 
-int32_t GameWindow::drawableWidth() const
+WindowMeasure GameWindow::measure() const
 {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    return w;
-}
-
-int32_t GameWindow::drawableHeight() const
-{
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    return h;
+    WindowMeasure reported;
+    SDL_GL_GetDrawableSize(window, &reported.drawableWidth, &reported.drawableHeight);
+    SDL_GetWindowSize(window, &reported.windowWidth, &reported.windowHeight);
+    // SDL's figures follow what it asked of the window system; the surface
+    // the context draws into is what the window really is.
+    EGLint surfaceWidth = 0, surfaceHeight = 0;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE ||
+        !eglQuerySurface(display, surface, EGL_WIDTH, &surfaceWidth) ||
+        !eglQuerySurface(display, surface, EGL_HEIGHT, &surfaceHeight))
+        surfaceWidth = surfaceHeight = 0;
+    return realWindowMeasure(reported, surfaceWidth, surfaceHeight);
 }
 
 void GameWindow::publishSize(GameData& g, SdlInput& input) const
 {
-    int pw = 0, ph = 0;
-    SDL_GetWindowSize(window, &pw, &ph);
-    const SurfaceSize s = surfaceSize(drawableWidth(), drawableHeight(), pw, ph);
+    const WindowMeasure size = measure();
+    const int32_t pw = size.windowWidth, ph = size.windowHeight;
+    const SurfaceSize s = surfaceSize(size.drawableWidth, size.drawableHeight, pw, ph);
     g.screen_max_x = s.screenWidth;
     g.screen_max_y = s.screenHeight;
     g.touch_max_x = s.touchWidth;
@@ -216,6 +248,17 @@ void runFrame(const FrameCallbacks& frame, const std::function<bool()>& present)
     drainGlErrors([]() -> uint32_t { return glGetError(); });
 }
 
+void FrameLoop::followSize(const FrameCallbacks& frame, bool always)
+{
+    const WindowMeasure now = window.measure();
+    if (!always && now == shown)
+        return;
+    shown = now;
+    window.publishSize(g, input);
+    if (frame.resized)
+        frame.resized();
+}
+
 bool FrameLoop::pumpEvents(const FrameCallbacks& frame)
 {
     SDL_Event e;
@@ -232,11 +275,7 @@ bool FrameLoop::pumpEvents(const FrameCallbacks& frame)
             if (frame.window)
                 frame.window(e.window);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            {
-                window.publishSize(g, input);
-                if (frame.resized)
-                    frame.resized();
-            }
+                followSize(frame, true);
         }
         input.handleEvent(g, e);
     }
@@ -278,6 +317,7 @@ void FrameLoop::run(const FrameCallbacks& frame, uint64_t maxFrames)
             next = nowMs();
         }
         runFrame(frame, [this] { return window.present(); });
+        followSize(frame, false);
         input.frameSeen();
         ++frameCount;
 

@@ -43,6 +43,22 @@ struct SurfaceSize
 SurfaceSize surfaceSize(int32_t drawableWidth, int32_t drawableHeight, int32_t windowWidth,
                         int32_t windowHeight);
 
+// What the window system says of the window (its GL drawable in pixels and
+// the window in points) and, where known, the size of the surface the
+// context really draws into. Without a window manager to honour it, a
+// full-screen request leaves the window as it was while SDL reports the
+// desktop's size; the surface holds, and the window's points keep the
+// drawable's ratio to them. A zero surface size means unknown.
+struct WindowMeasure
+{
+    int32_t drawableWidth = 0;
+    int32_t drawableHeight = 0;
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+    bool operator==(const WindowMeasure&) const = default;
+};
+WindowMeasure realWindowMeasure(const WindowMeasure& reported, int32_t surfaceWidth, int32_t surfaceHeight);
+
 // The GL state every frame starts from: depth test (LESS) and writes, back
 // faces culled (clockwise front), blending off with (ONE, ONE_MINUS_SRC_ALPHA),
 // no dithering, the scissor box the whole surface with its test off, all
@@ -69,8 +85,10 @@ class GameWindow
     bool present() const;
     // Brings the window to the front, as a link handed over from elsewhere asks.
     void raise() const;
-    int32_t drawableWidth() const;
-    int32_t drawableHeight() const;
+    int32_t drawableWidth() const { return measure().drawableWidth; }
+    int32_t drawableHeight() const { return measure().drawableHeight; }
+    // The window's size as the frame is drawn and the mouse points into it.
+    WindowMeasure measure() const;
     bool multisampled() const { return samples; }
 
   private:
@@ -109,7 +127,10 @@ class FrameLoop
   public:
     static constexpr uint32_t kFrameMs = 1000 / 30;
 
-    FrameLoop(GameWindow& window, SdlInput& input, GameData& g) : window(window), input(input), g(g) {}
+    FrameLoop(GameWindow& window, SdlInput& input, GameData& g)
+        : window(window), input(input), g(g), shown(window.measure())
+    {
+    }
     // Handles events until a quit, running a frame whenever the display link
     // is due; at most maxFrames frames when it is not zero. While the link is
     // stopped the loop only waits for events.
@@ -121,6 +142,9 @@ class FrameLoop
   private:
     // Returns false on a quit.
     bool pumpEvents(const FrameCallbacks& frame);
+    // Publishes the window's size again when it is not the one published
+    // (a resize, or a surface that took its new size only at the last swap).
+    void followSize(const FrameCallbacks& frame, bool always);
 
     GameWindow& window;
     SdlInput& input;
@@ -128,4 +152,5 @@ class FrameLoop
     DisplayLink link;
     bool running = false;
     uint64_t frameCount = 0;
+    WindowMeasure shown;
 };

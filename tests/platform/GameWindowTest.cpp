@@ -97,6 +97,36 @@ TEST(SurfaceSizeTest, TouchSpaceKeepsAWholeNumberOfPixelsToThePoint)
     }
 }
 
+TEST(WindowMeasureTest, TheSurfaceTheContextDrawsIntoIsTheWindowsRealSize)
+{
+    struct Case
+    {
+        const char* what;
+        WindowMeasure reported;
+        int32_t surfaceW, surfaceH;
+        WindowMeasure real;
+    };
+    const Case cases[] = {
+        {"as reported", {1280, 720, 1280, 720}, 1280, 720, {1280, 720, 1280, 720}},
+        {"high density as reported", {2560, 1440, 1280, 720}, 2560, 1440, {2560, 1440, 1280, 720}},
+        {"surface unknown", {1280, 720, 1280, 720}, 0, 0, {1280, 720, 1280, 720}},
+        // Full screen asked of a bare X server: SDL takes the desktop's size,
+        // the window stays as it was made.
+        {"full screen not honoured", {2560, 1440, 2560, 1440}, 1280, 720, {1280, 720, 1280, 720}},
+        {"high density, not honoured", {5120, 2880, 2560, 1440}, 2560, 1440, {2560, 1440, 1280, 720}},
+        {"nothing reported yet", {0, 0, 0, 0}, 800, 600, {800, 600, 800, 600}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WindowMeasure m = realWindowMeasure(c.reported, c.surfaceW, c.surfaceH);
+        EXPECT_EQ(m.drawableWidth, c.real.drawableWidth);
+        EXPECT_EQ(m.drawableHeight, c.real.drawableHeight);
+        EXPECT_EQ(m.windowWidth, c.real.windowWidth);
+        EXPECT_EQ(m.windowHeight, c.real.windowHeight);
+    }
+}
+
 TEST(RunFrameTest, PresentsThePreviousPictureBeforeDrawingAndReportsAFailedSwap)
 {
     std::string order;
