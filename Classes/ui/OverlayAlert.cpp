@@ -19,6 +19,9 @@ namespace
 constexpr int32_t kPlainLines = 3; // what the plain panel holds
 constexpr float kWidestShare = 0.92f;
 constexpr float kTallestShare = 0.94f;
+// From its capitals' tops to its descenders our face takes about 0.9 of a
+// text size: lines a text size and a tenth apart keep room between them.
+constexpr float kLineSpacing = 1.1f;
 
 // A title may hold line breaks ("Downloading Level\nPlease Wait..."): one line each.
 std::vector<std::string> titleLines(const std::string& title)
@@ -94,13 +97,13 @@ AlertBox alertBox(const std::string& title, const std::string& message, float W,
         return std::max(0.0f, float(int32_t(lines) - 1) * step - float(kPlainLines - 1) * plainStep);
     };
     float factor = 1.0f;
-    while (b + growFor(box.lines.size(), 0.11f * b * factor) > tallest && factor > 0.5f)
+    while (b + growFor(box.lines.size(), kLineSpacing * plainSize * factor) > tallest && factor > 0.5f)
     {
         factor *= 0.85f;
         box.textSize = plainSize * factor;
         box.lines = wrapAt(box.width, box.textSize);
     }
-    box.lineStep = 0.11f * b * factor;
+    box.lineStep = kLineSpacing * box.textSize;
     box.grow = std::min(growFor(box.lines.size(), box.lineStep), tallest - b);
     box.height = b + box.grow;
 

@@ -122,15 +122,14 @@ TEST(TextWrapTest, AWordTooWideForALineIsBrokenAfterItsSeparatorsOrBetweenCharac
 TEST(OverlayAlertTest, AShortMessageKeepsThePlainPanel)
 {
     const AlertLayout plain = alertLayout(720, 720.0f / 768.0f);
-    const AlertBox box =
-        alertBox("CONFIRM", "Do you really want to delete the level?", 1280, 720, 720.0f / 768.0f, fontLike);
+    const AlertBox box = alertBox("CONFIRM", "Delete the level?", 1280, 720, 720.0f / 768.0f, fontLike);
     EXPECT_EQ(box.width, plain.panelWidth);
     EXPECT_EQ(box.height, plain.base);
     EXPECT_EQ(box.grow, 0.0f);
-    EXPECT_LE(box.lines.size(), 3u);
+    EXPECT_LE(box.lines.size(), 2u);
 }
 
-TEST(OverlayAlertTest, ALongMessageGrowsTheBoxWithinTheScreenAndKeepsItsButtonsBelowTheText)
+TEST(OverlayAlertTest, AMessageOfThreeLinesOrMoreGrowsTheBoxWithinTheScreenAndKeepsItsButtonsBelowTheText)
 {
     const std::string folder =
         "/home/player/.local/share/zandrel/Documents/a-rather-long-folder-name-for-levels";
@@ -138,12 +137,14 @@ TEST(OverlayAlertTest, ALongMessageGrowsTheBoxWithinTheScreenAndKeepsItsButtonsB
     {
         float W, H;
         std::string message;
+        size_t lines; // at least
     } cases[] = {
+        {1280, 720, "Do you really want to delete the level?", 3},
         {1280, 720,
-         "The level could not be read from the folder " + folder + " because it is not a level file."},
+         "The level could not be read from the folder " + folder + " because it is not a level file.", 4},
         {1024, 768,
-         "The level could not be read from the folder " + folder + " because it is not a level file."},
-        {1024, 768, std::string(40, 'x') + " " + folder + " " + folder + " " + folder + " " + folder},
+         "The level could not be read from the folder " + folder + " because it is not a level file.", 4},
+        {1024, 768, std::string(40, 'x') + " " + folder + " " + folder + " " + folder + " " + folder, 4},
     };
     for (const auto& c : cases)
     {
@@ -152,7 +153,8 @@ TEST(OverlayAlertTest, ALongMessageGrowsTheBoxWithinTheScreenAndKeepsItsButtonsB
         const AlertBox box = alertBox("Level Load Failed", c.message, c.W, c.H, S, fontLike);
         EXPECT_LE(box.width, 0.92f * c.W);
         EXPECT_LE(box.height, 0.94f * c.H);
-        EXPECT_GT(box.lines.size(), 3u);
+        EXPECT_GE(box.lines.size(), c.lines);
+        EXPECT_GE(box.lineStep, 1.05f * box.textSize) << "the lines touch";
         for (const std::string& line : box.lines)
             EXPECT_LE(fontLike(line, box.textSize), 0.8f * box.width) << line;
 
