@@ -149,11 +149,22 @@ void drawStatistics(GameData& g, RenderContext& rc, float W, float H, float LH)
 void drawMainPage(GameData& g, EngineContext& ctx, RenderContext& rc, const SettingsLayout& l, float LH)
 {
     const float W = l.W, H = l.H, S = l.S;
-    rc.setTextScale(LH);
     const char* labels[8] = {"SFX", "VOLUME", "MUSIC", "VOLUME", "CROWD", "VOLUME", "CONTROLS", "POSITION"};
     const float labelRows[8] = {0.82f, 0.775f, 0.71f, 0.665f, 0.6f, 0.555f, 0.49f, 0.445f};
+    const float labelLeft = W / 2.0f - 1.25f * H * 0.47f;
+    // At the full line height our face's two label lines nearly touch and the
+    // widest runs into a knob at the left end: keep a gap under each line and
+    // before the leftmost knob.
+    const float leftmostKnob = std::min(l.xb, l.xb + 0.05f * l.L - l.kw / 2.0f);
+    float labelSize = std::min(LH, 0.8f * (labelRows[0] - labelRows[1]) * H / kGlyphHeight);
+    rc.setTextScale(labelSize);
+    float widest = 0.0f;
+    for (const char* label : labels)
+        widest = std::max(widest, rc.literalTextWidth(label));
+    labelSize = sizeToFitWidth(labelSize, widest, leftmostKnob - 0.02f * H - labelLeft);
+    rc.setTextScale(labelSize);
     for (int32_t i = 0; i < 8; ++i)
-        rc.drawLiteralText(labels[i], W / 2.0f - 1.25f * H * 0.47f, labelRows[i] * H);
+        rc.drawLiteralText(labels[i], labelLeft, labelRows[i] * H);
     const TextureEntry* bar = ctx.uiSprites[sprites::slot("Settings-Slider.tga")];
     const TextureEntry* knob = ctx.uiSprites[sprites::slot("Settings-Slider-Button.tga")];
     for (int32_t i = 0; i < 4; ++i)
