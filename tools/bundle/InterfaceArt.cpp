@@ -460,7 +460,7 @@ void tutorialPicture(SpriteImage& s, int screen)
     {
         // The arrow keys in their inverted T, what each does and its letter twin,
         // all the words at one size.
-        const float key = h * 0.2f, gap = h * 0.02f, cx = w / 2, row1 = h * 0.2f, row2 = row1 + key + gap;
+        const float key = h * 0.17f, gap = h * 0.02f, cx = w / 2, row1 = h * 0.29f, row2 = row1 + key + gap;
         const float left = cx - key * 1.5f - gap, right = cx + key * 1.5f + gap;
         keyCap(s, cx - key / 2, row1, key, key, "", Icon::ArrowUp);
         keyCap(s, left, row2, key, key, "", Icon::ArrowLeft);
@@ -468,9 +468,11 @@ void tutorialPicture(SpriteImage& s, int screen)
         keyCap(s, cx + key / 2 + gap, row2, key, key, "", Icon::ArrowRight);
         captionsAtOneSize(
             s,
-            {{"GAS  \u00B7  W", cx - w * 0.3f, h * 0.03f, w * 0.6f, h * 0.15f},
-             {"LEAN\nBACK\n\u00B7 A", w * 0.01f, row2 - key * 0.4f, left - w * 0.02f, key * 1.8f},
-             {"LEAN\nFORWARD\n\u00B7 D", right + w * 0.01f, row2 - key * 0.4f, w * 0.99f - right, key * 1.8f},
+            {{"GAS  \u00B7  W", cx - w * 0.3f, h * 0.1f, w * 0.6f, h * 0.15f},
+             // The side words keep clear of the panel's rim and of the keys.
+             {"LEAN\nBACK\n\u00B7 A", w * 0.04f, row2 - key * 0.4f, left - w * 0.065f, key * 1.8f},
+             {"LEAN\nFORWARD\n\u00B7 D", right + w * 0.025f, row2 - key * 0.4f, w * 0.935f - right,
+              key * 1.8f},
              {"BRAKE  \u00B7  S", cx - w * 0.3f, row2 + key + gap * 2, w * 0.6f, h * 0.15f}},
             h * 0.075f);
         break;
