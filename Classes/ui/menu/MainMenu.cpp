@@ -323,13 +323,15 @@ void drawChooser(GameData& g, EngineContext& ctx, RenderContext& rc, const Title
     rc.setFont(1);
     rc.setTextScale(0.9f * LH);
     const int32_t c = g.player_character;
-    // The lines keep inside the panel: the widest sets a smaller size.
+    // The lines keep inside the panel, as far from its right edge as they
+    // start from its left: the widest sets a smaller size.
     float widest = 0.0f;
     for (int32_t i = 0; i < kCharacterDescriptionLines && c >= 0 && c < 6; ++i)
         widest = std::max(
             widest, rc.literalTextWidth(characterDescriptions[c * kCharacterDescriptionLines + i].c_str()));
-    if (widest > 0.76f * H)
-        rc.setTextScale(0.9f * LH * 0.76f * H / widest);
+    const float room = 2.0f * sp; // from cx - sp to cx + sp
+    if (widest > room)
+        rc.setTextScale(0.9f * LH * room / widest);
     for (int32_t i = 0; i < kCharacterDescriptionLines && c >= 0 && c < 6; ++i)
     {
         float y = 0.31f * H - 0.05f * H * float(i);
