@@ -137,6 +137,17 @@ void queue(const WorldDraw& w, const ShadowCaster& caster, const Mat4& modelView
         shadowVolumeRect(caster, modelView.m, w.scene.projectionMatrix, w.scene.viewport));
 }
 
+// The part's own caster node ("<part>_caster", never drawn) when the model
+// has one, else the part's drawn node.
+void loadRigCaster(ShadowCaster& caster, const PodScene& pod, const char* part)
+{
+    const std::string own = std::string(part) + "_caster";
+    for (uint32_t n = 0; n < pod.numMeshNodes; ++n)
+        if (pod.nodes[n].name == own)
+            return caster.loadFromPod(pod, own.c_str());
+    caster.loadFromPod(pod, part);
+}
+
 } // namespace
 
 void loadRigShadowCasters(const WorldDraw& w)
@@ -146,11 +157,11 @@ void loadRigShadowCasters(const WorldDraw& w)
     if (engine.driverPod)
         forEachPartKind(engine.driverPartKinds, EngineContext::kRiderCasterCount,
                         [&](int32_t k)
-                        { engine.riderCasters[k].loadFromPod(*engine.driverPod, kRiderCasterNodes[k]); });
+                        { loadRigCaster(engine.riderCasters[k], *engine.driverPod, kRiderCasterNodes[k]); });
     if (engine.bikePod)
         forEachPartKind(engine.bikePartKinds, 3,
                         [&](int32_t k)
-                        { engine.bikeCasters[k].loadFromPod(*engine.bikePod, kBikeCasterNodes[k]); });
+                        { loadRigCaster(engine.bikeCasters[k], *engine.bikePod, kBikeCasterNodes[k]); });
     const int32_t scene = game.is_skull ? 2 : game.player_character == 1 ? 0 : 1;
     const char* node = game.is_skull ? "Skull" : game.player_character == 1 ? "Kostrel" : "YoungKostrel";
     if (engine.mascotPods[scene])

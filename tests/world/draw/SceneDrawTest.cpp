@@ -27,6 +27,18 @@ class SceneDraw : public DrawTest
         glDisable(GL_STENCIL_TEST);
     }
 
+    // Shadows on, the light falling down and away from the camera onto a
+    // wall whose front lies at z = front.
+    void lightAWall(float front)
+    {
+        engine->shadowsOn = 1;
+        engine->buildShadowCasters = 1;
+        const float d[3] = {0.0f, -0.4472136f, -0.8944272f};
+        std::copy(d, d + 3, engine->lightDirection);
+        typeModel(2, "le_wall", 150, 110, 5);
+        addElement(2, 0, 0, front - 5);
+    }
+
     b2Body* addBody(float x, float y)
     {
         if (!game().myWorld)
@@ -109,11 +121,7 @@ TEST_F(SceneDraw, ABoxShadowDarkensTheWallBehindItAndNotBeside)
 
 TEST_F(SceneDraw, APartDrawnFromTwoNodesCastsOneVolume)
 {
-    engine->shadowsOn = 1;
-    const float d[3] = {0.0f, -0.4472136f, -0.8944272f};
-    std::copy(d, d + 3, engine->lightDirection);
-    typeModel(2, "le_wall", 150, 110, 5);
-    addElement(2, 0, 0, -60);
+    lightAWall(-55);
     game().mainBody = addBody(0, 0);
     // The stencil count the bike's volume leaves on the wall below it: the
     // reference value at which the darkening reaches that pixel.
@@ -153,6 +161,31 @@ TEST_F(SceneDraw, APartDrawnFromTwoNodesCastsOneVolume)
     EXPECT_NE(frameAlone, -1) << "the frame shadows the wall below it";
     EXPECT_NE(frameAlone, 0x80);
     EXPECT_EQ(countBelowTheBike(true), frameAlone) << "the fittings add no second volume of the frame";
+}
+
+TEST_F(SceneDraw, APartWithItsOwnCasterNodeCastsFromIt)
+{
+    lightAWall(-55);
+    // A small frame whose caster is a large box: the shadow has the box's size.
+    PodScene bike;
+    podAddNode(bike, "bike_body", int32_t(podAddMesh(bike, box(4, 4, 4), true)), -1);
+    podAddNode(bike, "bike_body_caster", int32_t(podAddMesh(bike, box(20, 20, 20), true)), -1);
+    RenderModel model;
+    convertPodModel(&model, bike);
+    engine->bikePod = &bike;
+    engine->bikeModel = &model;
+    engine->bikePartKinds.push(0);
+    engine->bikePartKinds.push(7);
+    game().mainBody = addBody(0, 0);
+    prepareLevelShadowsForTest();
+    drawFrame(0);
+    const Rgba lit = at(-5, -40);
+    darkenShadows();
+    EXPECT_LT(brightness(at(-5, -40)), brightness(lit) * 2 / 3) << "the large caster's shadow";
+    EXPECT_EQ(std::string(engine->bikeCasters[0].name), "bike_body_caster");
+    releaseShadowVolumes(*engine);
+    engine->bikePod = nullptr;
+    engine->bikeModel = nullptr;
 }
 
 TEST_F(SceneDraw, TheEditorCastsNoShadowsSoTheDarkeningReachesNothing)
