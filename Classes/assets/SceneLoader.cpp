@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,20 @@ void classifyNodes(const PodScene& scene, xt::Array<T>& out, const char* const (
     resizeList(out, scene.numMeshNodes);
     for (uint32_t i = 0; i < scene.numMeshNodes; ++i)
         out.data[i] = T(classify(scene.nodes[i].name.c_str(), table));
+}
+
+// A rider or bike node named "<part>_caster" is that part's shadow caster:
+// the race casts from it and never draws it.
+void hideCasterNodes(const PodScene& scene, xt::Array<int32_t>& kinds, int32_t none)
+{
+    const std::string suffix = "_caster";
+    for (uint32_t i = 0; i < scene.numMeshNodes && int32_t(i) < kinds.count; ++i)
+    {
+        const std::string& name = scene.nodes[i].name;
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            kinds.data[i] = none;
+    }
 }
 
 void loadRiderPart(EngineContext& ctx, const char* file, PodScene& pod, RenderModel& model, const char* part)
@@ -260,10 +275,12 @@ void loadCharacter(EngineContext& ctx, int32_t rider)
 
     loadRiderPart(ctx, files.bike, *ctx.bikePod, *ctx.bikeModel, "bike");
     classifyNodes(*ctx.bikePod, ctx.bikePartKinds, kBikeParts);
+    hideCasterNodes(*ctx.bikePod, ctx.bikePartKinds, int32_t(std::size(kBikeParts) - 1));
     assets::ensureSceneTextures(ctx, *ctx.bikePod);
 
     loadRiderPart(ctx, files.driver, *ctx.driverPod, *ctx.driverModel, "driver");
     classifyNodes(*ctx.driverPod, ctx.driverPartKinds, kDriverParts);
+    hideCasterNodes(*ctx.driverPod, ctx.driverPartKinds, int32_t(std::size(kDriverParts) - 1));
     assets::ensureSceneTextures(ctx, *ctx.driverPod);
 }
 

@@ -157,6 +157,22 @@ TEST_F(Loader, EveryRiderLoadsItsModelsPartsAndVoices)
             EXPECT_TRUE(contains(c.bikePartKinds, part)) << "bike part " << part;
         for (int32_t part = 0; part < 10; ++part)
             EXPECT_TRUE(contains(c.driverPartKinds, part)) << "driver part " << part;
+        // Shadow-caster nodes are there to cast, never to be drawn.
+        auto hidden = [](const PodScene& pod, const xt::Array<int32_t>& kinds, int32_t none)
+        {
+            int casters = 0;
+            for (uint32_t n = 0; n < pod.numMeshNodes; ++n)
+                if (pod.nodes[n].name.ends_with("_caster"))
+                {
+                    ++casters;
+                    EXPECT_EQ(kinds[int32_t(n)], none) << pod.nodes[n].name;
+                }
+                else
+                    EXPECT_NE(kinds[int32_t(n)], none) << pod.nodes[n].name;
+            return casters;
+        };
+        EXPECT_GT(hidden(*c.bikePod, c.bikePartKinds, 7), 0);
+        EXPECT_GT(hidden(*c.driverPod, c.driverPartKinds, 10), 0);
 
         const bool second = rider == 2 || rider == 4;
         if (rider < 5)

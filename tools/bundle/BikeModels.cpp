@@ -480,6 +480,13 @@ std::vector<RiderPart> bikeParts(int rider)
     return parts;
 }
 
+std::vector<RiderPart> bikeCasters(int rider)
+{
+    // The tyres keep casting themselves: a hull would fill the ring and
+    // shadow the ground seen between the spokes.
+    return casterHulls(bikeParts(rider), {"bike_body"});
+}
+
 Tone paintTone(int rider)
 {
     return bike(rider).paint;

@@ -77,6 +77,11 @@ class MeshBuilder
     // and moved by `at`, with their own texture coordinates.
     void append(const MeshBuilder& other, float angle, Vec3 at);
 
+    // The convex hull of every vertex of `of`, flat-shaded, as one closed
+    // mesh: a shadow caster that casts the shape's outline from a single
+    // volume instead of one per overlapping piece (MeshHull.cpp). Adds
+    // nothing when the points span no volume.
+    void hull(const MeshBuilder& of);
     // Moves every vertex added so far.
     void translate(Vec3 by);
     bool empty() const { return positions.empty(); }

@@ -22,12 +22,14 @@ void writeRider(const BundlePaths& paths, int rider)
 {
     const RiderFileNames& files = riderFiles(rider);
     ModelFile driver;
-    for (const RiderPart& p : driverParts(rider))
-        driver.node(p.node, p.mesh, files.texture);
+    for (const std::vector<RiderPart>& parts : {driverParts(rider), driverCasters(rider)})
+        for (const RiderPart& p : parts)
+            driver.node(p.node, p.mesh, files.texture);
     driver.write(paths.out, files.driver);
     ModelFile bike;
-    for (const RiderPart& p : bikeParts(rider))
-        bike.node(p.node, p.mesh, p.wheel ? kWheel : files.texture);
+    for (const std::vector<RiderPart>& parts : {bikeParts(rider), bikeCasters(rider)})
+        for (const RiderPart& p : parts)
+            bike.node(p.node, p.mesh, p.wheel ? kWheel : files.texture);
     bike.write(paths.out, files.bike);
 }
 

@@ -4,6 +4,8 @@
 // 38 render units); the riders differ in build, helmet and suit.
 #include "tools/bundle/RiderModels.h"
 
+#include <algorithm>
+
 #include <string>
 
 namespace bundle
@@ -332,6 +334,30 @@ std::vector<RiderPart> driverParts(int rider)
         parts.push_back({std::string("driver_leg_") + side + "_s2", shin(k)});
     }
     return parts;
+}
+
+std::vector<RiderPart> casterHulls(const std::vector<RiderPart>& parts,
+                                   const std::vector<std::string>& casting)
+{
+    std::vector<RiderPart> casters;
+    for (const RiderPart& part : parts)
+        if (std::find(casting.begin(), casting.end(), part.node) != casting.end())
+        {
+            MeshBuilder hull(UvMap::cell({0.5f, 0.5f}));
+            hull.hull(part.mesh);
+            casters.push_back({part.node + "_caster", hull, part.wheel});
+        }
+    return casters;
+}
+
+std::vector<RiderPart> driverCasters(int rider)
+{
+    // The torso and helmet are single balls already; the limbs are tubes
+    // with balls at their joints.
+    return casterHulls(driverParts(rider),
+                       {"driver_arm_right_s1", "driver_arm_right_s2", "driver_arm_left_s1",
+                        "driver_arm_left_s2", "driver_leg_right_s1", "driver_leg_right_s2",
+                        "driver_leg_left_s1", "driver_leg_left_s2"});
 }
 
 Tone suitTone(int rider)

@@ -54,6 +54,15 @@ std::vector<RiderPart> driverParts(int rider);
 // with spokes or arms, the front fork and the back swingarm. Extra nodes
 // carry their part's name at the front, so the game places them with it.
 std::vector<RiderPart> bikeParts(int rider);
+// The shadow casters of the parts that cast: for each, the convex hull of its
+// shape, named after the part with "_caster" behind. The race casts from these
+// and never draws them; one closed hull makes one shadow volume where the
+// part's overlapping pieces would make one each.
+std::vector<RiderPart> driverCasters(int rider);
+std::vector<RiderPart> bikeCasters(int rider);
+// The hulls of the named parts among `parts`, as above.
+std::vector<RiderPart> casterHulls(const std::vector<RiderPart>& parts,
+                                   const std::vector<std::string>& casting);
 // A part in its place with the rider seated on the bike standing level, as
 // the race poses them at rest: render units from the bike body's origin,
 // turned by `angle` radians about z.

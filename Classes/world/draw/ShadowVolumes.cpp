@@ -87,6 +87,23 @@ bool lastCaster(const EngineContext& engine, const PodScene& pod, uint32_t n)
     return true;
 }
 
+// Calls f(kind) once for every kind in [0, limit) that some node of the model
+// has. A part drawn from several nodes (a frame and its fittings, a wheel and
+// its hub) has one caster, so it loads, extrudes and draws once.
+template <typename F> void forEachPartKind(const xt::Array<int32_t>& kinds, int32_t limit, F f)
+{
+    uint32_t seen = 0;
+    static_assert(EngineContext::kRiderCasterCount <= 32);
+    for (int32_t n = 0; n < kinds.count; ++n)
+    {
+        const int32_t k = kinds[n];
+        if (k < 0 || k >= limit || (seen & (1u << k)))
+            continue;
+        seen |= 1u << k;
+        f(k);
+    }
+}
+
 // Calls f(caster, model matrix) for every rider part of the driver model and
 // every bike part whose body exists.
 template <typename F> void forEachRigPart(const WorldDraw& w, F f)
@@ -94,20 +111,18 @@ template <typename F> void forEachRigPart(const WorldDraw& w, F f)
     EngineContext& engine = w.engine;
     const GameData& game = w.game;
     float m[16];
-    for (int32_t n = 0; n < engine.driverPartKinds.count; ++n)
-    {
-        const int32_t k = engine.driverPartKinds[n];
-        if (k < 0 || k >= 10)
-            continue;
-        computeRiderPartTransforms(game, k, m);
-        f(engine.riderCasters[k], draw::fromFloats(m));
-    }
-    for (int32_t n = 0; n < engine.bikePartKinds.count; ++n)
-    {
-        const int32_t k = engine.bikePartKinds[n];
-        if (bikeBodyExists(game, k))
-            f(engine.bikeCasters[k], bikeCasterMatrix(game, k));
-    }
+    forEachPartKind(engine.driverPartKinds, EngineContext::kRiderCasterCount,
+                    [&](int32_t k)
+                    {
+                        computeRiderPartTransforms(game, k, m);
+                        f(engine.riderCasters[k], draw::fromFloats(m));
+                    });
+    forEachPartKind(engine.bikePartKinds, 3,
+                    [&](int32_t k)
+                    {
+                        if (bikeBodyExists(game, k))
+                            f(engine.bikeCasters[k], bikeCasterMatrix(game, k));
+                    });
 }
 
 const TextureEntry* red(const WorldDraw& w)
@@ -122,6 +137,17 @@ void queue(const WorldDraw& w, const ShadowCaster& caster, const Mat4& modelView
         shadowVolumeRect(caster, modelView.m, w.scene.projectionMatrix, w.scene.viewport));
 }
 
+// The part's own caster node ("<part>_caster", never drawn) when the model
+// has one, else the part's drawn node.
+void loadRigCaster(ShadowCaster& caster, const PodScene& pod, const char* part)
+{
+    const std::string own = std::string(part) + "_caster";
+    for (uint32_t n = 0; n < pod.numMeshNodes; ++n)
+        if (pod.nodes[n].name == own)
+            return caster.loadFromPod(pod, own.c_str());
+    caster.loadFromPod(pod, part);
+}
+
 } // namespace
 
 void loadRigShadowCasters(const WorldDraw& w)
@@ -129,19 +155,13 @@ void loadRigShadowCasters(const WorldDraw& w)
     EngineContext& engine = w.engine;
     const GameData& game = w.game;
     if (engine.driverPod)
-        for (int32_t n = 0; n < engine.driverPartKinds.count; ++n)
-        {
-            const int32_t k = engine.driverPartKinds[n];
-            if (k >= 0 && k < 10)
-                engine.riderCasters[k].loadFromPod(*engine.driverPod, kRiderCasterNodes[k]);
-        }
+        forEachPartKind(engine.driverPartKinds, EngineContext::kRiderCasterCount,
+                        [&](int32_t k)
+                        { loadRigCaster(engine.riderCasters[k], *engine.driverPod, kRiderCasterNodes[k]); });
     if (engine.bikePod)
-        for (int32_t n = 0; n < engine.bikePartKinds.count; ++n)
-        {
-            const int32_t k = engine.bikePartKinds[n];
-            if (k >= 0 && k < 3)
-                engine.bikeCasters[k].loadFromPod(*engine.bikePod, kBikeCasterNodes[k]);
-        }
+        forEachPartKind(engine.bikePartKinds, 3,
+                        [&](int32_t k)
+                        { loadRigCaster(engine.bikeCasters[k], *engine.bikePod, kBikeCasterNodes[k]); });
     const int32_t scene = game.is_skull ? 2 : game.player_character == 1 ? 0 : 1;
     const char* node = game.is_skull ? "Skull" : game.player_character == 1 ? "Kostrel" : "YoungKostrel";
     if (engine.mascotPods[scene])

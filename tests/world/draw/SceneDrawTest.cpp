@@ -13,7 +13,7 @@ class SceneDraw : public DrawTest
   protected:
     // The overlay's darkening: a half-black quad through the stencil test the
     // scene pass leaves.
-    void darkenShadows()
+    void darkenShadows(GLenum test = GL_NOTEQUAL, GLint reference = 0x80)
     {
         xt::RenderDevice::setProjection(xt::orthoMatrix(0, kWidth, 0, kHeight, -100, 100));
         render->begin2D();
@@ -21,9 +21,22 @@ class SceneDraw : public DrawTest
         const float quad[12] = {0, kHeight, 0, kWidth, kHeight, 0, kWidth, 0, 0, 0, 0, 0};
         const float black[4] = {0, 0, 0, 0.5f};
         glEnable(GL_STENCIL_TEST);
+        glStencilFunc(test, reference, 0xff);
         render->drawSprite(quad, 4, nullptr, kIdentity, black, nullptr);
         render->end2D();
         glDisable(GL_STENCIL_TEST);
+    }
+
+    // Shadows on, the light falling down and away from the camera onto a
+    // wall whose front lies at z = front.
+    void lightAWall(float front)
+    {
+        engine->shadowsOn = 1;
+        engine->buildShadowCasters = 1;
+        const float d[3] = {0.0f, -0.4472136f, -0.8944272f};
+        std::copy(d, d + 3, engine->lightDirection);
+        typeModel(2, "le_wall", 150, 110, 5);
+        addElement(2, 0, 0, front - 5);
     }
 
     b2Body* addBody(float x, float y)
@@ -104,6 +117,75 @@ TEST_F(SceneDraw, ABoxShadowDarkensTheWallBehindItAndNotBeside)
     EXPECT_TRUE(same(at(100, -20), beside, 4)) << "the wall beside the shadow is not";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(engine->buildShadowCasters, 0) << "the casters are built once";
+}
+
+TEST_F(SceneDraw, APartDrawnFromTwoNodesCastsOneVolume)
+{
+    lightAWall(-55);
+    game().mainBody = addBody(0, 0);
+    // The stencil count the bike's volume leaves on the wall below it: the
+    // reference value at which the darkening reaches that pixel.
+    auto countBelowTheBike = [&](bool withFittings)
+    {
+        // The frame and, as the bike models carry them, its fittings: one
+        // part, whose caster is the frame node alone.
+        PodScene bike;
+        podAddNode(bike, "bike_body", int32_t(podAddMesh(bike, box(20, 20, 20), true)), -1);
+        if (withFittings)
+            podAddNode(bike, "bike_body_over", int32_t(podAddMesh(bike, box(10, 10, 10), true)), -1);
+        RenderModel model;
+        convertPodModel(&model, bike);
+        engine->bikePod = &bike;
+        engine->bikeModel = &model;
+        engine->bikePartKinds.clear();
+        for (uint32_t n = 0; n < bike.numMeshNodes; ++n)
+            engine->bikePartKinds.push(0);
+        engine->buildShadowCasters = 1;
+        prepareLevelShadowsForTest();
+        drawFrame(0);
+        const Rgba lit = at(-5, -40);
+        int count = -1;
+        for (int reference = 0x78; reference <= 0x88 && count < 0; ++reference)
+        {
+            drawFrame(0);
+            darkenShadows(GL_EQUAL, reference);
+            if (brightness(at(-5, -40)) < brightness(lit) * 2 / 3)
+                count = reference;
+        }
+        releaseShadowVolumes(*engine);
+        engine->bikePod = nullptr;
+        engine->bikeModel = nullptr;
+        return count;
+    };
+    const int frameAlone = countBelowTheBike(false);
+    EXPECT_NE(frameAlone, -1) << "the frame shadows the wall below it";
+    EXPECT_NE(frameAlone, 0x80);
+    EXPECT_EQ(countBelowTheBike(true), frameAlone) << "the fittings add no second volume of the frame";
+}
+
+TEST_F(SceneDraw, APartWithItsOwnCasterNodeCastsFromIt)
+{
+    lightAWall(-55);
+    // A small frame whose caster is a large box: the shadow has the box's size.
+    PodScene bike;
+    podAddNode(bike, "bike_body", int32_t(podAddMesh(bike, box(4, 4, 4), true)), -1);
+    podAddNode(bike, "bike_body_caster", int32_t(podAddMesh(bike, box(20, 20, 20), true)), -1);
+    RenderModel model;
+    convertPodModel(&model, bike);
+    engine->bikePod = &bike;
+    engine->bikeModel = &model;
+    engine->bikePartKinds.push(0);
+    engine->bikePartKinds.push(7);
+    game().mainBody = addBody(0, 0);
+    prepareLevelShadowsForTest();
+    drawFrame(0);
+    const Rgba lit = at(-5, -40);
+    darkenShadows();
+    EXPECT_LT(brightness(at(-5, -40)), brightness(lit) * 2 / 3) << "the large caster's shadow";
+    EXPECT_EQ(std::string(engine->bikeCasters[0].name), "bike_body_caster");
+    releaseShadowVolumes(*engine);
+    engine->bikePod = nullptr;
+    engine->bikeModel = nullptr;
 }
 
 TEST_F(SceneDraw, TheEditorCastsNoShadowsSoTheDarkeningReachesNothing)

@@ -334,6 +334,54 @@ TEST(BundleModels, EveryRiderAndBikeShadowCasterIsClosed)
     }
 }
 
+TEST(BundleModels, EachRigPartCastsFromOneClosedHullAroundItsShape)
+{
+    // A part's own caster node: one closed convex mesh (one shadow volume)
+    // holding every corner of the drawn part, so its shadow keeps the shape.
+    struct Model
+    {
+        const char* file;
+        std::vector<std::string> parts;
+    };
+    const Model models[] = {
+        {"driver_orvald.pod",
+         {"driver_arm_right_s1", "driver_arm_left_s2", "driver_leg_left_s1", "driver_leg_left_s2"}},
+        {"driver_zuzuvu.pod", {"driver_arm_left_s2", "driver_leg_right_s1"}},
+        {"bike_red.pod", {"bike_body"}},
+        {"bike_american.pod", {"bike_body"}},
+        {"bike_cool.pod", {"bike_body"}},
+    };
+    for (const Model& m : models)
+    {
+        std::unique_ptr<PodScene> scene = read(m.file);
+        for (const std::string& part : m.parts)
+        {
+            SCOPED_TRACE(std::string(m.file) + " " + part);
+            ShadowCaster drawn, hull;
+            drawn.loadFromPod(*scene, part.c_str());
+            hull.loadFromPod(*scene, (part + "_caster").c_str());
+            ASSERT_TRUE(drawn.loaded && hull.loaded);
+            EXPECT_EQ(hull.faceNormals.count, hull.triangles.count) << "closed";
+            EXPECT_LT(hull.triangles.count, drawn.triangles.count);
+            // Convex: every corner of the hull and of the part lies on or
+            // behind every face of the hull.
+            float worst = 0.0f;
+            for (uint32_t f = 0; f < hull.triangles.count; ++f)
+            {
+                const Vec3f n = hull.faceNormals.data[f];
+                const Vec3f a = hull.positions.data[hull.triangles.data[f].index[0]];
+                for (const auto* mesh : {&hull, &drawn})
+                    for (uint32_t v = 0; v < mesh->positions.count; ++v)
+                    {
+                        const Vec3f p = mesh->positions.data[v];
+                        worst = std::max(worst, n.x * (p.x - a.x) + n.y * (p.y - a.y) + n.z * (p.z - a.z));
+                    }
+            }
+            EXPECT_LT(worst, 0.01f) << "a corner lies outside the hull";
+        }
+    }
+}
+
 // The menu shows a rider's nodes only while that rider is chosen, by the
 // marker in their names; its captions, flames, light shafts and shadow are
 // pictures of the captions texture, so their corners must spread over it
