@@ -31,6 +31,10 @@ set(ZANDREL_TEST_ENV
   "SDL_VIDEODRIVER=offscreen"
   "SDL_AUDIODRIVER=dummy"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+  # The sanitizer's own tracking of dynamically loaded TLS misreads a block of
+  # the GL driver's after a run that loads it late, and its leak check at exit
+  # then crashes; the static TLS and the stacks are still scanned.
+  "ASAN_OPTIONS=intercept_tls_get_addr=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # zandrel_test(<name> LABEL <label> [SOURCES <files>...] [DEPENDS <targets>...])
