@@ -135,7 +135,7 @@ def check_package(data, password):
             raise UploadError(413, "the level file is too large")
     except UploadError:
         raise
-    except (zipfile.BadZipFile, RuntimeError, ValueError, NotImplementedError, OSError, EOFError) as e:
+    except Exception as e:  # a wrong password can pass the header check and inflate garbage (zlib.error)
         raise UploadError(400, "the level package cannot be read") from e
     try:
         parsed = plistlib.loads(level, fmt=plistlib.FMT_XML)

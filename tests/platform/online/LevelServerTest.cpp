@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <set>
 
@@ -11,6 +13,7 @@
 #include "state/LevelCode.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
+#include "world/ZipCipher.h"
 
 namespace
 {
@@ -110,6 +113,32 @@ TEST_F(LevelServer, AnUploadIsStoredUnderAFreshCodeAndServedBack)
     EXPECT_EQ(filesIn(roots.resources()).size(), 6u) << "three files per level, no temporaries";
 }
 
+// A package under a wrong password whose encryption header still passes the
+// service's one-byte check, as one wrong password in 256 does: the entry then
+// inflates to garbage.
+std::string packageThatFoolsTheHeaderCheck(const std::string& level)
+{
+    auto le = [](const std::string& s, size_t at, int bytes)
+    {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | uint8_t(s[at + size_t(i)]);
+        return v;
+    };
+    for (int n = 0; n < 20000; ++n)
+    {
+        const std::string pkg = package(level, "l.dat", "wrongpassword" + std::to_string(n));
+        const size_t data = 30 + le(pkg, 26, 2) + le(pkg, 28, 2);
+        std::array<uint8_t, ZipCipher::kHeaderSize> header;
+        std::copy_n(pkg.begin() + std::ptrdiff_t(data), header.size(), header.begin());
+        ZipCipher reader(sys::kDefaultLevelPackagePassword);
+        if (reader.decryptHeader(header, uint8_t(le(pkg, 14, 4) >> 24)))
+            return pkg;
+    }
+    ADD_FAILURE() << "no wrong password passed the header check";
+    return {};
+}
+
 TEST_F(LevelServer, ABadUploadIsRefusedAndLeavesNothing)
 {
     const std::string level = levelFile("Canyon Run");
@@ -121,6 +150,8 @@ TEST_F(LevelServer, ABadUploadIsRefusedAndLeavesNothing)
     };
     const Case cases[] = {
         {"another password", uploadForm(package(level, "l.dat", "wrongpassword1"), tinyJpeg()), 400},
+        {"a wrong password past the header check",
+         uploadForm(packageThatFoolsTheHeaderCheck(level), tinyJpeg()), 400},
         {"not a zip", uploadForm("PK not really", tinyJpeg()), 400},
         {"not a level", uploadForm(package("just text"), tinyJpeg()), 400},
         {"not a jpeg", uploadForm(package(level), "GIF89a"), 400},
