@@ -3,7 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "xt/gles2/RenderDevice.h"
 
@@ -87,14 +89,18 @@ DynamicGeometryGLES2::DynamicGeometryGLES2(const GeometryDesc& desc)
 {
     descriptor = desc;
     const size_t vertexBytes = size_t(desc.vertexStride) * size_t(desc.vertexCount);
-    descriptor.indices = new uint16_t[size_t(desc.indexCount)]();
-    descriptor.vertices = new uint8_t[vertexBytes]();
+    // Zeroed by the system's fresh pages: a batch sized for the busiest
+    // screen takes memory only where it is written.
+    descriptor.indices = static_cast<uint16_t*>(std::calloc(size_t(desc.indexCount), sizeof(uint16_t)));
+    descriptor.vertices = std::calloc(vertexBytes, 1);
+    if (!descriptor.indices || !descriptor.vertices)
+        throw std::bad_alloc();
 }
 
 DynamicGeometryGLES2::~DynamicGeometryGLES2()
 {
-    delete[] descriptor.indices;
-    delete[] static_cast<uint8_t*>(descriptor.vertices);
+    std::free(descriptor.indices);
+    std::free(descriptor.vertices);
 }
 
 void DynamicGeometryGLES2::updateVertices(int32_t first, int32_t count)
