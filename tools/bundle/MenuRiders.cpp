@@ -13,11 +13,12 @@ namespace bundle
 namespace
 {
 
-// The middle of the stage's top, where the chooser looks.
-constexpr Vec3 kStagePoint{145, 34, -110};
+// Where the rider stands on the stage's top: left of the middle, where the
+// chooser looks, so that the chooser's cards on the right leave them clear.
+constexpr Vec3 kStagePoint{104, 34, -110};
 // The race's rider on the bike stands about 150 units tall; the chooser's
-// view holds about 100 from the stage up.
-constexpr float kMenuScale = 0.62f;
+// view holds about 100 from the stage up, and the rider takes about 55.
+constexpr float kMenuScale = 0.36f;
 // The seated rider's bike body sits this far above the wheels' bottoms.
 constexpr float kBodyHeight = 61;
 

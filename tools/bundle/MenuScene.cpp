@@ -101,8 +101,9 @@ class PictureMesh
 void pictures(ModelFile& m)
 {
     PictureMesh caption;
-    const float ribbonWidth = 150;
-    caption.upright({150, 152, -100}, ribbonWidth,
+    // Over the rider, inside the title camera's sweep from x -30 to 215.
+    const float ribbonWidth = 140;
+    caption.upright({110, 150, -100}, ribbonWidth,
                     ribbonWidth * (kChooseRiderArea.v1 - kChooseRiderArea.v0) * kCaptionsHeight /
                         ((kChooseRiderArea.u1 - kChooseRiderArea.u0) * kCaptionsWidth),
                     kChooseRiderArea);
