@@ -63,6 +63,11 @@ int main(int argc, char** argv)
     // instead of staying in the heap (a fixed threshold also stops malloc
     // from raising it after the first such free).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The GL driver's frame bins come and go in the heap every frame; trimmed
+    // at each free, the heap's top went back to the system and faulted in
+    // again dozens of times a frame. One trim after start-up returns the
+    // loading's garbage instead.
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help)
