@@ -27,25 +27,86 @@ void checkSprite(const std::string& atlasName, const SpriteImage& s)
             (badName ? "needs a name without blanks or extension" : "has no pixels or the wrong byte count"));
 }
 
-// Shelves from the top, tallest sprites first; false when they do not fit.
-bool packShelves(const std::vector<SpriteImage>& sprites, const std::vector<size_t>& order, int pageW,
-                 int pageH, std::vector<AtlasRect>& rects)
+// Free-rectangle packing: the page's free space is kept as the list of
+// every maximal empty rectangle (they overlap), and each sprite, tallest
+// first, goes where it leaves the shorter side of the leftover smallest, so
+// that sprites of one height close up into rows and small ones fill the
+// corners beside big ones. Much tighter than shelves for mixed sizes; false
+// when the sprites do not fit.
+struct Cell
 {
-    int x = 0, y = 0, shelf = 0;
+    int x, y, w, h;
+};
+
+bool contains(const Cell& outer, const Cell& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The free rectangles that remain of f once `used` is taken out of it.
+void splitFree(const Cell& f, const Cell& used, std::vector<Cell>& out)
+{
+    if (used.x >= f.x + f.w || used.x + used.w <= f.x || used.y >= f.y + f.h || used.y + used.h <= f.y)
+    {
+        out.push_back(f);
+        return;
+    }
+    if (used.x > f.x)
+        out.push_back({f.x, f.y, used.x - f.x, f.h});
+    if (used.x + used.w < f.x + f.w)
+        out.push_back({used.x + used.w, f.y, f.x + f.w - used.x - used.w, f.h});
+    if (used.y > f.y)
+        out.push_back({f.x, f.y, f.w, used.y - f.y});
+    if (used.y + used.h < f.y + f.h)
+        out.push_back({f.x, used.y + used.h, f.w, f.y + f.h - used.y - used.h});
+}
+
+bool packFreeRects(const std::vector<SpriteImage>& sprites, const std::vector<size_t>& order, int pageW,
+                   int pageH, std::vector<AtlasRect>& rects)
+{
+    std::vector<Cell> free = {{0, 0, pageW, pageH}}, next;
     for (size_t i : order)
     {
         const int cw = sprites[i].width + 2 * kAtlasPadding;
         const int ch = sprites[i].height + 2 * kAtlasPadding;
-        if (x + cw > pageW)
+        const Cell* best = nullptr;
+        long bestShort = 0, bestLong = 0;
+        for (const Cell& f : free)
         {
-            y += shelf;
-            x = shelf = 0;
+            if (f.w < cw || f.h < ch)
+                continue;
+            const long shortSide = std::min(f.w - cw, f.h - ch), longSide = std::max(f.w - cw, f.h - ch);
+            // Ties go to the higher, then the lefter place, so that the page
+            // fills from its top-left corner.
+            if (!best || shortSide < bestShort || (shortSide == bestShort && longSide < bestLong) ||
+                (shortSide == bestShort && longSide == bestLong &&
+                 (f.y < best->y || (f.y == best->y && f.x < best->x))))
+            {
+                best = &f;
+                bestShort = shortSide;
+                bestLong = longSide;
+            }
         }
-        if (cw > pageW || y + ch > pageH)
+        if (!best)
             return false;
-        rects[i] = {x + kAtlasPadding, y + kAtlasPadding, sprites[i].width, sprites[i].height};
-        x += cw;
-        shelf = std::max(shelf, ch);
+        const Cell used = {best->x, best->y, cw, ch};
+        rects[i] = {used.x + kAtlasPadding, used.y + kAtlasPadding, sprites[i].width, sprites[i].height};
+
+        next.clear();
+        for (const Cell& f : free)
+            splitFree(f, used, next);
+        // Drop the rectangles that lie inside another one.
+        free.clear();
+        for (size_t a = 0; a < next.size(); ++a)
+        {
+            bool inside = false;
+            for (size_t b = 0; b < next.size() && !inside; ++b)
+                inside = a != b && contains(next[b], next[a]) &&
+                         (!contains(next[a], next[b]) || b < a); // of two equal ones keep the first
+            if (!inside)
+                free.push_back(next[a]);
+        }
     }
     return true;
 }
@@ -111,7 +172,7 @@ AtlasLayout packAtlas(const std::string& atlasName, const std::vector<SpriteImag
     {
         if (long(w) * h < needed)
             continue;
-        if (packShelves(sprites, order, w, h, layout.rects))
+        if (packFreeRects(sprites, order, w, h, layout.rects))
         {
             layout.width = w;
             layout.height = h;

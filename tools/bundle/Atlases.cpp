@@ -487,6 +487,9 @@ const std::vector<Sprite> kUi = {
     {"Store-Selector-Title.tga", 64, 64, Art::Panel},
 };
 
+// The interface's two big pages are loaded together, so their entries may sit
+// on either: the loading pictures go with the menu's here, which lets the
+// race's page fit 2048 x 512.
 const std::vector<Sprite> kUi2 = {
     {"Button-Blue-Thick.png", 192, 64, Art::Bar},
     {"Button-Blue-Thick-Pressed.png", 192, 64, Art::Bar},
@@ -538,6 +541,11 @@ const std::vector<Sprite> kUi2 = {
     {"Store-Selector-Character-ZuZuvu.tga", 320, 400, Art::Picture},
     {"Store-Selector-Character-Raved.tga", 320, 400, Art::Picture},
     {"Store-Selector-Character-Vuvedavi.tga", 320, 400, Art::Picture},
+    {"Loading-01.tga", 360, 180, Art::Picture},
+    {"Loading-02.tga", 360, 180, Art::Picture},
+    {"Loading-03.tga", 360, 180, Art::Picture},
+    {"Loading-04.tga", 360, 180, Art::Picture},
+    {"Loading-05.tga", 360, 180, Art::Picture},
 };
 
 const std::vector<Sprite> kUi3 = {
@@ -557,11 +565,6 @@ const std::vector<Sprite> kUi3 = {
     {"Menu-Item-Download-Pressed.tga", 200, 72, Art::Button},
     {"Button-Twitter.tga", 200, 72, Art::Button},
     {"Button-Twitter-Pressed.tga", 200, 72, Art::Button},
-    {"Loading-01.tga", 360, 180, Art::Picture},
-    {"Loading-02.tga", 360, 180, Art::Picture},
-    {"Loading-03.tga", 360, 180, Art::Picture},
-    {"Loading-04.tga", 360, 180, Art::Picture},
-    {"Loading-05.tga", 360, 180, Art::Picture},
     {"button_accelerate.tga", 140, 140, Art::Badge},
     {"button_accelerate_pressed.tga", 140, 140, Art::Badge},
     {"button_brake.tga", 140, 140, Art::Badge},

@@ -122,6 +122,61 @@ TEST(AtlasPackerTest, PagesGoToSixteenBitsOnlyWhereThePictureHolds)
               bundle::kPageBandedShare);
 }
 
+// Small sprites fill the corner beside a tall one instead of opening a new
+// row, so a page holds nearly its own area; no two sprites (with their
+// padding) overlap and every one lies inside the page.
+TEST(AtlasPackerTest, SpritesPackTightlyWithoutOverlapping)
+{
+    std::vector<bundle::SpriteImage> buttons;
+    for (int i = 0; i < 12; ++i)
+        buttons.push_back(sprite("Button" + std::to_string(i), 60 + 37 * (i % 4), 20 + 23 * (i % 3), 0));
+    buttons.push_back(sprite("Bar", 500, 10, 0));
+    buttons.push_back(sprite("Panel", 200, 250, 0));
+    const struct
+    {
+        const char* what;
+        std::vector<bundle::SpriteImage> sprites;
+        int width, height; // the page they need, 0: any
+    } cases[] = {
+        // Rows by height would open a second row under the picture for the
+        // second bar; a page exactly full.
+        {"a picture with two bars stacked beside it",
+         {sprite("Picture", 188, 252, 0), sprite("Bar1", 60, 124, 0), sprite("Bar2", 60, 124, 0)},
+         256,
+         256},
+        {"mixed buttons, bars and panels", buttons, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bundle::AtlasLayout layout = bundle::packAtlas("20/Tight", c.sprites);
+        if (c.width)
+        {
+            EXPECT_EQ(layout.width, c.width);
+            EXPECT_EQ(layout.height, c.height);
+        }
+        ASSERT_EQ(layout.rects.size(), c.sprites.size());
+        const int pad = bundle::kAtlasPadding;
+        for (size_t i = 0; i < layout.rects.size(); ++i)
+        {
+            const bundle::AtlasRect& a = layout.rects[i];
+            EXPECT_EQ(a.width, c.sprites[i].width);
+            EXPECT_EQ(a.height, c.sprites[i].height);
+            EXPECT_GE(a.x - pad, 0) << c.sprites[i].name;
+            EXPECT_GE(a.y - pad, 0) << c.sprites[i].name;
+            EXPECT_LE(a.x + a.width + pad, layout.width) << c.sprites[i].name;
+            EXPECT_LE(a.y + a.height + pad, layout.height) << c.sprites[i].name;
+            for (size_t j = 0; j < i; ++j)
+            {
+                const bundle::AtlasRect& b = layout.rects[j];
+                const bool apart = a.x + a.width + pad <= b.x - pad || b.x + b.width + pad <= a.x - pad ||
+                                   a.y + a.height + pad <= b.y - pad || b.y + b.height + pad <= a.y - pad;
+                EXPECT_TRUE(apart) << c.sprites[i].name << " overlaps " << c.sprites[j].name;
+            }
+        }
+    }
+}
+
 TEST(AtlasPackerTest, MalformedOrOversizedSpritesAreRefused)
 {
     bundle::SpriteImage shortPixels = sprite("Short", 4, 4, 0);

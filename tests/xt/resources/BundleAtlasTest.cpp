@@ -54,8 +54,8 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
         std::vector<std::pair<const char*, std::pair<int, int>>> samples; // name and point size
     } atlases[] = {
         {"20/ButtonsAndUIAtlas", 13, {{"black", {8, 8}}, {"LevelSelect-Background-01", {256, 192}}}},
-        {"20/ButtonsAndUIAtlas2", 50, {{"Menu-Item-Back", {120, 80}}, {"Store-Selector-Frame", {240, 300}}}},
-        {"20/ButtonsAndUIAtlas3", 49, {{"button_accelerate", {140, 140}}, {"Loading-01", {360, 180}}}},
+        {"20/ButtonsAndUIAtlas2", 55, {{"Menu-Item-Back", {120, 80}}, {"Loading-01", {360, 180}}}},
+        {"20/ButtonsAndUIAtlas3", 44, {{"button_accelerate", {140, 140}}, {"Plate-Crashed", {400, 140}}}},
         {"20/ButtonsAndUIAtlas3Low", 99, {{"Menu-Item-Back", {60, 40}}, {"button_meter", {250, 12}}}},
         {"20/ElementsAndSpritesAtlas",
          21,
