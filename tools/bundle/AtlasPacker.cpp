@@ -192,8 +192,10 @@ void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasNam
 
     const std::filesystem::path base = bundle / atlasName;
     std::filesystem::create_directories(base.parent_path());
-    const PageFormat format =
-        storage == PageStorage::Smallest ? choosePageFormat(page, layout.width) : PageFormat::Rgba8;
+    const PageEncoding format =
+        storage == PageStorage::Rgba8
+            ? PageEncoding(PageFormat::Rgba8)
+            : choosePageFormat(page, layout.width, storage == PageStorage::SmallestDithered);
     try
     {
         writePage(base, layout.width, layout.height, page, format);

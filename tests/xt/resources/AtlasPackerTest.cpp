@@ -68,9 +68,10 @@ TEST(AtlasPackerTest, WrittenEntriesReadBackWithTheirPixelsAndPadding)
 
 // Pages of flat colours go to 16 bits a texel, as a PVR file the engine
 // reads in that format; a smooth gradient would band there and stays an
-// RGBA PNG. Either way the page has one file.
+// RGBA PNG, unless the page may be dithered. Either way the page has one file.
 TEST(AtlasPackerTest, PagesGoToSixteenBitsOnlyWhereThePictureHolds)
 {
+    using Storage = bundle::PageStorage;
     restest::TempFolder folder;
     bundle::SpriteImage ramp{"Ramp", 256, 16, std::vector<uint8_t>(256 * 16 * 4, 255)};
     for (size_t i = 0; i < ramp.rgba.size(); i += 4)
@@ -80,17 +81,23 @@ TEST(AtlasPackerTest, PagesGoToSixteenBitsOnlyWhereThePictureHolds)
     {
         const char* what;
         std::vector<bundle::SpriteImage> sprites;
+        bundle::PageStorage storage;
         int32_t pvrFormat; // FormatNone: a PNG
     } cases[] = {
-        {"flat translucent colours", {flat, sprite("Dot", 3, 3, 0xCC)}, xt::FormatR4G4B4A4},
-        {"a gradient", {flat, ramp}, xt::FormatNone},
-        {"flat again, over the PNG", {flat}, xt::FormatR4G4B4A4},
+        {"flat translucent colours",
+         {flat, sprite("Dot", 3, 3, 0xCC)},
+         Storage::Smallest,
+         xt::FormatR4G4B4A4},
+        {"a gradient", {flat, ramp}, Storage::Smallest, xt::FormatNone},
+        {"flat again, over the PNG", {flat}, Storage::Smallest, xt::FormatR4G4B4A4},
+        {"a gradient that may be dithered", {flat, ramp}, Storage::SmallestDithered, xt::FormatR4G4B4A4},
+        {"flat colours kept at 8 bits", {flat}, Storage::Rgba8, xt::FormatNone},
     };
     const std::filesystem::path base = folder.path / "20/Page";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        bundle::writeAtlas(folder.path, "20/Page", c.sprites);
+        bundle::writeAtlas(folder.path, "20/Page", c.sprites, c.storage);
         const bool pvr = c.pvrFormat != xt::FormatNone;
         EXPECT_EQ(std::filesystem::exists(base.string() + ".pvr"), pvr);
         EXPECT_EQ(std::filesystem::exists(base.string() + ".png"), !pvr);
@@ -109,17 +116,103 @@ TEST(AtlasPackerTest, PagesGoToSixteenBitsOnlyWhereThePictureHolds)
     // The words round to the nearest level, red in the high bits, and show
     // within half a step; an opaque page takes 5-6-5.
     const std::vector<uint8_t> texel = {0x66, 0xFF, 0x00, 0x80};
-    const std::vector<uint16_t> words = bundle::packPage(texel, bundle::PageFormat::Rgba4444);
+    const std::vector<uint16_t> words = bundle::packPage(texel, 1, bundle::PageFormat::Rgba4444);
     EXPECT_EQ(words, std::vector<uint16_t>{0x6F08});
     EXPECT_EQ(bundle::unpackPage(words, bundle::PageFormat::Rgba4444),
               (std::vector<uint8_t>{0x66, 0xFF, 0x00, 0x88}));
     std::vector<uint8_t> opaque(64 * 4, 255);
-    EXPECT_EQ(bundle::choosePageFormat(opaque, 8), bundle::PageFormat::Rgb565);
+    EXPECT_EQ(bundle::choosePageFormat(opaque, 8).format, bundle::PageFormat::Rgb565);
     opaque[7] = 254;
-    EXPECT_EQ(bundle::choosePageFormat(opaque, 8), bundle::PageFormat::Rgba4444);
+    EXPECT_EQ(bundle::choosePageFormat(opaque, 8).format, bundle::PageFormat::Rgba4444);
     EXPECT_LE(bundle::pageError(ramp.rgba, 256, bundle::PageFormat::Rgba4444).maxError, 8);
     EXPECT_GT(bundle::pageError(ramp.rgba, 256, bundle::PageFormat::Rgba4444).bandedShare,
               bundle::kPageBandedShare);
+}
+
+// The blurred value of the 4 x 4 block at (x, y) of channel c.
+double blockMean(const std::vector<uint8_t>& rgba, int width, int x, int y, int c)
+{
+    double sum = 0.0;
+    for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx)
+            sum += rgba[(size_t(y + dy) * size_t(width) + size_t(x + dx)) * 4 + size_t(c)];
+    return sum / 16.0;
+}
+
+// A dither trades a gradient's bands for grain that averages back to the
+// source over every 4 x 4 block, never moves a value that lies on a level
+// (flat colours stay flat, at 5 and 6 bits too, whose levels are not
+// multiples of 255 / 31), and touches alpha only when asked to.
+TEST(AtlasPackerTest, DitheredPagesKeepGradientsAndFlatColours)
+{
+    using bundle::PageEncoding;
+    using bundle::PageFormat;
+    using bundle::Rounding;
+    const int w = 64, h = 16;
+    const auto page = [&](auto texel)
+    {
+        std::vector<uint8_t> rgba(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    rgba[(size_t(y) * w + size_t(x)) * 4 + size_t(c)] = uint8_t(texel(x, y, c));
+        return rgba;
+    };
+    // A slow ramp in colour, and a soft edge: alpha falling across the page.
+    const std::vector<uint8_t> ramp = page([](int x, int, int c) { return c == 3 ? 0xCC : 40 + x; });
+    const std::vector<uint8_t> softEdge = page([](int x, int, int c) { return c == 3 ? 255 - x : 200; });
+    const std::vector<uint8_t> onLevels = page([](int x, int, int c) { return c == 3 ? 255 : 8 * (x % 3); });
+    const std::vector<uint8_t> offLevel = page([](int, int, int c) { return c == 3 ? 0x70 : 0x70; });
+    const struct
+    {
+        const char* what;
+        const std::vector<uint8_t>& rgba;
+        PageEncoding encoding;
+        bool holds; // within the tolerance
+    } cases[] = {
+        {"a ramp rounded to the nearest level bands", ramp, {PageFormat::Rgba4444}, false},
+        {"a ramp dithered in colour", ramp, {PageFormat::Rgba4444, Rounding::DitherColour}, true},
+        {"a soft edge with its alpha rounded bands",
+         softEdge,
+         {PageFormat::Rgba4444, Rounding::DitherColour},
+         false},
+        {"a soft edge dithered in alpha too", softEdge, {PageFormat::Rgba4444, Rounding::DitherAll}, true},
+        {"5-bit levels dithered", onLevels, {PageFormat::Rgb565, Rounding::DitherAll}, true},
+        {"a flat colour between levels", offLevel, {PageFormat::Rgba4444, Rounding::DitherAll}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bundle::PageError e = bundle::pageError(c.rgba, w, c.encoding);
+        EXPECT_EQ(bundle::withinTolerance(e), c.holds)
+            << e.maxError << " " << e.blurredMaxError << " " << e.blurredRms << " " << e.bandedShare;
+        const std::vector<uint8_t> shown =
+            bundle::unpackPage(bundle::packPage(c.rgba, w, c.encoding), c.encoding.format);
+        const bool alphaDithered = c.encoding.rounding == Rounding::DitherAll;
+        const int channels = c.encoding.format == PageFormat::Rgba4444 && alphaDithered ? 4 : 3;
+        if (c.encoding.rounding == Rounding::Nearest)
+            continue;
+        for (int y = 0; y + 4 <= h; y += 4)
+            for (int x = 0; x + 4 <= w; x += 4)
+                for (int ch = 0; ch < channels; ++ch)
+                    ASSERT_NEAR(blockMean(shown, w, x, y, ch), blockMean(c.rgba, w, x, y, ch), 2.5)
+                        << x << "," << y << " channel " << ch;
+    }
+    // Values on a level come back as they were; between levels the grain
+    // stays within one step.
+    EXPECT_EQ(bundle::unpackPage(bundle::packPage(onLevels, w, {PageFormat::Rgb565, Rounding::DitherAll}),
+                                 PageFormat::Rgb565),
+              onLevels);
+    const std::vector<uint8_t> grain = bundle::unpackPage(
+        bundle::packPage(offLevel, w, {PageFormat::Rgba4444, Rounding::DitherColour}), PageFormat::Rgba4444);
+    for (size_t i = 0; i < grain.size(); ++i)
+        ASSERT_TRUE(i % 4 == 3 ? grain[i] == 0x77 : grain[i] == 0x66 || grain[i] == 0x77) << i;
+    // Only a page that may be dithered is.
+    EXPECT_EQ(bundle::choosePageFormat(ramp, w), PageEncoding(PageFormat::Rgba8));
+    EXPECT_EQ(bundle::choosePageFormat(ramp, w, true),
+              PageEncoding(PageFormat::Rgba4444, Rounding::DitherColour));
+    EXPECT_EQ(bundle::choosePageFormat(softEdge, w, true),
+              PageEncoding(PageFormat::Rgba4444, Rounding::DitherAll));
 }
 
 // Small sprites fill the corner beside a tall one instead of opening a new
