@@ -62,7 +62,8 @@ constexpr AlertPicture kAlerts[] = {
      "The level could not be read from the folder "
      "/home/player/.local/share/zandrel/Documents/a-rather-long-folder-name-for-levels "
      "because it is not a level file."},
-    {"alert-download-error", "Error Downloading Level", "Make sure your connection is ok, and try again later."},
+    {"alert-download-error", "Error Downloading Level",
+     "Make sure your connection is ok, and try again later."},
     {"alert-download-failed", "Level Download Failed", "Please, check the code and try again later."},
     {"alert-upload-failed", "Upload Failed", "Make sure your connection is ok, and try again later."},
     {"alert-wrong-code", "Wrong Code Entered", "Level code must be four characters long."},
@@ -137,7 +138,8 @@ void firstRace(Tour& t)
 
     // Y restarts the race; from the start line the throttle alone finishes.
     t.press(kPadY);
-    ASSERT_TRUE(t.runUntil([&] { return g.race_coins_count + g.race_coins_queued_count == 0 && t.settled(); }, 200));
+    ASSERT_TRUE(
+        t.runUntil([&] { return g.race_coins_count + g.race_coins_queued_count == 0 && t.settled(); }, 200));
     rideOff(t, 40);
     t.picture("race-greenhills");
 
@@ -150,7 +152,8 @@ void firstRace(Tour& t)
     rideToFinish(t, "level-complete-first");
     // Y plays the level again; the second finish compares with the first.
     t.press(kPadY);
-    ASSERT_TRUE(t.runUntil([&] { return !g.isFinished && g.game_state == tour::kRaceState && t.settled(); }, 200));
+    ASSERT_TRUE(
+        t.runUntil([&] { return !g.isFinished && g.game_state == tour::kRaceState && t.settled(); }, 200));
     rideToFinish(t, "level-complete-later");
     ASSERT_TRUE(leaveRace(t));
 }
@@ -251,11 +254,12 @@ void userLevels(Tour& t)
     g.setSaveSlotLevelName(0, "My First Track");
     g.setSaveSlotLevelUid(0, "RX7P");
     g.save_slots_count = std::max(g.save_slots_count, 1);
-    g.addLevelToDownloadedList(sys::PlistValue::dictionary({{"id", sys::PlistValue::integer(1401)},
-                                                            {"ids", sys::PlistValue::string("qj4k")},
-                                                            {"name", sys::PlistValue::string("Sunset Ridge")},
-                                                            {"difficulty", sys::PlistValue::integer(kCodeLevelsTab)}}),
-                               true);
+    g.addLevelToDownloadedList(
+        sys::PlistValue::dictionary({{"id", sys::PlistValue::integer(1401)},
+                                     {"ids", sys::PlistValue::string("qj4k")},
+                                     {"name", sys::PlistValue::string("Sunset Ridge")},
+                                     {"difficulty", sys::PlistValue::integer(kCodeLevelsTab)}}),
+        true);
 
     openUserLevelsScreen(g, t.ctx());
     unloadMainMenuScene(t.ctx(), t.ctx().lowRes != 0);
@@ -318,7 +322,8 @@ void editor(Tour& t)
     g.le_dash_off = 0.0f;
 
     const editor::Rect menu =
-        editor::pressRects(t.ctx(), float(t.width()), float(t.height()), float(t.height()) / 768.0f).editorMenu;
+        editor::pressRects(t.ctx(), float(t.width()), float(t.height()), float(t.height()) / 768.0f)
+            .editorMenu;
     t.tapOverlay(menu.x + menu.w / 2, menu.y - menu.h / 2);
     ASSERT_EQ(g.game_state, tour::kEditorMenuState);
     t.run(10);
