@@ -162,7 +162,7 @@ int main(int argc, char** argv)
         online.install();
         LevelUploader uploader(g, online);
         uploader.install();
-        LevelSharing sharing(g, sharingSettingsFromConfig());
+        LevelSharing sharing(g, sharingSettingsFromConfig);
         sharing.install();
         // The user-levels screen's mail and post buttons.
         userLevelsHooks().sendShareEmail = sendLevelShareEmail;

@@ -1,8 +1,13 @@
 // The HTTP transport over libcurl's multi interface, polled from the main
 // loop: curl_multi_perform never blocks, so a frame spends only the time the
 // bytes take to copy.
+//
+// The inactivity limit is kept here, not by curl's low-speed check: that one
+// averages the speed over the last seconds, so the burst of an upload's body
+// held a silent server's transfer alive about five seconds past its limit.
 #include <curl/curl.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -14,6 +19,8 @@ namespace sys
 namespace
 {
 
+using Clock = std::chrono::steady_clock;
+
 struct Easy
 {
     CURL* handle = nullptr;
@@ -21,7 +28,22 @@ struct Easy
     HttpTransferSink* sink = nullptr;
     std::string body; // a POST body must live as long as its transfer
     char error[CURL_ERROR_SIZE] = {};
+    // Silence: the bytes moved either way so far, and when the count last grew.
+    Clock::duration limit{};
+    curl_off_t moved = 0;
+    Clock::time_point lastMoved{};
 };
+
+// Request body sent plus reply headers and body received.
+curl_off_t bytesMoved(CURL* h)
+{
+    curl_off_t up = 0, down = 0;
+    long headers = 0;
+    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &up);
+    curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    curl_easy_getinfo(h, CURLINFO_HEADER_SIZE, &headers);
+    return up + down + headers;
+}
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
@@ -75,9 +97,8 @@ class CurlTransport final : public HttpTransport
         curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, seconds);
-        // Inactivity: less than a byte a second for that long ends it.
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
+        e.limit = std::chrono::seconds(seconds);
+        e.lastMoved = Clock::now();
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxReplyBytes));
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
@@ -141,6 +162,7 @@ class CurlTransport final : public HttpTransport
             ended.push_back(std::move(end));
             release(it);
         }
+        endSilentTransfers(ended);
     }
 
     void cancel(uint64_t id) override
@@ -151,6 +173,34 @@ class CurlTransport final : public HttpTransport
     }
 
   private:
+    // A transfer that moved no byte for its limit ends; checked after
+    // curl_multi_perform, so bytes waiting in the socket have been counted.
+    void endSilentTransfers(std::vector<HttpTransferEnd>& ended)
+    {
+        const Clock::time_point now = Clock::now();
+        for (auto it = m_easies.begin(); it != m_easies.end();)
+        {
+            Easy& e = it->second;
+            if (const curl_off_t moved = bytesMoved(e.handle); moved != e.moved)
+            {
+                e.moved = moved;
+                e.lastMoved = now;
+            }
+            if (now - e.lastMoved < e.limit)
+            {
+                ++it;
+                continue;
+            }
+            HttpTransferEnd end;
+            end.id = it->first;
+            end.error = "no byte moved for " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(e.limit).count()) +
+                        " s";
+            ended.push_back(std::move(end));
+            release(it++);
+        }
+    }
+
     void release(std::map<uint64_t, Easy>::iterator it)
     {
         curl_multi_remove_handle(m_multi, it->second.handle);

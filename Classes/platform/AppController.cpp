@@ -13,6 +13,7 @@
 #include "state/LeaderboardPosting.h"
 #include "state/Preferences.h"
 #include "sys/VideoRecorder.h"
+#include "world/OnlineShareHook.h"
 #include "world/RaceReset.h"
 #include "world/Snapshot.h"
 
@@ -128,7 +129,9 @@ void AppController::applicationDidBecomeActive()
     EngineContext* ctx = EngineContext::instance();
     SoundSystem::endInterruption();
     g.shutting_down = false;
-    // No tweet accounts to look for; the top lists are read again.
+    // The share settings may have changed while the game was away.
+    canTweetStatus(g);
+    // The top lists are read again.
     if (g.gc_available)
     {
         loadFriendsLeaderboard(g);

@@ -17,3 +17,9 @@ void sendLevelShareTweet(GameData& g, const std::string& code, bool someoneElses
     if (const auto& send = onlineShareHooks().sendShareTweet)
         send(g, code, someoneElses);
 }
+
+void canTweetStatus(GameData& g)
+{
+    if (const auto& check = onlineShareHooks().canTweetStatus)
+        check(g);
+}

@@ -21,6 +21,8 @@ struct OnlineShareHooks
     // someoneElses: a downloaded level passed on rather than the player's own.
     std::function<void(GameData&, const std::string& code, bool someoneElses)> sendShareEmail;
     std::function<void(GameData&, const std::string& code, bool someoneElses)> sendShareTweet;
+    // Sets twitter_supported from the share settings as they are now.
+    std::function<void(GameData&)> canTweetStatus;
 };
 
 OnlineShareHooks& onlineShareHooks();
@@ -28,3 +30,4 @@ OnlineShareHooks& onlineShareHooks();
 // Each runs its installed hook, if any.
 void sendLevelShareEmail(GameData& g, const std::string& code, bool someoneElses);
 void sendLevelShareTweet(GameData& g, const std::string& code, bool someoneElses);
+void canTweetStatus(GameData& g);

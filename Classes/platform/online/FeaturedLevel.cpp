@@ -40,9 +40,20 @@ std::optional<FeaturedLevelReply> parseFeaturedReply(std::string_view text)
         return std::nullopt;
     FeaturedLevelReply reply;
     reply.code.assign(text.substr(kCodeStart, comma - kCodeStart));
-    for (char c : text.substr(comma + 2))
-        if (c != '\n' && c != '\r')
-            reply.name.push_back(c);
+    const std::string_view name = text.substr(comma + 2);
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F)
+            continue; // line breaks, NUL, ESC and the other controls
+        if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(name[i + 1]) <= 0x9F)
+        {
+            ++i; // U+0080 to U+009F, the same controls in their UTF-8 form
+            continue;
+        }
+        reply.name.push_back(name[i]);
+    }
     cutUtf8(reply.name, kFeaturedNameMaxBytes);
     if (reply.name.empty())
         return std::nullopt;

@@ -20,7 +20,7 @@ inline constexpr size_t kFeaturedNameMaxBytes = 64;
 struct FeaturedLevelReply
 {
     std::string code; // as the server wrote it, at least 4 characters
-    std::string name; // without line breaks, at most 64 bytes, never empty
+    std::string name; // without control characters, at most 64 bytes, never empty
 };
 
 // Nothing unless the reply begins "featured:", holds the code from index 10

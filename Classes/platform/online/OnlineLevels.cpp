@@ -195,7 +195,10 @@ void OnlineLevelService::downloadFinished(const sys::HttpResult& result, bool ok
     EngineContext& ctx = *running.ctx;
     const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), running.open.id);
 
-    if (!ok)
+    // The server has no level under that id: the answer is no package, not
+    // a network fault, so the player is told to check the code.
+    const bool noSuchLevel = !ok && (result.status == 404 || result.status == 410);
+    if (!ok && !noSuchLevel)
     {
         // The client left nothing behind; an empty folder goes too.
         ::rmdir(paths.dir.c_str());
@@ -203,7 +206,7 @@ void OnlineLevelService::downloadFinished(const sys::HttpResult& result, bool ok
         m_g.showAlertDialogue("Error Downloading Level",
                               "Make sure your connection is ok, and try again later.");
     }
-    else if (!isZipValid(paths.zip))
+    else if (noSuchLevel || !isZipValid(paths.zip))
     {
         // Not a package (an error page, say): nothing of it stays.
         removeCachedLevel(paths);

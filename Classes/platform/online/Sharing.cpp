@@ -86,7 +86,7 @@ std::string sharePostAddress(std::string_view pattern, std::string_view text, st
     return std::string(pattern.substr(0, at)) + percentEncoded(full) + std::string(pattern.substr(at + 2));
 }
 
-LevelSharing::LevelSharing(GameData& g, SharingSettings settings) : m_g(g), m_settings(std::move(settings)) {}
+LevelSharing::LevelSharing(GameData& g, SettingsSource settings) : m_g(g), m_source(std::move(settings)) {}
 
 LevelSharing::~LevelSharing()
 {
@@ -94,6 +94,7 @@ LevelSharing::~LevelSharing()
         return;
     onlineShareHooks().sendShareEmail = nullptr;
     onlineShareHooks().sendShareTweet = nullptr;
+    onlineShareHooks().canTweetStatus = nullptr;
 }
 
 void LevelSharing::install()
@@ -103,12 +104,15 @@ void LevelSharing::install()
     { sendLevelShareEmail(code, someoneElses); };
     hooks.sendShareTweet = [this](GameData&, const std::string& code, bool someoneElses)
     { sendLevelShareTweet(code, someoneElses); };
+    hooks.canTweetStatus = [this](GameData&) { canTweetStatus(); };
     m_installed = true;
     canTweetStatus();
 }
 
 void LevelSharing::canTweetStatus()
 {
+    if (m_source)
+        m_settings = m_source();
     m_g.twitter_supported = !sharePostAddress(m_settings.postUrl, "", "").empty();
 }
 

@@ -5,6 +5,7 @@
 // setting names one. Both also put the code on the clipboard, so it can be
 // pasted anywhere. Codes enter every URL percent-encoded.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,15 +41,18 @@ std::string sharePostAddress(std::string_view pattern, std::string_view text, st
 class LevelSharing
 {
   public:
-    LevelSharing(GameData& g, SharingSettings settings);
+    // Where the settings come from: read at install and again at every
+    // canTweetStatus, so a changed setting counts once the game is back.
+    using SettingsSource = std::function<SharingSettings()>;
+    LevelSharing(GameData& g, SettingsSource settings);
     ~LevelSharing();
     LevelSharing(const LevelSharing&) = delete;
     LevelSharing& operator=(const LevelSharing&) = delete;
 
-    // Fills the share hooks' mail and post until destroyed, and tells the
-    // screens whether a post can be offered.
+    // Fills the share hooks (mail, post, canTweetStatus) until destroyed,
+    // and tells the screens whether a post can be offered.
     void install();
-    // twitter_supported: whether a share page is set.
+    // Reads the settings again; twitter_supported: whether a share page is set.
     void canTweetStatus();
 
     void sendLevelShareEmail(const std::string& code, bool someoneElses);
@@ -56,6 +60,7 @@ class LevelSharing
 
   private:
     GameData& m_g;
+    SettingsSource m_source;
     SharingSettings m_settings;
     bool m_installed = false;
 };

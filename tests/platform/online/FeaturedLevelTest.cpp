@@ -57,6 +57,46 @@ TEST(FeaturedReply, ALongNameIsCutWithoutSplittingACharacter)
     EXPECT_EQ(parseFeaturedReply("featured: ABCD, x" + name)->name.size(), 63u);
 }
 
+TEST(FeaturedReply, ControlCharactersNeverReachTheName)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        std::string reply;
+        const char* name; // null: unreadable
+    } cases[] = {
+        {"featured: ABCD, Canyon\0 Run"s, "Canyon Run"},
+        {"featured: ABCD, \x1b[2J\x1b[31mRed\x07"s, "[2J[31mRed"},
+        {"featured: ABCD, Tab\tDel\x7f End\x01\x1f"s, "TabDel End"},
+        {"featured: ABCD, C1\xc2\x9b"
+         "31m \xc2\x85next \xc2\xa0nbsp"s,
+         "C131m next \xc2\xa0nbsp"},
+        {"featured: ABCD, \0\x1b\x7f\r\n"s, nullptr}, // nothing printable is left
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name ? c.name : "unreadable");
+        const auto reply = parseFeaturedReply(c.reply);
+        if (!c.name)
+        {
+            EXPECT_FALSE(reply);
+            continue;
+        }
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->code, "ABCD");
+        EXPECT_EQ(reply->name, c.name);
+    }
+
+    // Controls take no room: the cut counts what is shown.
+    std::string noisy;
+    for (int i = 0; i < 70; ++i)
+        noisy += "\x1b"s + char('a' + i % 26) + '\0';
+    const auto reply = parseFeaturedReply("featured: ABCD, " + noisy);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->name.size(), 64u);
+    EXPECT_EQ(reply->name.substr(0, 28), "abcdefghijklmnopqrstuvwxyzab");
+}
+
 class FeaturedState : public support::GameStateTest
 {
 };
@@ -69,8 +109,9 @@ TEST_F(FeaturedState, TheBadgeShowsForACodeOtherThanTheLastOneOpened)
     EXPECT_EQ(g.featured_ids, "ABCD");
     EXPECT_EQ(g.featured_name, "Canyon Run");
     EXPECT_FALSE(g.new_featured_level_ready);
-    applyFeaturedReply(g, "featured: WXYZ, Other", false);
+    applyFeaturedReply(g, std::string("featured: WXYZ, Esc\x1b\0Name", 25), false);
     EXPECT_TRUE(g.new_featured_level_ready);
+    EXPECT_EQ(g.featured_name, "EscName") << "the shown name holds no control";
 
     // A reply that cannot be read, or none at all: failed, the badge as it was.
     for (bool transferFailed : {false, true})

@@ -81,18 +81,44 @@ TEST_F(OnlineDownload, TheServersAnswersThatAreNoLevelEndInTheirAlerts)
     store(2001, "<html><body>Not here</body></html>");
     struct Case
     {
-        int32_t id;
-        const char* title;
+        int32_t id; // 2000 is not there: 404
+        bool byCode;
+        const char* message;
     };
-    for (const Case c : {Case{2000, "Error Downloading Level"}, Case{2001, "Level Download Failed"}})
+    for (const Case c : {Case{2000, true, "Please, check the code and try again later."},
+                         Case{2000, false, "Please, try again later."},
+                         Case{2001, true, "Please, check the code and try again later."}})
     {
-        openByCode("abcd", c.id);
+        openByCode("abcd", c.id, false, c.byCode);
         ASSERT_TRUE(settle());
         ASSERT_NE(currentAlert(), nullptr) << c.id;
-        EXPECT_EQ(currentAlert()->title, c.title) << c.id;
+        EXPECT_EQ(currentAlert()->title, "Level Download Failed") << c.id;
+        EXPECT_EQ(currentAlert()->message, c.message) << c.id;
         alertTitles();
         EXPECT_FALSE(exists(cache(c.id).dir)) << c.id << ": no folder stays";
         EXPECT_FALSE(game().fade_in) << c.id;
+    }
+
+    // A server that is down, or one that fails, is the connection's fault.
+    for (const bool refused : {false, true})
+    {
+        if (refused)
+        {
+            const int port = server->port(); // nothing listens there once it stops
+            server.reset();
+            service.reset();
+            http.reset();
+            startService(sys::makeCurlTransport(), "http://127.0.0.1:" + std::to_string(port) + "/");
+        }
+        else
+            serve({"--status", "503"});
+        openByCode("abcd", 2001);
+        ASSERT_TRUE(settle());
+        ASSERT_NE(currentAlert(), nullptr) << refused;
+        EXPECT_EQ(currentAlert()->title, "Error Downloading Level") << refused;
+        EXPECT_EQ(currentAlert()->message, "Make sure your connection is ok, and try again later.")
+            << refused;
+        alertTitles();
     }
 }
 
@@ -181,7 +207,7 @@ TEST_F(OnlineDownload, HostilePackagesNeverLeaveTheCacheOrAHalfLevel)
     EXPECT_FALSE(exists(roots.documents() + "../outside.dat"));
 }
 
-TEST_F(OnlineDownload, ALaunchLinkToAMissingLevelEndsOnTheMainMenu)
+TEST_F(OnlineDownload, ALaunchLinkToAMissingLevelEndsOnTheMainMenuAskingToCheckTheCode)
 {
     serve();
     GameData& g = game();
@@ -194,7 +220,10 @@ TEST_F(OnlineDownload, ALaunchLinkToAMissingLevelEndsOnTheMainMenu)
     loadGameState(g, ctx, s);
     ASSERT_TRUE(settle());
     EXPECT_EQ(g.game_state, 3);
-    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error Downloading Level"});
+    EXPECT_FALSE(g.run_online);
+    ASSERT_NE(currentAlert(), nullptr);
+    EXPECT_EQ(currentAlert()->message, "Please, check the code and try again later.");
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Level Download Failed"});
 }
 
 } // namespace

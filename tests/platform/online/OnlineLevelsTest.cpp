@@ -137,7 +137,15 @@ TEST_F(OnlineLevels, FailedDownloadsShowTheirAlertsAndLeaveNoFolder)
         int32_t state;
     };
     const Case cases[] = {
-        {"404", FakeReply::status(404), true, 1, "Error Downloading Level",
+        {"404, from a link", FakeReply::status(404), true, 1, "Level Download Failed",
+         "Please, check the code and try again later.", 12},
+        {"410, from a list", FakeReply::status(410), false, 0, "Level Download Failed",
+         "Please, try again later.", 3},
+        {"404, from a featured card", FakeReply::status(404), true, 0, "Level Download Failed",
+         "Please, try again later.", 4},
+        {"500", FakeReply::status(500), true, 1, "Error Downloading Level",
+         "Make sure your connection is ok, and try again later.", 3},
+        {"403", FakeReply::status(403), false, 1, "Error Downloading Level",
          "Make sure your connection is ok, and try again later.", 3},
         {"connection lost", FakeReply::failure("timed out"), false, 1, "Error Downloading Level",
          "Make sure your connection is ok, and try again later.", 3},

@@ -10,6 +10,8 @@
 #include <set>
 
 #include "OnlineFixture.h"
+#include "platform/AppController.h"
+#include "platform/DisplayLink.h"
 #include "platform/online/Sharing.h"
 #include "sys/DesktopShell.h"
 #include "world/OnlineShareHook.h"
@@ -44,7 +46,7 @@ class Sharing : public OnlineTest
     std::unique_ptr<LevelSharing> sharing(const std::string& postUrl,
                                           const std::string& site = "https://zandrel.test")
     {
-        auto s = std::make_unique<LevelSharing>(game(), SharingSettings{site, postUrl});
+        auto s = std::make_unique<LevelSharing>(game(), [=] { return SharingSettings{site, postUrl}; });
         s->install();
         return s;
     }
@@ -139,6 +141,50 @@ TEST_F(Sharing, ThePostOpensTheSharePageWithTheTextEncoded)
               "20https%3A%2F%2Fzandrel.test&via=z");
     EXPECT_EQ(sharePostText("ABCD", false), "Can you beat my Zandrel level? Check it out! Level code: ABCD "
                                             "#zandrel #ios #game");
+}
+
+TEST_F(Sharing, BecomingActiveReadsTheShareSettingsAgain)
+{
+    unsetenv("ZANDREL_SHARE_POST_URL");
+    unsetenv("ZANDREL_WEB_SITE_URL");
+    auto writeConf = [this](const std::string& text)
+    { support::TempDataRoots::writeFile(roots.config(), "zandrel/zandrel.conf", text); };
+    writeConf("web_site_url = https://one.test\nshare_post_url = https://post.test/?t=%s\n");
+    LevelSharing s(game(), sharingSettingsFromConfig);
+    s.install();
+    ASSERT_TRUE(game().twitter_supported);
+
+    DisplayLink link;
+    AppController app(game(), link, {[] {}, [] {}});
+    struct Step
+    {
+        const char* conf;
+        bool offered;
+        const char* opened; // the share page a post opens; null: none
+    };
+    const Step steps[] = {
+        {"web_site_url = https://one.test\n", false, nullptr},
+        {"share_post_url = https://other.test/%s\n", true, "https://other.test/"},
+        {"# share_post_url = https://other.test/%s\n", false, nullptr},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.conf);
+        writeConf(step.conf);
+        EXPECT_NE(game().twitter_supported, step.offered) << "nothing changes while the game is active";
+        app.applicationDidBecomeActive();
+        EXPECT_EQ(game().twitter_supported, step.offered);
+        desktop.started.clear();
+        sendLevelShareTweet(game(), "ABCD", false);
+        if (!step.opened)
+        {
+            EXPECT_TRUE(desktop.started.empty());
+            continue;
+        }
+        ASSERT_EQ(desktop.started.size(), 1u);
+        EXPECT_EQ(desktop.started[0][1].rfind(step.opened, 0), 0u) << desktop.started[0][1];
+        EXPECT_EQ(desktop.started[0][1].find("one.test"), std::string::npos) << "the site setting went too";
+    }
 }
 
 } // namespace

@@ -1,0 +1,170 @@
+// The libcurl transport against loopback sockets that misbehave: a server
+// that takes the connection and never answers, one that answers a byte at a
+// time, and a port where nothing listens.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "sys/HttpClient.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// A listening socket on 127.0.0.1 at a free port. Connections complete in
+// the kernel's backlog whether or not anyone accepts them.
+class Listener
+{
+  public:
+    Listener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            ::listen(m_fd, 8) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            ADD_FAILURE() << "no loopback socket";
+        m_port = ntohs(addr.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    int fd() const { return m_fd; }
+    std::string url(const std::string& path = "level.zip") const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
+    }
+
+  private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+struct Outcome
+{
+    bool delivered = false;
+    bool ok = false;
+    std::string text;
+    std::string error;
+    double seconds = 0;
+};
+
+Outcome run(sys::HttpRequest request, double giveUpSeconds = 15)
+{
+    struct Keep final : sys::HttpReceiver
+    {
+        Outcome got;
+        void requestFinished(const sys::HttpResult& r) override { got = {true, true, r.text, r.error, 0}; }
+        void requestFailed(const sys::HttpResult& r) override { got = {true, false, r.text, r.error, 0}; }
+    } keep;
+    sys::HttpClient http(sys::makeCurlTransport());
+    const Clock::time_point start = Clock::now();
+    http.send(std::move(request), keep);
+    while (http.pending() > 0 && std::chrono::duration<double>(Clock::now() - start).count() < giveUpSeconds)
+    {
+        http.deliver();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    keep.got.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return keep.got;
+}
+
+TEST(CurlTransport, ASilentServerIsLeftAfterTheInactivityLimitWhateverWasSent)
+{
+    Listener silent; // never accepts, never answers
+    struct Case
+    {
+        const char* name;
+        bool post;
+        size_t bodyBytes;
+    };
+    // An upload's body goes out in one burst at the start; a body larger than
+    // the socket buffers stalls part-way.
+    for (const Case c : {Case{"get", false, 0}, Case{"small upload", true, 30 * 1024},
+                         Case{"upload larger than the buffers", true, 32 << 20}})
+    {
+        sys::HttpRequest r;
+        r.url = silent.url(c.post ? "zolup" : "level.zip");
+        r.inactivitySeconds = 1;
+        r.post = c.post;
+        r.body = std::string(c.bodyBytes, 'b');
+        r.contentType = "application/octet-stream";
+        const Outcome o = run(r);
+        ASSERT_TRUE(o.delivered) << c.name;
+        EXPECT_FALSE(o.ok) << c.name;
+        EXPECT_GE(o.seconds, 0.95) << c.name;
+        EXPECT_LT(o.seconds, 1.8) << c.name << ": " << o.error;
+    }
+}
+
+TEST(CurlTransport, ASlowReplyLivesAsLongAsBytesKeepComing)
+{
+    Listener server;
+    std::thread trickle(
+        [&]
+        {
+            const int fd = ::accept(server.fd(), nullptr, nullptr);
+            if (fd < 0)
+                return;
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\n") == std::string::npos)
+            {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                request.append(buf, size_t(n));
+            }
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n";
+            ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+            for (const char c : std::string("hello"))
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(450));
+                ::send(fd, &c, 1, MSG_NOSIGNAL);
+            }
+            ::close(fd);
+        });
+    sys::HttpRequest r;
+    r.url = server.url();
+    r.inactivitySeconds = 1;
+    const Outcome o = run(r);
+    trickle.join();
+    ASSERT_TRUE(o.delivered);
+    EXPECT_TRUE(o.ok) << o.error;
+    EXPECT_EQ(o.text, "hello");
+    EXPECT_GT(o.seconds, 2.0) << "longer than the limit in all, never silent for as long";
+}
+
+TEST(CurlTransport, AClosedPortFailsAtOnce)
+{
+    std::string url;
+    {
+        Listener gone;
+        url = gone.url();
+    }
+    sys::HttpRequest r;
+    r.url = url;
+    r.inactivitySeconds = 5;
+    const Outcome o = run(r);
+    ASSERT_TRUE(o.delivered);
+    EXPECT_FALSE(o.ok);
+    EXPECT_LT(o.seconds, 1.0) << o.error;
+}
+
+} // namespace
