@@ -95,10 +95,13 @@ ColumnLook columnLook(const ObjectiveColumn& c, int32_t t, int32_t newStars)
     if (c.newStar == 0 || t >= 10 * newStars + 15)
         return ColumnLook{c.met, 1.0f};
     const int32_t turn = 5 + 10 * c.newStar; // the last frame of the empty star: 15, 25, 35
+    // The first star shrinks over four frames and grows over five (from 0 at
+    // t = 20); the later ones shrink through to 0 and grow over four.
+    const int32_t shrinkEnd = c.newStar == 1 ? turn + 4 : turn + 5;
     ColumnLook look;
     if (t <= turn)
         look = {false, 1.0f};
-    else if (t < turn + 5)
+    else if (t <= shrinkEnd)
         look = {false, 1.0f - float(t - turn) / 5.0f};
     else if (t < turn + 10)
         look = {true, float(t - turn - 5) / 5.0f};

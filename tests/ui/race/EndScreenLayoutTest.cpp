@@ -75,20 +75,31 @@ TEST(EndScreenObjectives, EachNewStarTurnsFromEmptyRedToFilledGreenTenFramesAfte
     const ObjectiveColumns c = completeColumns(goalsMet({0, 2}), 0, 2, 2, 0, -1);
     const ObjectiveColumn& first = c.column[0];
     const ObjectiveColumn& second = c.column[1];
+    // All three earned in one race: goals 2, 1, 0 turn in that order.
+    const ObjectiveColumns all = completeColumns(goalsMet({0, 1, 2}), 0, 3, 2, 1, 0);
+    ASSERT_EQ(all.column[2].newStar, 3);
+    const ObjectiveColumn& third = all.column[2];
     struct Case
     {
         const ObjectiveColumn* column;
         int32_t t;
         bool met;
         float factor;
+        int32_t newStars;
     };
+    // The first star shrinks at 16..19 and grows at 20..24; the second and
+    // third shrink through 30 and 40 and grow from 31 and 41.
     for (const Case& k :
-         {Case{&first, 15, false, 1}, Case{&first, 17, false, 0.6f}, Case{&first, 20, true, 0},
-          Case{&first, 22, true, 0.4f}, Case{&first, 25, true, 1}, Case{&second, 25, false, 1},
-          Case{&second, 27, false, 0.6f}, Case{&second, 33, true, 0.6f}, Case{&second, 35, true, 1}})
+         {Case{&first, 15, false, 1, 2}, Case{&first, 17, false, 0.6f, 2}, Case{&first, 19, false, 0.2f, 2},
+          Case{&first, 20, true, 0, 2}, Case{&first, 22, true, 0.4f, 2}, Case{&first, 25, true, 1, 2},
+          Case{&second, 25, false, 1, 2}, Case{&second, 27, false, 0.6f, 2}, Case{&second, 30, false, 0, 2},
+          Case{&second, 31, true, 0.2f, 2}, Case{&second, 33, true, 0.6f, 2},
+          Case{&second, 34, true, 0.8f, 2}, Case{&second, 35, true, 1, 2}, Case{&third, 35, false, 1, 3},
+          Case{&third, 36, false, 0.8f, 3}, Case{&third, 40, false, 0, 3}, Case{&third, 41, true, 0.2f, 3},
+          Case{&third, 44, true, 0.8f, 3}, Case{&third, 45, true, 1, 3}})
     {
         SCOPED_TRACE(testing::Message() << "star " << k.column->newStar << " t " << k.t);
-        const ColumnLook look = columnLook(*k.column, k.t, 2);
+        const ColumnLook look = columnLook(*k.column, k.t, k.newStars);
         EXPECT_EQ(look.met, k.met);
         EXPECT_NEAR(look.factor, k.factor, 1e-6);
     }
