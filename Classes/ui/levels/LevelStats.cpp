@@ -44,7 +44,11 @@ Record recordOf(const GameData& g)
         r.second = info.best_time[mode][1];
     }
     if (g.le_can_edit)
+    {
+        // The creator's time is one value, kept without the one before it.
         r.best = g.getSaveSlotCreatorBestTime(g.actual_les);
+        r.second = kNoTime;
+    }
     return r;
 }
 
@@ -122,9 +126,19 @@ LevelTimeLine levelTimeLine(const GameData& g)
         return line;
     }
     float d = t - r.best;
-    // A run that has just set the record is compared with the one before.
-    if (d == 0.0f && float(r.second) != r.best && r.second != kNoTime)
-        d = t - float(r.second);
+    if (d == 0.0f)
+    {
+        // This run is the record. The first run of a level has nothing to
+        // be measured against; a later one is compared with the record
+        // before it (a tie with it keeps both in the list).
+        if (r.second == kNoTime)
+        {
+            line.text = "FINISH TIME: " + T;
+            return line;
+        }
+        if (float(r.second) != r.best)
+            d = t - float(r.second);
+    }
     line.text = "FINISH TIME: " + T + " ";
     line.slower = d > 0.0f;
     line.versus = "(" + std::string(line.slower ? "+" : "-") + g.intToTimeOneZero(d < 0.0f ? -d : d) + ")";
