@@ -7,6 +7,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "ui/Overlay.h"
+#include "ui/TextFit.h"
 #include "ui/levels/LevelCards.h"
 
 namespace
@@ -145,7 +146,7 @@ LevelTimeLine levelTimeLine(const GameData& g)
     return line;
 }
 
-void drawLevelStats(GameData& g, EngineContext& ctx, float alpha)
+void drawLevelStats(GameData& g, EngineContext& ctx, float alpha, float maxWidth)
 {
     if (!ctx.renderContext)
         return;
@@ -153,15 +154,21 @@ void drawLevelStats(GameData& g, EngineContext& ctx, float alpha)
     const OverlayMetrics& m = overlayMetrics();
     const float W = m.width;
     const float H = m.height;
+    const float size = m.lineHeight * 1.15f;
 
     const LevelStatsLine stats = levelStatsLine(g);
     rc.setFont(1);
-    rc.setTextScale(m.lineHeight * 1.15f);
+    rc.setTextScale(size);
+    rc.setTextScale(sizeToFitWidth(size, rc.literalTextWidth(stats.text.c_str()), maxWidth));
     rc.setTextColor(1, 1, 1, stats.fade * alpha);
     rc.drawLiteralText(stats.text.c_str(), W / 2.0f - rc.literalTextWidth(stats.text.c_str()) / 2.0f,
                        0.3f * H);
 
+    // The white part and the coloured difference shrink together.
     const LevelTimeLine time = levelTimeLine(g);
+    rc.setTextScale(size);
+    const float whole = rc.literalTextWidth(time.text.c_str()) + rc.literalTextWidth(time.versus.c_str());
+    rc.setTextScale(sizeToFitWidth(size, whole, maxWidth));
     const float white = rc.literalTextWidth(time.text.c_str());
     const float x = W / 2.0f - (white + rc.literalTextWidth(time.versus.c_str())) / 2.0f;
     rc.setTextColor(1, 1, 1, alpha);

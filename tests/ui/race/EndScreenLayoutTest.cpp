@@ -191,15 +191,68 @@ TEST(EndScreenRow, ButtonsStandAroundTheMiddleAndADownloadedLevelHasTwo)
     EXPECT_FLOAT_EQ(r.y, 0.2f * H);
 }
 
-TEST(EndScreenRecordPlate, ThePlateStaysInsideTheScreenAndWhereItFitsWhereItIsGiven)
+// The level-complete screen's fixed pieces at a window size, the bundle's
+// 300 x 120 point plate and a star bank of one digit (half its size wide).
+struct CompleteScreen
 {
-    // The bundle's plate, 300 x 120 points.
-    const float S169 = 720.0f / 768.0f;
-    EXPECT_FLOAT_EQ(recordPlateCentreX(1280, 720, 300 * S169, 120 * S169), 1280.0f / 2 + 720.0f / 2);
-    const float x = recordPlateCentreX(1024, 768, 300, 120);
-    EXPECT_LT(x, 1024.0f / 2 + 768.0f / 2);
-    // Its turned corners: the right-hand ones reach x + 145 + 16.
-    EXPECT_LE(x + 150 * std::cos(0.2618f) + 60 * std::sin(0.2618f), 1024.0f);
+    float W, H;
+    float S() const { return H / 768; }
+    float LH() const { return 0.06f * H; }
+    StarBankArea bank() const
+    {
+        return starBankArea(W, H, S(), LH(), 0.55f * H * 0.69f / 4, 0.5f * 1.25f * LH());
+    }
+    PlatePlace plate() const { return recordPlatePlace(W, H, S(), LH(), 300 * S(), 120 * S(), true, bank()); }
+};
+
+TEST(EndScreenRecordPlate, ThePlateKeepsInsideTheScreenAndClearOfTheStarsTheBankAndTheTitles)
+{
+    for (const CompleteScreen& c : {CompleteScreen{1280, 720}, CompleteScreen{1024, 768}})
+    {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
+        const PlatePlace place = c.plate();
+        const TurnedRect plate = recordPlate(place, 300 * c.S(), 120 * c.S());
+        EXPECT_TRUE(inside(plate, Rect{0, c.H, c.W, c.H}));
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(overlaps(plate, objectiveStar(i, c.W, c.H, c.S()))) << "star " << i;
+        EXPECT_FALSE(overlaps(plate, c.bank().star));
+        EXPECT_FALSE(overlaps(plate, c.bank().count));
+        EXPECT_FALSE(overlaps(plate, Rect{c.W / 4, 0.98f * c.H, c.W / 2, 1.1f * c.LH()})) << "title";
+        EXPECT_FALSE(overlaps(plate, Rect{c.W / 2 - 0.26f * c.H, 0.93f * c.H, 0.52f * c.H, 2 * c.LH()}))
+            << "praise word";
+        EXPECT_GE(place.scale, 0.5f);
+    }
+    // Where it fits it stands where it is given, at its full size.
+    const PlatePlace wide = CompleteScreen{1280, 720}.plate();
+    EXPECT_FLOAT_EQ(wide.x, 1280.0f / 2 + 720.0f / 2);
+    EXPECT_FLOAT_EQ(wide.y, 0.8f * 720);
+    EXPECT_FLOAT_EQ(wide.scale, 1);
+    // At 4:3 the given place, moved in from the right edge, lies on the third star.
+    EXPECT_TRUE(overlaps(TurnedRect{1024 - 170, 0.8f * 768, 300, 120, 15}, objectiveStar(2, 1024, 768, 1)));
+    EXPECT_FALSE(overlaps(TurnedRect{1000, 576, 281.25f, 112.5f, 15}, objectiveStar(2, 1280, 720, 0.9375f)))
+        << "at 16:9 the given place is clear";
+}
+
+TEST(EndScreenGeometry, TurnedRectanglesMeetStarsAndRectanglesOnlyWhereTheyTouch)
+{
+    // 100 x 20 turned 90 degrees: it stands 20 wide and 100 high about (0, 0).
+    const TurnedRect upright{0, 0, 100, 20, 90};
+    // A star with a point straight down, just below it, and one turned so
+    // that the notch between two points faces it.
+    EXPECT_TRUE(overlaps(upright, StarShape{0, 69, 20, 8, 180}));
+    EXPECT_FALSE(overlaps(upright, StarShape{0, 71, 20, 8, 180}));
+    // Point up, its two lower points stand either side of the top: 16
+    // above it, well within the outer radius, it is still clear.
+    EXPECT_FALSE(overlaps(upright, StarShape{0, 66, 20, 8, 0}));
+    EXPECT_TRUE(overlaps(upright, StarShape{0, 63, 20, 8, 0}));
+    EXPECT_TRUE(overlaps(upright, Rect{9, 10, 5, 5}));
+    EXPECT_FALSE(overlaps(upright, Rect{11, 10, 5, 5}));
+    EXPECT_TRUE(inside(upright, Rect{-11, 51, 22, 102}));
+    EXPECT_FALSE(inside(upright, Rect{-11, 49, 22, 102}));
+    // Turned 45 degrees it is a diamond: the corner of its bounding box is clear.
+    const TurnedRect square{0, 0, 20, 20, 45};
+    EXPECT_FALSE(overlaps(square, Rect{9, 12, 5, 5}));
+    EXPECT_TRUE(overlaps(square, Rect{4, 6, 5, 5}));
 }
 
 } // namespace
