@@ -8,6 +8,7 @@
 #include "state/ScreenServices.h"
 #include "xt/base/Mat4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -92,7 +93,64 @@ point eased(point from, double tx, double ty)
     return point{from.x + (tx - from.x) / 2.5, from.y + (ty - from.y) / 2.5};
 }
 
-point cameraPoint(const GameData& g)
+point worldPoint(const b2Body* body)
+{
+    const b2Vec2 p = body->GetPosition();
+    return point{-double(p.y), double(p.x)};
+}
+
+// While the crash plate shows, the camera keeps the bike in view beside the
+// rider: it looks at the rider as long as the bike is in the picture, else
+// moves over toward the bike and then draws back until both fit.
+struct CrashFrame
+{
+    bool on = false;
+    point target;       // the camera point to ease toward
+    double scale = 1.0; // on the eye's distance
+};
+
+CrashFrame crashFrame(const GameData& g, double t, float fov)
+{
+    CrashFrame f;
+    if (!g.isCrashed || !g.driverCreated || g.ragdollBody == nullptr || g.mainBody == nullptr ||
+        g.isFinished || g.camera_mode || (g.game_state != 5 && g.game_state != 6))
+        return f;
+    f.on = true;
+    const point rider = worldPoint(g.ragdollBody);
+    const point bike = worldPoint(g.mainBody);
+    // The look-at point's offset from the camera point, and the eye's distance from it.
+    const double ox = (kCrashLook.rest.x + (kCrashLook.from.x - kCrashLook.rest.x) * t) / 100.0;
+    const double oy = (kCrashLook.rest.y + (kCrashLook.from.y - kCrashLook.rest.y) * t) / 100.0;
+    double d = 0.0;
+    const double rest[3] = {kCrashEye.rest.x - kCrashLook.rest.x, kCrashEye.rest.y - kCrashLook.rest.y,
+                            kCrashEye.rest.z - kCrashLook.rest.z};
+    const double from[3] = {kCrashEye.from.x - kCrashLook.from.x, kCrashEye.from.y - kCrashLook.from.y,
+                            kCrashEye.from.z - kCrashLook.from.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double v = (rest[i] + (from[i] - rest[i]) * t) / 100.0;
+        d += v * v;
+    }
+    d = std::sqrt(d) * (g.iPad ? 4.75 : 3.0);
+    // Half the picture about the look-at point, kept well inside for the
+    // tilt of the view and the sway; the bodies' own size stays inside too.
+    const double aspect = g.screen_max_y > 0 ? double(g.screen_max_x) / double(g.screen_max_y) : 1.0;
+    const double halfY = 0.85 * d * std::tan(double(fov) * kPi / 360.0);
+    const double halfX = halfY * aspect;
+    constexpr double kBodyReach = 0.6;
+    const double spanX = std::fabs(bike.x - rider.x) / 2 + kBodyReach;
+    const double spanY = std::fabs(bike.y - rider.y) / 2 + kBodyReach;
+    f.scale = std::max({1.0, spanX / halfX, spanY / halfY});
+    const auto centre = [&](double r, double b, double offset, double half)
+    {
+        const double room = half * f.scale - kBodyReach;
+        return std::clamp(r + offset, std::max(r, b) - room, std::min(r, b) + room);
+    };
+    f.target = point{centre(rider.x, bike.x, ox, halfX) - ox, centre(rider.y, bike.y, oy, halfY) - oy};
+    return f;
+}
+
+point cameraPoint(const GameData& g, const CrashFrame& crash)
 {
     switch (g.game_state)
     {
@@ -113,7 +171,12 @@ point cameraPoint(const GameData& g)
         break;
     }
     double tx = 0.0, ty = 0.0;
-    if (g.isCrashed && g.driverCreated && g.ragdollBody != nullptr)
+    if (crash.on)
+    {
+        tx = crash.target.x;
+        ty = crash.target.y;
+    }
+    else if (g.isCrashed && g.driverCreated && g.ragdollBody != nullptr)
     {
         const b2Vec2 p = g.ragdollBody->GetPosition();
         tx = -double(p.y);
@@ -159,7 +222,8 @@ View computeView(const GameData& g)
     View v;
     const double t = blendFactor(g);
     v.fieldOfView = fieldOfView(g, t);
-    v.position = cameraPoint(g);
+    const CrashFrame crash = crashFrame(g, t, v.fieldOfView);
+    v.position = cameraPoint(g, crash);
     blendPoint(v.eye, v.position, eyeOffsets(g), t);
     blendPoint(v.look, v.position, lookOffsets(g), t);
     if (!g.camera_mode && g.iPad && g.game_state != 3 && g.game_state != 12)
@@ -174,7 +238,7 @@ View computeView(const GameData& g)
         v.look[0] += std::sin(f / 50.0) * 1.213 * 0.04;
         v.look[1] += std::sin(f / 50.0) * 0.932 * 0.04;
     }
-    const double k = g.iPad ? 4.75 : 3.0;
+    const double k = (g.iPad ? 4.75 : 3.0) * crash.scale;
     for (int i = 0; i < 3; ++i)
         v.eye[i] = v.look[i] + (v.eye[i] - v.look[i]) * k;
     return v;

@@ -7,6 +7,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "ui/Overlay.h"
+#include "ui/TextFit.h"
 #include "ui/levels/LevelCards.h"
 
 namespace
@@ -44,7 +45,11 @@ Record recordOf(const GameData& g)
         r.second = info.best_time[mode][1];
     }
     if (g.le_can_edit)
+    {
+        // The creator's time is one value, kept without the one before it.
         r.best = g.getSaveSlotCreatorBestTime(g.actual_les);
+        r.second = kNoTime;
+    }
     return r;
 }
 
@@ -122,16 +127,26 @@ LevelTimeLine levelTimeLine(const GameData& g)
         return line;
     }
     float d = t - r.best;
-    // A run that has just set the record is compared with the one before.
-    if (d == 0.0f && float(r.second) != r.best && r.second != kNoTime)
-        d = t - float(r.second);
+    if (d == 0.0f)
+    {
+        // This run is the record. The first run of a level has nothing to
+        // be measured against; a later one is compared with the record
+        // before it (a tie with it keeps both in the list).
+        if (r.second == kNoTime)
+        {
+            line.text = "FINISH TIME: " + T;
+            return line;
+        }
+        if (float(r.second) != r.best)
+            d = t - float(r.second);
+    }
     line.text = "FINISH TIME: " + T + " ";
     line.slower = d > 0.0f;
     line.versus = "(" + std::string(line.slower ? "+" : "-") + g.intToTimeOneZero(d < 0.0f ? -d : d) + ")";
     return line;
 }
 
-void drawLevelStats(GameData& g, EngineContext& ctx, float alpha)
+void drawLevelStats(GameData& g, EngineContext& ctx, float alpha, float maxWidth)
 {
     if (!ctx.renderContext)
         return;
@@ -139,15 +154,21 @@ void drawLevelStats(GameData& g, EngineContext& ctx, float alpha)
     const OverlayMetrics& m = overlayMetrics();
     const float W = m.width;
     const float H = m.height;
+    const float size = m.lineHeight * 1.15f;
 
     const LevelStatsLine stats = levelStatsLine(g);
     rc.setFont(1);
-    rc.setTextScale(m.lineHeight * 1.15f);
+    rc.setTextScale(size);
+    rc.setTextScale(sizeToFitWidth(size, rc.literalTextWidth(stats.text.c_str()), maxWidth));
     rc.setTextColor(1, 1, 1, stats.fade * alpha);
     rc.drawLiteralText(stats.text.c_str(), W / 2.0f - rc.literalTextWidth(stats.text.c_str()) / 2.0f,
                        0.3f * H);
 
+    // The white part and the coloured difference shrink together.
     const LevelTimeLine time = levelTimeLine(g);
+    rc.setTextScale(size);
+    const float whole = rc.literalTextWidth(time.text.c_str()) + rc.literalTextWidth(time.versus.c_str());
+    rc.setTextScale(sizeToFitWidth(size, whole, maxWidth));
     const float white = rc.literalTextWidth(time.text.c_str());
     const float x = W / 2.0f - (white + rc.literalTextWidth(time.versus.c_str())) / 2.0f;
     rc.setTextColor(1, 1, 1, alpha);

@@ -26,5 +26,6 @@ struct LevelTimeLine
 LevelTimeLine levelTimeLine(const GameData& g);
 
 // Both lines centred, in the outline font, alpha 0 to 1 on top of the
-// cycling fade. Leaves font 0 current.
-void drawLevelStats(GameData& g, EngineContext& ctx, float alpha);
+// cycling fade; a line wider than maxWidth is drawn smaller to fit it.
+// Leaves font 0 current.
+void drawLevelStats(GameData& g, EngineContext& ctx, float alpha, float maxWidth);

@@ -137,6 +137,7 @@ enum class EndButton
 struct Rect
 {
     float x = 0, y = 0, w = 0, h = 0; // top-left corner (y up) and size
+    bool operator==(const Rect&) const = default;
 };
 
 // Points of a UI sprite; 0 by 0 when none is loaded.
@@ -152,11 +153,52 @@ float endButtonCentre(EndButton b, bool downloadedLevelComplete, float W, float 
 // Where a button of the row is drawn and takes touches: 1.13 x its sprite.
 Rect endButtonRect(EndButton b, bool downloadedLevelComplete, float W, float H, float S, Size sprite);
 
-// ---- record plate ----------------------------------------------------------
+// ---- panel and record plate --------------------------------------------
 
-// The x of the new-record plate's centre: W/2 + H/2, or left of it as far as
-// keeps the plate (w by h, turned 15 degrees) inside the screen's right edge;
-// at 4:3 it would hang past it.
-float recordPlateCentreX(float W, float H, float w, float h);
+// The dark strip down the middle of both screens, 0.8 H wide.
+Rect darkStrip(float W, float H);
+// The width a line of text may take on the strip, clear of its edges.
+float stripTextRoom(float H);
+
+// A w by h rectangle turned by degrees (anticlockwise) about its centre.
+struct TurnedRect
+{
+    float x = 0, y = 0, w = 0, h = 0, degrees = 0;
+};
+// A five-pointed star about (x, y), a point upward when not turned.
+struct StarShape
+{
+    float x = 0, y = 0, outer = 0, inner = 0, degrees = 0;
+};
+bool overlaps(const TurnedRect& a, const StarShape& star);
+bool overlaps(const TurnedRect& a, const Rect& r);
+bool inside(const TurnedRect& a, const Rect& area);
+
+// The silver-bordered objective star's points and notches in points at scale 1.
+inline constexpr float kObjectiveStarOuter = 70.0f;
+inline constexpr float kObjectiveStarInner = 30.0f;
+// The outline of the star of objective column 0..2, grown by margin.
+StarShape objectiveStar(int32_t column, float W, float H, float S, float margin = 0);
+// The star bank in the top-right corner: its star and the glyphs of its
+// count (countWidth wide at 1.25 LH); Q is a quarter of the polaroid width.
+struct StarBankArea
+{
+    Rect star, count;
+    bool operator==(const StarBankArea&) const = default;
+};
+StarBankArea starBankArea(float W, float H, float S, float LH, float Q, float countWidth);
+
+// Where the new-record plate (w by h at scale 1, turned 15 degrees) lies: at
+// (W/2 + H/2, 0.8 H) where it fits, else as near as keeps it inside the
+// screen and clear of the title, the praise word and, when the objectives
+// show, their stars and the star bank; made smaller only where no place
+// near by is clear (4:3).
+struct PlatePlace
+{
+    float x = 0, y = 0, scale = 1;
+};
+PlatePlace recordPlatePlace(float W, float H, float S, float LH, float w, float h, bool objectives,
+                            const StarBankArea& bank);
+TurnedRect recordPlate(const PlatePlace& place, float w, float h);
 
 } // namespace endscreen

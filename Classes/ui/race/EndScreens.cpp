@@ -285,7 +285,7 @@ bool isNewRecord(GameData& g, const level_info& info, float shownTime)
     return shownTime <= record;
 }
 
-void drawRecordPlate(Screen& s, float shownTime, float alpha)
+void drawRecordPlate(Screen& s, float shownTime, float alpha, bool objectives)
 {
     // What is queued so far (the separator among it) goes under the plate.
     s.rc.flush();
@@ -293,10 +293,14 @@ void drawRecordPlate(Screen& s, float shownTime, float alpha)
     const int32_t plate = sprites::slot("Plate-NewRecord.tga");
     const Size p = spritePoints(s.ctx, plate);
     const float w = p.w * s.S, h = p.h * s.S;
-    const float cx = recordPlateCentreX(s.W, s.H, w, h);
+    s.rc.setTextScale(1.25f * s.LH);
+    const float countWidth = s.rc.literalTextWidth(std::to_string(s.g.stars_bank).c_str());
+    const StarBankArea bank = starBankArea(s.W, s.H, s.S, s.LH, s.g.polaroid_width / 4, countWidth);
+    const PlatePlace place = recordPlatePlace(s.W, s.H, s.S, s.LH, w, h, objectives, bank);
+    const float pw = w * place.scale, ph = h * place.scale;
     Transform t;
-    t.translate(cx, 0.8f * s.H, 0).rotate(kAxisZ, 15);
-    s.sprite(plate, t.m.m, -w / 2, h / 2, w, h, 1, alpha, 10);
+    t.translate(place.x, place.y, 0).rotate(kAxisZ, 15);
+    s.sprite(plate, t.m.m, -pw / 2, ph / 2, pw, ph, 1, alpha, 10);
 
     // The time lies turned on the plate. The plate is queued on the blended
     // queue, which the pass draws at its end, while a text batch flushed with
@@ -304,12 +308,12 @@ void drawRecordPlate(Screen& s, float shownTime, float alpha)
     // time. The same flush empties the font batches, so only the time turns.
     s.rc.flush();
     const char* time = s.buffered(GameData::intToTime(shownTime));
-    s.rc.setTextScale(1.2f * s.LH);
+    s.rc.setTextScale(1.2f * s.LH * place.scale);
     s.rc.setTextColor(0.56f, 1.0f, 0.42f, alpha);
     const float width = s.rc.literalTextWidth(time);
     s.rc.drawLiteralText(time, 0, 0);
     Transform at;
-    at.translate(cx - width / 2, 0.78f * s.H, 7).rotate(kAxisZ, 15);
+    at.translate(place.x - width / 2, place.y - 0.02f * s.H * place.scale, 7).rotate(kAxisZ, 15);
     s.rc.flushText(at.m.m);
 }
 
@@ -393,7 +397,7 @@ void drawLevelComplete(GameData& g, EngineContext& ctx)
     const float shown =
         g.isCrashed || g.isFinished ? g.race_finished_time : float(frameOf(g.animator)) / 30.0f * 1000.0f;
     if (isNewRecord(g, info, shown))
-        drawRecordPlate(s, shown, A);
+        drawRecordPlate(s, shown, A, showsObjectives(g, info));
 
     if (showsObjectives(g, info))
     {
@@ -423,7 +427,7 @@ void drawLevelComplete(GameData& g, EngineContext& ctx)
             drawNextLevelButton(s, A, false);
         drawLevelListAndPlayAgain(s, false, A);
     }
-    drawLevelStats(g, ctx, A);
+    drawLevelStats(g, ctx, A, stripTextRoom(s.H));
     s.rc.setFont(0);
 }
 
@@ -481,5 +485,5 @@ void drawPauseMenu(GameData& g, EngineContext& ctx)
     else
         drawNextLevelButton(s, 1, false);
     drawLevelListAndPlayAgain(s, false, 1);
-    drawLevelStats(g, ctx, 1);
+    drawLevelStats(g, ctx, 1, stripTextRoom(s.H));
 }

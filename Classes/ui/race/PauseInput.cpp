@@ -64,6 +64,9 @@ void resumeRace(GameData& g, EngineContext& ctx)
     startEngineIdle(ctx, g.sfx_volume);
 }
 
+namespace
+{
+
 void pausePress(ScreenInput& in)
 {
     notePadPresses(in);
@@ -75,8 +78,12 @@ void pausePress(ScreenInput& in)
         playPressClick(in);
     if (hits(in, pauseButton(in, EndButton::LevelList)))
         playPressClick(in);
+    // The resume button takes presses on the pause button's square in the
+    // top-right corner, flush with both edges.
+    const Size p = spritePoints(in.ctx, sprites::slot("button_pause.tga"));
+    const Rect resume{in.W - in.S * p.w, in.H, in.S * p.w, in.S * p.h};
     const bool pauseChanged = in.pad.gamePadPauseState != in.pad.gamePadPauseStatePrev;
-    if (pauseChanged || hits(in, pauseCorner(in, sprites::slot("button_resume.tga"))))
+    if (pauseChanged || hits(in, resume))
     {
         playPressClick(in);
         resumeRace(in.g, in.ctx);
@@ -127,4 +134,14 @@ void pauseRelease(ScreenInput& in)
         else
             g.fadeIn(1);
     }
+}
+
+} // namespace
+
+void handlePauseTouch(ScreenInput& in, TouchPhase phase)
+{
+    if (phase == TouchPhase::Press)
+        pausePress(in);
+    else
+        pauseRelease(in);
 }

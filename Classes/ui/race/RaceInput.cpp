@@ -222,7 +222,8 @@ void levelCompletePress(ScreenInput& in)
     if ((builtIn && (hits(in, rowButton(in, EndButton::Right)) || pressEdge(in, kPadA))) ||
         (g.le_can_edit && hits(in, rowButton(in, EndButton::Right))))
         playPressClick(in);
-    if (hits(in, rowButton(in, EndButton::PlayAgain)) || pressEdge(in, kPadB) || pressEdge(in, kPadY))
+    // B clicks like the button; Y, which plays again on its release, is silent here.
+    if (hits(in, rowButton(in, EndButton::PlayAgain)) || pressEdge(in, kPadB))
         playPressClick(in);
     if (hits(in, rowButton(in, EndButton::LevelList)) && !(g.online_level != 0 && g.le_can_edit))
         playPressClick(in);

@@ -17,8 +17,15 @@ struct EngineContext;
 void racePress(ScreenInput& in);
 void raceDrag(ScreenInput& in);
 void raceRelease(ScreenInput& in);
-void pausePress(ScreenInput& in);
-void pauseRelease(ScreenInput& in);
+
+enum class TouchPhase
+{
+    Press,
+    Release,
+};
+// The pause screen (game_state 6): the press gives the clicks and resumes
+// from the top-right button; the release does the rest. It has no drag.
+void handlePauseTouch(ScreenInput& in, TouchPhase phase);
 
 // Leaves the pause screen for the race: held as before its start, unless the
 // rider lies crashed or the race is over.
@@ -55,7 +62,7 @@ struct CornerRect
     double x, y, w, h;
 };
 CornerRect restartCorner(const ScreenInput& in);
-// The pause button of the HUD, and the resume button in its place on the pause screen.
+// The pause button of the HUD.
 CornerRect pauseCorner(const ScreenInput& in, int32_t spriteSlot);
 
 // The video button of the end screens at a release: play the last recording

@@ -147,6 +147,70 @@ TEST_F(CameraTest, TabletShiftFadesWithTheCrashBlend)
     EXPECT_NEAR(end, 0.25, 1e-9);
 }
 
+// Where a world point shows in the picture, -1 to 1 across and up.
+struct Shown
+{
+    double x, y;
+};
+Shown project(const GameData& g, const EngineContext& ctx, point at)
+{
+    const float p[4] = {float(at.x) * 100.0f, float(at.y) * 100.0f, 0.0f, 1.0f};
+    float eye[4] = {}, clip[4] = {};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            eye[r] += g.m_view[c * 4 + r] * p[c];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            clip[r] += ctx.projection[c * 4 + r] * eye[c];
+    return {clip[0] / clip[3], clip[1] / clip[3]};
+}
+
+TEST_F(CameraTest, WhileTheCrashPlateShowsTheRiderAndTheBikeStayInThePicture)
+{
+    GameData& g = game();
+    g.m_view = new float[16](); // the game state frees it
+    g.isCrashed = true;
+    g.driverCreated = true;
+    b2BodyDef def;
+    def.position.Set(3.0f, -20.0f); // world (20, 3)
+    g.ragdollBody = world()->CreateBody(&def);
+    g.mainBody = world()->CreateBody(&def);
+    struct Case
+    {
+        double bikeDx, bikeDy; // from the rider, world units
+        bool closeView;        // the rider's own close view stands
+    };
+    for (const int32_t width : {1280, 1024})
+        for (const Case& c :
+             {Case{0.6, 0.2, true}, Case{-1.0, 0.4, true}, Case{4, 0, false}, Case{-4, 1.5, false},
+              Case{8, -3, false}, Case{15, 5, false}, Case{0.5, 6, false}})
+        {
+            SCOPED_TRACE(testing::Message() << width << " wide, bike at " << c.bikeDx << ", " << c.bikeDy);
+            g.screen_max_x = width;
+            g.screen_max_y = width == 1280 ? 720 : 768;
+            const point rider{20, 3};
+            const point bike{rider.x + c.bikeDx, rider.y + c.bikeDy};
+            g.mainBody->SetTransform(b2Vec2(float(bike.y), float(-bike.x)), 0.0f);
+            const camera::View v = settle();
+            for (const point at : {rider, bike})
+            {
+                const Shown s = project(g, *ctx, at);
+                EXPECT_LT(std::fabs(s.x), 0.9) << at.x << ", " << at.y;
+                EXPECT_LT(std::fabs(s.y), 0.9) << at.x << ", " << at.y;
+            }
+            if (c.closeView)
+            {
+                EXPECT_NEAR(v.look[0], rider.x + 0.25, 0.06) << "the close view of the rider";
+                EXPECT_NEAR(v.look[1], rider.y + 0.25, 0.06);
+            }
+        }
+    // Once the race is finished the camera goes back to the rider alone.
+    g.isFinished = true;
+    g.mainBody->SetTransform(b2Vec2(3.0f, -35.0f), 0.0f);
+    const camera::View v = settle();
+    EXPECT_NEAR(v.look[0], 20.25, 0.06);
+}
+
 TEST_F(CameraTest, SelectedElementsMarkerSitsWhereTheEditorCameraShowsIt)
 {
     float view[16], unscaled[16], unrotated[16], plane[16];

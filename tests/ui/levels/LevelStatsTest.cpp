@@ -84,7 +84,8 @@ TEST_F(LevelStats, TheTimeLineComparesAFinishWithTheRecord)
         bool slower;
     };
     for (const Case& c : {
-             Case{60000, kNoTime, 60000, "FINISH TIME: 01:00.000 ", "(-0:00.000)", false}, // a first finish
+             Case{60000, kNoTime, 60000, "FINISH TIME: 01:00.000", "", false},           // a first finish
+             Case{60000, 60000, 60000, "FINISH TIME: 01:00.000 ", "(-0:00.000)", false}, // a tie
              Case{60000, 61000, 61250, "FINISH TIME: 01:01.250 ", "(+0:01.250)", true},
              Case{60000, 62000, 60000, "FINISH TIME: 01:00.000 ", "(-0:02.000)", false}, // a new record
              Case{kNoTime, kNoTime, 60000, "FINISH TIME: 01:00.000", "", false},

@@ -75,20 +75,31 @@ TEST(EndScreenObjectives, EachNewStarTurnsFromEmptyRedToFilledGreenTenFramesAfte
     const ObjectiveColumns c = completeColumns(goalsMet({0, 2}), 0, 2, 2, 0, -1);
     const ObjectiveColumn& first = c.column[0];
     const ObjectiveColumn& second = c.column[1];
+    // All three earned in one race: goals 2, 1, 0 turn in that order.
+    const ObjectiveColumns all = completeColumns(goalsMet({0, 1, 2}), 0, 3, 2, 1, 0);
+    ASSERT_EQ(all.column[2].newStar, 3);
+    const ObjectiveColumn& third = all.column[2];
     struct Case
     {
         const ObjectiveColumn* column;
         int32_t t;
         bool met;
         float factor;
+        int32_t newStars;
     };
+    // The first star shrinks at 16..19 and grows at 20..24; the second and
+    // third shrink through 30 and 40 and grow from 31 and 41.
     for (const Case& k :
-         {Case{&first, 15, false, 1}, Case{&first, 17, false, 0.6f}, Case{&first, 20, true, 0},
-          Case{&first, 22, true, 0.4f}, Case{&first, 25, true, 1}, Case{&second, 25, false, 1},
-          Case{&second, 27, false, 0.6f}, Case{&second, 33, true, 0.6f}, Case{&second, 35, true, 1}})
+         {Case{&first, 15, false, 1, 2}, Case{&first, 17, false, 0.6f, 2}, Case{&first, 19, false, 0.2f, 2},
+          Case{&first, 20, true, 0, 2}, Case{&first, 22, true, 0.4f, 2}, Case{&first, 25, true, 1, 2},
+          Case{&second, 25, false, 1, 2}, Case{&second, 27, false, 0.6f, 2}, Case{&second, 30, false, 0, 2},
+          Case{&second, 31, true, 0.2f, 2}, Case{&second, 33, true, 0.6f, 2},
+          Case{&second, 34, true, 0.8f, 2}, Case{&second, 35, true, 1, 2}, Case{&third, 35, false, 1, 3},
+          Case{&third, 36, false, 0.8f, 3}, Case{&third, 40, false, 0, 3}, Case{&third, 41, true, 0.2f, 3},
+          Case{&third, 44, true, 0.8f, 3}, Case{&third, 45, true, 1, 3}})
     {
         SCOPED_TRACE(testing::Message() << "star " << k.column->newStar << " t " << k.t);
-        const ColumnLook look = columnLook(*k.column, k.t, 2);
+        const ColumnLook look = columnLook(*k.column, k.t, k.newStars);
         EXPECT_EQ(look.met, k.met);
         EXPECT_NEAR(look.factor, k.factor, 1e-6);
     }
@@ -180,15 +191,68 @@ TEST(EndScreenRow, ButtonsStandAroundTheMiddleAndADownloadedLevelHasTwo)
     EXPECT_FLOAT_EQ(r.y, 0.2f * H);
 }
 
-TEST(EndScreenRecordPlate, ThePlateStaysInsideTheScreenAndWhereItFitsWhereItIsGiven)
+// The level-complete screen's fixed pieces at a window size, the bundle's
+// 300 x 120 point plate and a star bank of one digit (half its size wide).
+struct CompleteScreen
 {
-    // The bundle's plate, 300 x 120 points.
-    const float S169 = 720.0f / 768.0f;
-    EXPECT_FLOAT_EQ(recordPlateCentreX(1280, 720, 300 * S169, 120 * S169), 1280.0f / 2 + 720.0f / 2);
-    const float x = recordPlateCentreX(1024, 768, 300, 120);
-    EXPECT_LT(x, 1024.0f / 2 + 768.0f / 2);
-    // Its turned corners: the right-hand ones reach x + 145 + 16.
-    EXPECT_LE(x + 150 * std::cos(0.2618f) + 60 * std::sin(0.2618f), 1024.0f);
+    float W, H;
+    float S() const { return H / 768; }
+    float LH() const { return 0.06f * H; }
+    StarBankArea bank() const
+    {
+        return starBankArea(W, H, S(), LH(), 0.55f * H * 0.69f / 4, 0.5f * 1.25f * LH());
+    }
+    PlatePlace plate() const { return recordPlatePlace(W, H, S(), LH(), 300 * S(), 120 * S(), true, bank()); }
+};
+
+TEST(EndScreenRecordPlate, ThePlateKeepsInsideTheScreenAndClearOfTheStarsTheBankAndTheTitles)
+{
+    for (const CompleteScreen& c : {CompleteScreen{1280, 720}, CompleteScreen{1024, 768}})
+    {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.H);
+        const PlatePlace place = c.plate();
+        const TurnedRect plate = recordPlate(place, 300 * c.S(), 120 * c.S());
+        EXPECT_TRUE(inside(plate, Rect{0, c.H, c.W, c.H}));
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(overlaps(plate, objectiveStar(i, c.W, c.H, c.S()))) << "star " << i;
+        EXPECT_FALSE(overlaps(plate, c.bank().star));
+        EXPECT_FALSE(overlaps(plate, c.bank().count));
+        EXPECT_FALSE(overlaps(plate, Rect{c.W / 4, 0.98f * c.H, c.W / 2, 1.1f * c.LH()})) << "title";
+        EXPECT_FALSE(overlaps(plate, Rect{c.W / 2 - 0.26f * c.H, 0.93f * c.H, 0.52f * c.H, 2 * c.LH()}))
+            << "praise word";
+        EXPECT_GE(place.scale, 0.5f);
+    }
+    // Where it fits it stands where it is given, at its full size.
+    const PlatePlace wide = CompleteScreen{1280, 720}.plate();
+    EXPECT_FLOAT_EQ(wide.x, 1280.0f / 2 + 720.0f / 2);
+    EXPECT_FLOAT_EQ(wide.y, 0.8f * 720);
+    EXPECT_FLOAT_EQ(wide.scale, 1);
+    // At 4:3 the given place, moved in from the right edge, lies on the third star.
+    EXPECT_TRUE(overlaps(TurnedRect{1024 - 170, 0.8f * 768, 300, 120, 15}, objectiveStar(2, 1024, 768, 1)));
+    EXPECT_FALSE(overlaps(TurnedRect{1000, 576, 281.25f, 112.5f, 15}, objectiveStar(2, 1280, 720, 0.9375f)))
+        << "at 16:9 the given place is clear";
+}
+
+TEST(EndScreenGeometry, TurnedRectanglesMeetStarsAndRectanglesOnlyWhereTheyTouch)
+{
+    // 100 x 20 turned 90 degrees: it stands 20 wide and 100 high about (0, 0).
+    const TurnedRect upright{0, 0, 100, 20, 90};
+    // A star with a point straight down, just below it, and one turned so
+    // that the notch between two points faces it.
+    EXPECT_TRUE(overlaps(upright, StarShape{0, 69, 20, 8, 180}));
+    EXPECT_FALSE(overlaps(upright, StarShape{0, 71, 20, 8, 180}));
+    // Point up, its two lower points stand either side of the top: 16
+    // above it, well within the outer radius, it is still clear.
+    EXPECT_FALSE(overlaps(upright, StarShape{0, 66, 20, 8, 0}));
+    EXPECT_TRUE(overlaps(upright, StarShape{0, 63, 20, 8, 0}));
+    EXPECT_TRUE(overlaps(upright, Rect{9, 10, 5, 5}));
+    EXPECT_FALSE(overlaps(upright, Rect{11, 10, 5, 5}));
+    EXPECT_TRUE(inside(upright, Rect{-11, 51, 22, 102}));
+    EXPECT_FALSE(inside(upright, Rect{-11, 49, 22, 102}));
+    // Turned 45 degrees it is a diamond: the corner of its bounding box is clear.
+    const TurnedRect square{0, 0, 20, 20, 45};
+    EXPECT_FALSE(overlaps(square, Rect{9, 12, 5, 5}));
+    EXPECT_TRUE(overlaps(square, Rect{4, 6, 5, 5}));
 }
 
 } // namespace

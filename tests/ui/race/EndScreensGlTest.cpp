@@ -169,6 +169,30 @@ TEST_F(EndScreensGl, TheRecordPlateAndItsTimeShowForARecordOrATieOnly)
     }
 }
 
+TEST_F(EndScreensGl, TheFinishTimeAndItsDifferenceStayOnTheDarkStrip)
+{
+    GameData& g = game();
+    g.game_finished_timer = 40;
+    level_info info = g.getLevelInfo(1);
+    info.best_time[0][0] = 15000; // "FINISH TIME: 00:20.000 (+0:05.000)"
+    g.setLevelInfo(1, info);
+    drawScreen(drawLevelComplete);
+    // Text is the only thing this bright beside the strip, whose sides
+    // darken the grey frame.
+    const float H = uitest::kHeight, W = uitest::kWidth;
+    int outside = 0, onStrip = 0;
+    for (int y = int(0.36f * H - 1.15f * 0.06f * H); y < int(0.36f * H); ++y)
+        for (int x = 0; x < uitest::kWidth; ++x)
+        {
+            const uitest::Rgba p = at(x, y);
+            const bool text = std::max({p[0], p[1], p[2]}) > 200;
+            const bool beside = x < W / 2 - 0.4f * H || x >= W / 2 + 0.4f * H;
+            (beside ? outside : onStrip) += text;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(onStrip, 50) << "the line is drawn";
+}
+
 TEST_F(EndScreensGl, PauseScreenNamesTheCreatorAndADifferentEditorOfAUserLevel)
 {
     GameData& g = game();

@@ -90,12 +90,12 @@ class RaceScreensInput : public support::GameStateTest
     void press(double x, double y)
     {
         ScreenInput in = input(x, y);
-        g.game_state == 6 ? pausePress(in) : racePress(in);
+        g.game_state == 6 ? handlePauseTouch(in, TouchPhase::Press) : racePress(in);
     }
     void release(double x, double y)
     {
         ScreenInput in = input(x, y);
-        g.game_state == 6 ? pauseRelease(in) : raceRelease(in);
+        g.game_state == 6 ? handlePauseTouch(in, TouchPhase::Release) : raceRelease(in);
     }
     void click(double x, double y = kRowY)
     {
@@ -223,6 +223,48 @@ TEST_F(RaceScreensInput, PadButtonsHeldIntoTheScreenDoNothingWhenTheyComeUp)
     holdPad(0);
     EXPECT_TRUE(g.fade_in);
     EXPECT_EQ(g.actual_luid, 2);
+}
+
+TEST_F(RaceScreensInput, OnTheFinishedScreenBClicksAndYPlaysAgainSilently)
+{
+    finishedFor(30);
+    holdPad(kY);
+    EXPECT_EQ(heard(sfx::kButtonUp) + heard(sfx::kButtonDown), 0) << "Y's press is silent";
+    tick();
+    holdPad(0);
+    EXPECT_FALSE(g.isFinished) << "Y's release plays the level again";
+    EXPECT_EQ(heard(sfx::kButtonDown), 1) << "with the release click";
+
+    finishedFor(30);
+    holdPad(kB);
+    EXPECT_EQ(heard(sfx::kButtonUp), 1) << "B gives the play-again button's press click";
+    tick();
+    holdPad(0);
+    EXPECT_TRUE(g.isFinished) << "B's release does not play again";
+}
+
+TEST_F(RaceScreensInput, ThePauseScreenResumesOnlyFromThePauseButtonsSquareInTheCorner)
+{
+    // 1280 x 720 with the bundle's 96-point corner buttons: the square is
+    // 90 pixels, from x 1190 and from y 630 up.
+    entries[sprites::slot("button_pause.tga")].width = 96;
+    entries[sprites::slot("button_pause.tga")].height = 96;
+    entries[sprites::slot("button_resume.tga")].width = 96;
+    entries[sprites::slot("button_resume.tga")].height = 96;
+    struct Case
+    {
+        double x, y;
+        bool resumes;
+    };
+    for (const Case& c :
+         {Case{1195, 625, false}, Case{1185, 700, false}, Case{1195, 635, true}, Case{1275, 715, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        g.game_state = 6;
+        ScreenInput in{g, ctx, pad, 1280, 720, 720.0f / 768.0f, c.x, c.y};
+        handlePauseTouch(in, TouchPhase::Press);
+        EXPECT_EQ(g.game_state == 5, c.resumes);
+    }
 }
 
 TEST_F(RaceScreensInput, BOnThePauseScreenRestartsOnlyAfterAPressThere)
