@@ -4,6 +4,8 @@
 //   zandrel [zandrel://LEVELCODE]
 //
 // A level link given at launch opens that level once the game has started.
+// A start on a data folder that a running game holds hands the link (or
+// nothing) to that game, which comes to the front, and ends.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -81,26 +83,46 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // One game per data folder: a link goes to the one already running, which
-    // reads it between frames (a level loading holds it for some seconds).
-    const std::string socketPath = linkSocketPath(sys::dataFolders().documents);
-    if (!line.link.empty())
-    {
-        const ForwardResult forwarded = forwardLink(socketPath, line.link, 15000);
-        if (forwarded == ForwardResult::Delivered)
-            return 0;
-        if (forwarded == ForwardResult::Failed)
-        {
-            std::fprintf(stderr, "zandrel: the running game did not take the link\n");
-            return 1;
-        }
-    }
-
     const std::string problem = displayProblem();
     if (!problem.empty())
     {
         std::fprintf(stderr, "zandrel: %s\n", problem.c_str());
         return 1;
+    }
+
+    // One game per data folder, locked before anything in it is read or
+    // written: a later start hands its link (if any) to the game already
+    // running there, which reads it between frames (a level loading holds it
+    // for some seconds) and comes to the front.
+    const sys::DataFolders folders = sys::dataFolders();
+    sys::FolderLock lock(folders.documents);
+    if (lock.state() == sys::FolderLock::State::Busy)
+    {
+        switch (handOverToRunningGame(lock, line.link, 15000, 5000))
+        {
+        case HandOverResult::Delivered:
+            std::fprintf(stderr, "zandrel: a game is already running on %s; %s\n", folders.documents.c_str(),
+                         line.link.empty() ? "it comes to the front" : "the link went to it");
+            return 0;
+        case HandOverResult::NoAnswer:
+            std::fprintf(stderr, "zandrel: a game is already running on %s and does not answer\n",
+                         folders.documents.c_str());
+            return 1;
+        case HandOverResult::LockFreed:
+            break; // that game has ended meanwhile
+        }
+    }
+    else if (lock.state() == sys::FolderLock::State::Unavailable)
+    {
+        std::fprintf(stderr,
+                     "zandrel: the data folder %s cannot be locked; a second game on it is not noticed\n",
+                     folders.documents.c_str());
+    }
+    LinkListener links;
+    if (lock.state() == sys::FolderLock::State::Held)
+    {
+        const std::string socketPath = linkSocketPath(folders);
+        lock.setNote(!socketPath.empty() && links.listen(socketPath) ? socketPath : std::string());
     }
 
     // The crash reporter first, then the game state and the device flags.
@@ -169,12 +191,9 @@ int main(int argc, char** argv)
         userLevelsHooks().sendShareTweet = sendLevelShareTweet;
         FeaturedLevel featured(online);
         MenuServices menuServices(&featured);
-        LinkListener links;
-        if (!socketPath.empty() && !links.listen(socketPath))
-            std::fprintf(stderr, "zandrel: another game uses this data folder; links go to it\n");
 
         // Between frames (and while the loop waits): the online results and
-        // the links handed over by later starts.
+        // what later starts on this data folder handed over.
         auto betweenFrames = [&]
         {
             http.deliver();
@@ -182,11 +201,16 @@ int main(int argc, char** argv)
             links.poll(arrived);
             for (const std::string& link : arrived)
             {
+                xt::logPrintf("A later start on this data folder brings the game to the front\n");
+                window->raise();
+                if (link.empty())
+                    continue;
+                if (const std::string refused = linkRefusalLine(link); !refused.empty())
+                    xt::logPrintf("%s", refused.c_str());
                 if (renderer->startupComplete() && EngineContext::instance())
                     handleOpenURL(g, *EngineContext::instance(), link);
                 else
                     rememberLaunchLink(g, link);
-                window->raise();
             }
         };
 

@@ -1,7 +1,13 @@
 #include "sys/DataFolders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include <filesystem>
 
@@ -80,6 +86,100 @@ DataFolders dataFolders()
     f.cache = kept(xdgFolder("XDG_CACHE_HOME", ".cache/", ""));
     f.settings = kept(xdgFolder("XDG_CONFIG_HOME", ".config/", ""));
     return f;
+}
+
+namespace
+{
+bool lockNow(int fd)
+{
+    int r;
+    do
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+} // namespace
+
+FolderLock::FolderLock(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // Close-on-exec: a program the game starts (the mail program, say) must
+    // not keep the lock once the game has ended.
+    const std::string path = folder + (folder.back() == '/' ? "" : "/") + "zandrel.lock";
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_fd < 0)
+        return;
+    m_state = lockNow(m_fd) ? State::Held : State::Busy;
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_state(std::exchange(other.m_state, State::Unavailable))
+{
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_state = std::exchange(other.m_state, State::Unavailable);
+    }
+    return *this;
+}
+
+bool FolderLock::retry()
+{
+    if (m_state == State::Busy && lockNow(m_fd))
+        m_state = State::Held;
+    return m_state == State::Held;
+}
+
+bool FolderLock::setNote(std::string_view text)
+{
+    // Written in place: the lock belongs to this file, so it cannot be
+    // replaced by a renamed copy as the game's other files are.
+    if (m_state != State::Held || ::ftruncate(m_fd, 0) != 0)
+        return false;
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t n = ::pwrite(m_fd, text.data() + done, text.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::string FolderLock::note() const
+{
+    std::string text;
+    if (m_fd < 0)
+        return text;
+    char buffer[512];
+    for (;;)
+    {
+        const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, off_t(text.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || text.size() > 4096)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    return text;
 }
 
 } // namespace sys

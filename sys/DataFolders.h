@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace sys
 {
@@ -33,5 +34,42 @@ DataFolders dataFolders();
 // The bundle of an executable: "myResources/" beside it, or, when there is
 // none, the one a folder up, where a build tree keeps it beside "app/".
 std::string bundleOfExecutable(const std::string& executable);
+
+// One game per documents folder: an advisory lock (flock) on "zandrel.lock"
+// in the folder, held for as long as this object lives. The system lets go of
+// it when the process ends, however it ends, so a killed game never leaves
+// the folder locked. The file's text tells a later start where the game that
+// holds the lock listens.
+class FolderLock
+{
+  public:
+    enum class State
+    {
+        Held,       // this process holds the lock
+        Busy,       // another process holds it
+        Unavailable // the folder or its lock file cannot be made
+    };
+
+    FolderLock() = default;
+    // Makes the folder when it is missing and tries the lock once.
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State state() const { return m_state; }
+    // While busy: tries once more (the other game may have ended).
+    bool retry();
+    // While held: the lock file's text becomes text.
+    bool setNote(std::string_view text);
+    // The lock file's text as it stands (what the holder wrote there).
+    std::string note() const;
+
+  private:
+    int m_fd = -1;
+    State m_state = State::Unavailable;
+};
 
 } // namespace sys

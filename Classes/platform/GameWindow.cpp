@@ -37,6 +37,29 @@ SurfaceSize surfaceSize(int32_t drawableWidth, int32_t drawableHeight, int32_t w
     return s;
 }
 
+SDL_Rect fitWindow(int32_t width, int32_t height, const SDL_Rect& usable, const WindowFrame& frame)
+{
+    const int64_t roomW = std::max<int64_t>(1, int64_t(usable.w) - frame.left - frame.right);
+    const int64_t roomH = std::max<int64_t>(1, int64_t(usable.h) - frame.top - frame.bottom);
+    int64_t w = std::max(1, width), h = std::max(1, height);
+    if (w > roomW || h > roomH)
+    {
+        // The tighter side sets the scale.
+        if (roomW * h <= roomH * w)
+        {
+            h = std::max<int64_t>(1, h * roomW / w);
+            w = roomW;
+        }
+        else
+        {
+            w = std::max<int64_t>(1, w * roomH / h);
+            h = roomH;
+        }
+    }
+    return SDL_Rect{int32_t(usable.x + frame.left + (roomW - w) / 2),
+                    int32_t(usable.y + frame.top + (roomH - h) / 2), int32_t(w), int32_t(h)};
+}
+
 WindowMeasure realWindowMeasure(const WindowMeasure& reported, int32_t surfaceWidth, int32_t surfaceHeight)
 {
     if (surfaceWidth <= 0 || surfaceHeight <= 0 ||
@@ -104,6 +127,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     std::unique_ptr<GameWindow> w(new GameWindow());
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int32_t width = settings.width, height = settings.height;
+    // A window bigger than the desktop would hang off the screen, under its
+    // panels: it shrinks to what the desktop leaves free.
+    SDL_Rect usable{};
+    const bool fitted =
+        !settings.fullScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
     if (settings.fullScreen)
     {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -116,11 +144,13 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
             height = desktop.h;
         }
     }
+    const SDL_Rect place =
+        fitted ? fitWindow(width, height, usable, {})
+               : SDL_Rect{int32_t(SDL_WINDOWPOS_CENTERED), int32_t(SDL_WINDOWPOS_CENTERED), width, height};
     for (const bool multisample : {settings.multisample, false})
     {
         setContextAttributes(multisample);
-        w->window =
-            SDL_CreateWindow("Zandrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        w->window = SDL_CreateWindow("Zandrel", place.x, place.y, place.w, place.h, flags);
         if (w->window)
             w->context = SDL_GL_CreateContext(w->window);
         if (w->context)
@@ -137,6 +167,17 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
             return nullptr;
     }
     error->clear();
+    // Once shown, the window manager's frame is known: the window and its
+    // frame together must fit.
+    WindowFrame frame;
+    if (fitted &&
+        SDL_GetWindowBordersSize(w->window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+        (frame.top | frame.left | frame.bottom | frame.right) != 0)
+    {
+        const SDL_Rect framed = fitWindow(width, height, usable, frame);
+        SDL_SetWindowSize(w->window, framed.w, framed.h);
+        SDL_SetWindowPosition(w->window, framed.x, framed.y);
+    }
     // The loop keeps its own tick; waiting on the screen's refresh too would
     // only add to it.
     SDL_GL_SetSwapInterval(0);
@@ -157,6 +198,13 @@ GameWindow::~GameWindow()
 
 void GameWindow::raise() const
 {
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    if (flags & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(window);
+    // Without a window manager nothing reports the window mapped again, so
+    // SDL would still count it hidden and the game would not go on.
+    if (flags & SDL_WINDOW_HIDDEN)
+        SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
 }
 

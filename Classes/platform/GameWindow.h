@@ -21,6 +21,8 @@ std::string displayProblem();
 
 struct WindowSettings
 {
+    // The first window's size; on a smaller desktop it shrinks to fit, in the
+    // same shape.
     int32_t width = 1280;
     int32_t height = 720;
     bool fullScreen = false;
@@ -42,6 +44,19 @@ struct SurfaceSize
 };
 SurfaceSize surfaceSize(int32_t drawableWidth, int32_t drawableHeight, int32_t windowWidth,
                         int32_t windowHeight);
+
+// Where the first window goes: the size asked for, made smaller in the same
+// shape until the window with its frame fits in the desktop's usable area
+// (the screen less its panels), and centred there. The place is the inside
+// of the frame, as SDL places windows.
+struct WindowFrame
+{
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+};
+SDL_Rect fitWindow(int32_t width, int32_t height, const SDL_Rect& usable, const WindowFrame& frame);
 
 // What the window system says of the window (its GL drawable in pixels and
 // the window in points) and, where known, the size of the surface the
@@ -83,7 +98,8 @@ class GameWindow
     void resize(OpenGLRenderer& renderer, GameData& g, SdlInput& input) const;
     // False when the window system could not show the picture.
     bool present() const;
-    // Brings the window to the front, as a link handed over from elsewhere asks.
+    // Brings the window to the front, restored when it was minimised, as a
+    // later start on the same data folder asks.
     void raise() const;
     int32_t drawableWidth() const { return measure().drawableWidth; }
     int32_t drawableHeight() const { return measure().drawableHeight; }

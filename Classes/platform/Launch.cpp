@@ -15,6 +15,24 @@
 namespace
 {
 
+// Outside text fit for one log line: control characters become '?' and a
+// long text is cut.
+std::string printable(std::string_view text)
+{
+    constexpr size_t kLongest = 80;
+    std::string out;
+    for (const char c : text.substr(0, kLongest))
+        out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+    if (text.size() > kLongest)
+        out += "...";
+    return out;
+}
+
+bool isCodeCharacter(char c)
+{
+    return levelCodeAlphabet.find(c) != std::string_view::npos;
+}
+
 std::string machineIdentifier()
 {
     utsname names{};
@@ -57,9 +75,30 @@ std::string linkHost(std::string_view url)
 std::string levelLinkCode(std::string_view url)
 {
     std::string host = linkHost(url);
-    const bool allCode = std::all_of(
-        host.begin(), host.end(), [](char c) { return levelCodeAlphabet.find(c) != std::string_view::npos; });
-    return host.size() >= 4 && allCode ? host : std::string();
+    return linkRefusal(url).empty() ? host : std::string();
+}
+
+std::string linkRefusal(std::string_view url)
+{
+    if (url.find("://") == std::string_view::npos)
+        return "it is not a link (no \"://\")";
+    const std::string host = linkHost(url);
+    if (host.empty())
+        return "it names no level code";
+    if (!std::all_of(host.begin(), host.end(), isCodeCharacter))
+        return "its level code \"" + printable(host) +
+               "\" holds a character no level code has (codes use a-z without l, and 2-9)";
+    if (host.size() < 4)
+        return "its level code \"" + host + "\" is shorter than 4 characters";
+    return {};
+}
+
+std::string linkRefusalLine(std::string_view url)
+{
+    const std::string why = linkRefusal(url);
+    if (why.empty())
+        return why;
+    return "[WARN] The level link \"" + printable(url) + "\" is not opened: " + why + "\n";
 }
 
 bool settingIsOn(std::string_view value)
@@ -96,6 +135,10 @@ DeviceClass didFinishLaunching(GameData& g, const LaunchOptions& options)
     g.run_online_code.clear();
 
     // The link is only remembered here; the second start-up frame opens it.
+    // One that is no level link starts the game as it would start without.
+    if (!options.url.empty())
+        if (const std::string refused = linkRefusalLine(options.url); !refused.empty())
+            xt::logPrintf("%s", refused.c_str());
     const std::string host = levelLinkCode(options.url);
     if (!host.empty())
     {

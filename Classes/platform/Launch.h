@@ -37,6 +37,11 @@ std::string linkHost(std::string_view url);
 // The level code a link carries: its host when that has 4 or more
 // characters, every one of them a code character; else empty.
 std::string levelLinkCode(std::string_view url);
+// Why a link carries no level code, in a few words; empty when it carries one.
+std::string linkRefusal(std::string_view url);
+// The log line for a link refused at launch or handed over by a later start:
+// the link and the reason, on one line; empty when the link is a level link.
+std::string linkRefusalLine(std::string_view url);
 
 // The machine identifier, and the class a "device_class" setting chooses.
 LaunchOptions launchOptions(std::string url);
@@ -44,7 +49,8 @@ LaunchOptions launchOptions(std::string url);
 // Whether a setting's text means on ("1", "true", "yes", "on", any case).
 bool settingIsOn(std::string_view value);
 
-// The launch's steps on the game state: the start-up and link fields, the
+// The launch's steps on the game state: the start-up and link fields (a link
+// that is not a level link is logged and left, as if none was given), the
 // device class (printed as "Detected device = %s") with the flags it sets,
 // the landscape-right interface and no leaderboard service. Returns the class.
 DeviceClass didFinishLaunching(GameData& g, const LaunchOptions& options);

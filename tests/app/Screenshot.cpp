@@ -35,6 +35,7 @@ enum XwdField
 
 constexpr uint32_t kZPixmap = 2;
 constexpr uint32_t kTrueColor = 4;
+constexpr uint32_t kDirectColor = 5;
 constexpr uint32_t kLsbFirst = 0;
 constexpr size_t kColourSize = 12;
 constexpr int32_t kBlock = 40;
@@ -66,26 +67,31 @@ Picture parseXwd(const std::string& bytes)
     uint32_t h[kFieldCount];
     for (int i = 0; i < kFieldCount; ++i)
         h[i] = bigEndian(data + 4 * i);
-    if (h[kFileVersion] != 7 || h[kPixmapFormat] != kZPixmap || h[kVisualClass] != kTrueColor ||
-        h[kBitsPerPixel] != 32 || h[kHeaderSize] < kFieldCount * 4)
-        throw std::runtime_error("xwd: not a 32-bit true-colour picture");
+    // A screen that also shows a window of another visual (the game's GL
+    // window when it does not cover the screen) comes as 24-bit direct colour,
+    // whose default colour map is the identity.
+    const size_t bytesPerPixel = h[kBitsPerPixel] / 8;
+    if (h[kFileVersion] != 7 || h[kPixmapFormat] != kZPixmap ||
+        (h[kVisualClass] != kTrueColor && h[kVisualClass] != kDirectColor) ||
+        (h[kBitsPerPixel] != 32 && h[kBitsPerPixel] != 24) || h[kHeaderSize] < kFieldCount * 4)
+        throw std::runtime_error("xwd: not a 24- or 32-bit true- or direct-colour picture");
     Picture p;
     p.width = int32_t(h[kPixmapWidth]);
     p.height = int32_t(h[kPixmapHeight]);
     const size_t line = h[kBytesPerLine];
     const size_t start = size_t(h[kHeaderSize]) + size_t(h[kColourCount]) * kColourSize;
-    if (p.width <= 0 || p.height <= 0 || line < size_t(p.width) * 4 ||
+    if (p.width <= 0 || p.height <= 0 || line < size_t(p.width) * bytesPerPixel ||
         bytes.size() < start + line * size_t(p.height))
         throw std::runtime_error("xwd: picture data cut short");
     p.rgb.resize(size_t(p.width) * size_t(p.height));
     for (int32_t y = 0; y < p.height; ++y)
         for (int32_t x = 0; x < p.width; ++x)
         {
-            const unsigned char* q = data + start + size_t(y) * line + size_t(x) * 4;
-            const uint32_t pixel =
-                h[kByteOrder] == kLsbFirst
-                    ? uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24
-                    : bigEndian(q);
+            const unsigned char* q = data + start + size_t(y) * line + size_t(x) * bytesPerPixel;
+            uint32_t pixel = 0;
+            for (size_t b = 0; b < bytesPerPixel; ++b)
+                pixel |= h[kByteOrder] == kLsbFirst ? uint32_t(q[b]) << (8 * b)
+                                                    : uint32_t(q[b]) << (8 * (bytesPerPixel - 1 - b));
             p.rgb[size_t(y) * size_t(p.width) + size_t(x)] = channel(pixel, h[kRedMask]) << 16 |
                                                              channel(pixel, h[kGreenMask]) << 8 |
                                                              channel(pixel, h[kBlueMask]);

@@ -1,7 +1,7 @@
 #pragma once
-// A picture of an X screen as xwd(1) writes it (32-bit true-colour ZPixmap,
-// which Xvfb gives at depth 24), and the two measures the windowed test asks
-// of it.
+// A picture of an X screen as xwd(1) writes it (a 32-bit true-colour ZPixmap,
+// which Xvfb gives at depth 24, or 24-bit direct colour while a window of
+// another visual shows), and the two measures the windowed test asks of it.
 
 #include <cstdint>
 #include <string>

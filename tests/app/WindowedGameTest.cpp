@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "app/ChildProcess.h"
@@ -65,10 +67,10 @@ class WindowedGame : public ::testing::Test
     {
         // Xvfb picks a free display itself and names it on descriptor 3, so
         // parallel runs never meet.
-        xvfb = std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen",
-                                                                       "0", "1280x720x24", "-nolisten", "tcp",
-                                                                       "-noreset"},
-                                              e2e::currentEnvironment(), roots.cache() + "xvfb.log", true);
+        xvfb =
+            std::make_unique<ChildProcess>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                                    screen, "-nolisten", "tcp", "-noreset"},
+                                           e2e::currentEnvironment(), roots.cache() + "xvfb.log", true);
         const std::optional<std::string> display = xvfb->readLine(20s);
         ASSERT_TRUE(display && !display->empty())
             << "Xvfb did not start:\n"
@@ -96,10 +98,51 @@ class WindowedGame : public ::testing::Test
 
     std::string log() const { return support::TempDataRoots::readFile(logPath); }
 
+    // What an X program prints, or nothing when it fails.
+    std::optional<std::string> x11Output(const std::vector<std::string>& argv)
+    {
+        const std::string path = roots.cache() + "x11.out";
+        ChildProcess child(argv, env, path);
+        const std::optional<int> status = child.wait(10s);
+        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+            return std::nullopt;
+        return support::TempDataRoots::readFile(path);
+    }
+
+    // The game's window: its id and what xwininfo says of it.
+    std::string gameWindow()
+    {
+        const std::optional<std::string> found = x11Output({"xdotool", "search", "--name", "^Zandrel$"});
+        return found ? found->substr(0, found->find('\n')) : std::string();
+    }
+    std::string windowInfo(const std::string& id, const std::string& field)
+    {
+        const std::optional<std::string> info = x11Output({"xwininfo", "-id", id});
+        if (!info)
+            return {};
+        const size_t at = info->find(field + ":");
+        if (at == std::string::npos)
+            return {};
+        const size_t start = info->find_first_not_of(' ', at + field.size() + 1);
+        return info->substr(start, info->find('\n', start) - start);
+    }
+
     bool x11(const std::vector<std::string>& argv)
     {
         const std::optional<int> status = e2e::runProgram(argv, env, 10s);
         return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+
+    // The preferences of a player past the first run: the game opens on the
+    // title screen.
+    static void usedDataFolder()
+    {
+        GameData::resetForTests();
+        GameData& g = GameData::instance();
+        init_user_prefs(g);
+        g.first_time_run = false;
+        saveUserPrefs(g);
+        GameData::resetForTests();
     }
 
     Picture screenshot()
@@ -111,6 +154,7 @@ class WindowedGame : public ::testing::Test
     }
 
     support::TempDataRoots roots; // fresh documents, settings and cache
+    std::string screen = "1280x720x24";
     std::unique_ptr<ChildProcess> xvfb;
     std::unique_ptr<ChildProcess> game;
     Environment env;
@@ -196,12 +240,7 @@ TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
 // (a click held as a player's would be) opens the Easy level list.
 TEST_F(WindowedGame, AUsedDataFolderStartsOnTheTitleScreenWhoseEasyTabOpensTheLevelList)
 {
-    GameData::resetForTests();
-    GameData& g = GameData::instance();
-    init_user_prefs(g);
-    g.first_time_run = false;
-    saveUserPrefs(g);
-    GameData::resetForTests();
+    usedDataFolder();
     ASSERT_FALSE(support::TempDataRoots::readFile(roots.documents() + "user_prefs.dat").empty());
 
     game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
@@ -291,6 +330,168 @@ TEST_F(WindowedGame, StartsTheFirstLevelFromTheLevelSelect)
     ASSERT_TRUE(
         x11({"xdotool", "mousemove", "137", "320", "mousedown", "1", "sleep", "0.2", "mouseup", "1"}));
     EXPECT_TRUE(pollUntil(30s, [&] { return log().find("Levels/easy_01.dat") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+}
+
+// Every file of a folder and its bytes.
+std::map<std::string, std::string> folderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = support::TempDataRoots::readFile(entry.path().string());
+    return files;
+}
+
+bool holdsSocket(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind("zandrel-", 0) == 0 && entry.path().extension() == ".sock")
+            return true;
+    return false;
+}
+
+// A second start without a link on the folder of a running game runs no
+// second game: it ends at once with one line, writes nothing of its own over
+// the first game's saves, and the running game comes to the front, restored
+// when it was minimised. The same with and without a runtime folder.
+TEST_F(WindowedGame, ALaterStartOnTheSameDataFolderBringsTheRunningGameForward)
+{
+    usedDataFolder();
+    const std::string runtime = roots.cache() + "run/";
+    std::filesystem::create_directories(runtime);
+    for (const std::string& runtimeDir : {std::string(), runtime})
+    {
+        SCOPED_TRACE(runtimeDir.empty() ? "without XDG_RUNTIME_DIR" : "with XDG_RUNTIME_DIR");
+        env["XDG_RUNTIME_DIR"] = runtimeDir; // empty: unset
+        game =
+            std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+        ASSERT_TRUE(pollUntil(
+            60s, [&] { return !game->running() || log().find("Prefs saved.") != std::string::npos; }))
+            << log();
+        ASSERT_TRUE(pollUntil(30s, [&] { return e2e::shareNotOfColour(screenshot(), kClearColour) > 0.5; }))
+            << log();
+        EXPECT_TRUE(holdsSocket(runtimeDir.empty() ? roots.cache() + "zandrel/" : runtimeDir));
+        const std::map<std::string, std::string> saves = folderContents(roots.documents());
+
+        const std::string secondLog = roots.cache() + "second.log";
+        ChildProcess second({ZANDREL_GAME_EXECUTABLE}, env, secondLog);
+        const std::optional<int> status = second.wait(20s);
+        const std::string said = support::TempDataRoots::readFile(secondLog);
+        ASSERT_TRUE(status) << "a second game runs\n" << said;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("already running"), std::string::npos) << said;
+        EXPECT_TRUE(folderContents(roots.documents()) == saves) << "the second start wrote into the saves";
+        EXPECT_TRUE(pollUntil(
+            10s, [&] { return log().find("A later start on this data folder brings") != std::string::npos; }))
+            << log();
+
+        // Minimised (no window manager here: taken off the screen), it comes
+        // back and draws again.
+        const std::string window = gameWindow();
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(x11({"xdotool", "windowunmap", window}));
+        ASSERT_TRUE(pollUntil(10s, [&] { return windowInfo(window, "Map State") == "IsUnMapped"; }));
+        std::this_thread::sleep_for(1s); // the game takes in that it is hidden
+        const std::optional<int> third = e2e::runProgram({ZANDREL_GAME_EXECUTABLE}, env, 20s);
+        EXPECT_TRUE(third && WIFEXITED(*third) && WEXITSTATUS(*third) == 0);
+        EXPECT_TRUE(pollUntil(10s, [&] { return windowInfo(window, "Map State") == "IsViewable"; }));
+        Picture before = screenshot();
+        EXPECT_TRUE(pollUntil(10s,
+                              [&]
+                              {
+                                  Picture next = screenshot();
+                                  return e2e::shareNotOfColour(next, kClearColour) > 0.5 &&
+                                         e2e::blockDifference(before, next) > 0.0;
+                              }))
+            << "the restored game does not draw\n"
+            << log();
+
+        ASSERT_TRUE(game->running()) << log();
+        game->signal(SIGTERM);
+        const std::optional<int> ended = game->wait(20s);
+        ASSERT_TRUE(ended) << log();
+        EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << describe(*ended) << "\n" << log();
+        game.reset();
+    }
+}
+
+// A game killed outright leaves its lock and socket behind; the next start
+// runs anyway, and takes later starts' links itself. Started with a link
+// that is no level link, it says why in one line and opens no level.
+TEST_F(WindowedGame, AKilledGameNeverBlocksTheNextStart)
+{
+    usedDataFolder();
+    env["XDG_RUNTIME_DIR"] = ""; // the socket in the cache folder
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+    ASSERT_TRUE(
+        pollUntil(60s, [&] { return !game->running() || log().find("Prefs saved.") != std::string::npos; }))
+        << log();
+    game->signal(SIGKILL);
+    ASSERT_TRUE(game->wait(10s));
+    ASSERT_TRUE(holdsSocket(roots.cache() + "zandrel/")) << "the killed game's socket stays";
+
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE, "zandrel://ab"},
+                                          env, logPath);
+    ASSERT_TRUE(
+        pollUntil(60s, [&] { return !game->running() || log().find("$ Done.") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+    const std::string started = log();
+    const size_t refused = started.find("[WARN] The level link \"zandrel://ab\" is not opened");
+    ASSERT_NE(refused, std::string::npos) << started;
+    EXPECT_EQ(started.find("is not opened", started.find("is not opened") + 1), std::string::npos)
+        << "one line";
+    EXPECT_EQ(started.find("Levels/"), std::string::npos) << "no level opens";
+
+    const std::optional<int> later = e2e::runProgram({ZANDREL_GAME_EXECUTABLE}, env, 20s);
+    EXPECT_TRUE(later && WIFEXITED(*later) && WEXITSTATUS(*later) == 0);
+    EXPECT_TRUE(pollUntil(
+        10s, [&] { return log().find("A later start on this data folder brings") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+}
+
+// On a screen smaller than the window the game asks for, less the desktop's
+// panels, the window fits whole in what is left, in the game's shape.
+class SmallScreenGame : public WindowedGame
+{
+  protected:
+    SmallScreenGame() { screen = "1024x768x24"; }
+};
+
+TEST_F(SmallScreenGame, TheWindowFitsTheScreenLessItsPanels)
+{
+    // A 40-pixel panel along the bottom, as a desktop announces it.
+    ASSERT_TRUE(
+        x11({"xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0,0,1024,728"}));
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+    ASSERT_TRUE(pollUntil(
+        60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
+        << log();
+    const std::string window = gameWindow();
+    ASSERT_FALSE(window.empty());
+    const int x = std::stoi(windowInfo(window, "Absolute upper-left X"));
+    const int y = std::stoi(windowInfo(window, "Absolute upper-left Y"));
+    const int width = std::stoi(windowInfo(window, "Width"));
+    const int height = std::stoi(windowInfo(window, "Height"));
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + width, 1024);
+    EXPECT_LE(y + height, 728);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 576);
+
+    // The picture fills the window (the clear colour lies only around it).
+    ASSERT_TRUE(pollUntil(30s,
+                          [&]
+                          {
+                              const double drawn = e2e::shareNotOfColour(screenshot(), kClearColour);
+                              return drawn > 0.9 * 576.0 / 768.0;
+                          }))
         << log();
     ASSERT_TRUE(game->running()) << log();
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -94,6 +95,42 @@ TEST(SurfaceSizeTest, TouchSpaceKeepsAWholeNumberOfPixelsToThePoint)
         // The hit tests scale touches by this very ratio.
         EXPECT_EQ(s.screenWidth / s.touchWidth, c.ratio);
         EXPECT_EQ(s.screenHeight / s.touchHeight, c.ratio);
+    }
+}
+
+// The first window fits what the desktop leaves free, frame included, in the
+// shape asked for, centred there; one that fits keeps its size.
+TEST(FitWindowTest, TheFirstWindowShrinksInItsShapeToTheUsableArea)
+{
+    struct Case
+    {
+        SDL_Rect usable;
+        WindowFrame frame;
+        SDL_Rect expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, {}, {320, 180, 1280, 720}},          // room to spare
+        {{0, 0, 1280, 720}, {}, {0, 0, 1280, 720}},               // just fits
+        {{0, 0, 1024, 768}, {}, {0, 96, 1024, 576}},              // a 4:3 screen: the width decides
+        {{0, 0, 1024, 728}, {}, {0, 76, 1024, 576}},              // less a 40-pixel panel
+        {{0, 28, 1366, 740}, {30, 2, 2, 2}, {54, 58, 1258, 708}}, // a top panel and a title bar
+        {{1920, 0, 1280, 600}, {}, {2027, 0, 1066, 600}},         // the height decides; second screen
+        {{0, 0, 20, 10}, {8, 8, 8, 8}, {9, 8, 1, 1}},             // absurdly small: still a window
+    };
+    for (const Case& c : cases)
+    {
+        const SDL_Rect got = fitWindow(1280, 720, c.usable, c.frame);
+        EXPECT_EQ((std::array{got.x, got.y, got.w, got.h}),
+                  (std::array{c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
+            << c.usable.x << "," << c.usable.y << " " << c.usable.w << "x" << c.usable.h;
+        // Whole inside the usable area, frame and all.
+        EXPECT_GE(got.x - c.frame.left, c.usable.x);
+        EXPECT_GE(got.y - c.frame.top, c.usable.y);
+        if (c.usable.w > 20)
+        {
+            EXPECT_LE(got.x + got.w + c.frame.right, c.usable.x + c.usable.w);
+            EXPECT_LE(got.y + got.h + c.frame.bottom, c.usable.y + c.usable.h);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Launch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -142,6 +143,47 @@ TEST_F(LaunchTest, ALinkOfFourOrMoreCharactersIsRememberedLowerCased)
         EXPECT_EQ(g.run_online_code, c.code) << c.url;
     }
     EXPECT_EQ(linkHost("zandrel://me@WXYZ:80/p"), "wxyz");
+}
+
+// A link that carries no level code starts the game as a start without one,
+// and the log says in one line which link was refused and why.
+TEST_F(LaunchTest, ALinkThatIsNoLevelLinkIsLoggedInOneLineThatSaysWhy)
+{
+    struct Case
+    {
+        std::string url;
+        const char* why; // empty: opened, nothing logged
+    };
+    const Case cases[] = {
+        {"zandrel://ABCD", ""},
+        {"zandrel://ab", "its level code \"ab\" is shorter than 4 characters"},
+        {"zandrel://", "it names no level code"},
+        {"zandrel:///abcd", "it names no level code"},
+        {"zandrel://abcl", "its level code \"abcl\" holds a character no level code has"},
+        {"zandrel://ab\ncd", "its level code \"ab?cd\" holds a character no level code has"},
+        {"zandrel://" + std::string(200, 'a') + "!", "holds a character no level code has"},
+    };
+    for (const Case& c : cases)
+    {
+        LaunchOptions o;
+        o.url = c.url;
+        GameData& g = launch(o);
+        const std::string logged = printed.substr(0, printed.find("Detected device"));
+        EXPECT_EQ(g.run_online, !*c.why) << c.url;
+        if (!*c.why)
+        {
+            EXPECT_EQ(logged, "") << c.url;
+            continue;
+        }
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_EQ(logged.rfind("[WARN] The level link \"", 0), 0u) << logged;
+        EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
+        EXPECT_LT(logged.size(), 300u) << "a long link is cut";
+        EXPECT_EQ(g.run_online_id, -1);
+        EXPECT_EQ(g.run_online_code, "");
+    }
+    EXPECT_EQ(linkRefusalLine("zandrel://b2k9"), "");
+    EXPECT_NE(linkRefusal("abcd"), "");
 }
 
 TEST(CommandLineTest, NothingOrOneLevelLink)

@@ -11,7 +11,12 @@
 #include <optional>
 #include <string>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -141,6 +146,71 @@ TEST(DataFolders, AGameInItsBuildTreeFindsTheTreesBundle)
         EXPECT_EQ(fs::weakly_canonical(found), fs::weakly_canonical(root / c.bundle)) << c.executable;
         EXPECT_EQ(found.back(), '/');
     }
+    fs::remove_all(root);
+}
+
+// One game per documents folder: a second lock on a held folder is busy and
+// reads what the holder noted; the lock comes free when its holder goes,
+// closed, killed or not, and a program the holder started never keeps it.
+TEST(FolderLock, OneHolderPerFolderFreedWhenTheHolderEndsHoweverItEnds)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("zandrel-lock-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const std::string folder = (root / "not/yet/there").string() + "/";
+
+    std::optional<sys::FolderLock> first(std::in_place, folder);
+    ASSERT_EQ(first->state(), sys::FolderLock::State::Held) << "the folder is made for the lock";
+    EXPECT_TRUE(first->setNote("/run/user/1/zandrel-1.sock"));
+    EXPECT_TRUE(first->setNote("/tmp/z.sock")); // a shorter note leaves nothing of the longer one
+    sys::FolderLock second(folder);
+    EXPECT_EQ(second.state(), sys::FolderLock::State::Busy);
+    EXPECT_EQ(second.note(), "/tmp/z.sock");
+    EXPECT_FALSE(second.setNote("mine")) << "only the holder writes the note";
+    EXPECT_FALSE(second.retry());
+
+    // A program the holder started outlives it without keeping the folder.
+    pid_t sleeper = -1;
+    const char* argv[] = {"sleep", "30", nullptr};
+    ASSERT_EQ(posix_spawnp(&sleeper, "sleep", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    first.reset();
+    EXPECT_TRUE(second.retry());
+    EXPECT_EQ(second.state(), sys::FolderLock::State::Held);
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+
+    // A holder killed outright leaves the folder free.
+    sys::FolderLock released = std::move(second);
+    EXPECT_EQ(second.state(), sys::FolderLock::State::Unavailable);
+    released = sys::FolderLock();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0)
+    {
+        sys::FolderLock mine(folder);
+        const char held = mine.state() == sys::FolderLock::State::Held ? 'y' : 'n';
+        if (write(ready[1], &held, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(held, 'y');
+    sys::FolderLock waiting(folder);
+    EXPECT_EQ(waiting.state(), sys::FolderLock::State::Busy);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(waiting.retry());
+
+    // A folder that cannot be made cannot be locked, and is said to be so.
+    EXPECT_EQ(sys::FolderLock((root / "not/yet/there/zandrel.lock/below").string()).state(),
+              sys::FolderLock::State::Unavailable);
+    EXPECT_EQ(sys::FolderLock("").state(), sys::FolderLock::State::Unavailable);
     fs::remove_all(root);
 }
 

@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "sys/DataFolders.h"
 
 namespace
 {
@@ -61,9 +65,9 @@ bool sameUser(int fd)
 
 } // namespace
 
-std::string linkSocketPath(std::string_view runtimeDir, std::string_view documents)
+std::string linkSocketPath(std::string_view folder, std::string_view documents)
 {
-    if (runtimeDir.empty() || runtimeDir.front() != '/')
+    if (folder.empty() || folder.front() != '/')
         return {};
     // FNV-1a of the documents folder: two data folders, two games.
     uint64_t h = 1469598103934665603ull;
@@ -71,7 +75,7 @@ std::string linkSocketPath(std::string_view runtimeDir, std::string_view documen
         h = (h ^ c) * 1099511628211ull;
     char name[40];
     std::snprintf(name, sizeof name, "zandrel-%016llx.sock", static_cast<unsigned long long>(h));
-    std::string path(runtimeDir);
+    std::string path(folder);
     if (path.back() != '/')
         path += '/';
     path += name;
@@ -79,10 +83,12 @@ std::string linkSocketPath(std::string_view runtimeDir, std::string_view documen
     return socketAddress(path, addr) ? path : std::string();
 }
 
-std::string linkSocketPath(std::string_view documents)
+std::string linkSocketPath(const sys::DataFolders& folders)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return linkSocketPath(runtime ? runtime : "", documents);
+    if (runtime && runtime[0] == '/')
+        return linkSocketPath(runtime, folders.documents);
+    return linkSocketPath(folders.cache, folders.documents);
 }
 
 ForwardResult forwardLink(const std::string& socketPath, std::string_view link, int32_t timeoutMs)
@@ -130,6 +136,27 @@ ForwardResult forwardLink(const std::string& socketPath, std::string_view link, 
     return reply.rfind("ok\n", 0) == 0 ? ForwardResult::Delivered : ForwardResult::Failed;
 }
 
+HandOverResult handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int32_t answerMs,
+                                     int32_t startMs)
+{
+    const int64_t startDeadline = nowMs() + startMs;
+    for (;;)
+    {
+        const std::string path = lock.note();
+        const ForwardResult sent = forwardLink(path, link, answerMs);
+        if (sent == ForwardResult::Delivered)
+            return HandOverResult::Delivered;
+        if (sent == ForwardResult::Failed)
+            return HandOverResult::NoAnswer;
+        // Nobody listens there: a game still starting, or one that is ending.
+        if (lock.retry())
+            return HandOverResult::LockFreed;
+        if (nowMs() > startDeadline)
+            return HandOverResult::NoAnswer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 LinkListener::~LinkListener()
 {
     for (Peer& p : m_peers)
@@ -146,6 +173,8 @@ bool LinkListener::listen(const std::string& socketPath)
     sockaddr_un addr{};
     if (m_fd >= 0 || !socketAddress(socketPath, addr))
         return false;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(socketPath).parent_path(), ignored);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
