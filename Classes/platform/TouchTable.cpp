@@ -53,8 +53,12 @@ void TouchTable::removeSlot(uint32_t i)
         touchesX[j - 1] = touchesX[j];
         touchesY[j - 1] = touchesY[j];
         touchTaps[j - 1] = touchTaps[j];
+        laterX[j - 1] = laterX[j];
+        laterY[j - 1] = laterY[j];
         fresh[j - 1] = fresh[j];
         ending[j - 1] = ending[j];
+        moved[j - 1] = moved[j];
+        goesOn[j - 1] = goesOn[j];
     }
     --touchCount;
 }
@@ -64,7 +68,7 @@ void TouchTable::touchesBegan(GameData& g, const TouchPoint* touches, uint32_t n
     for (uint32_t k = 0; k < n; ++k)
     {
         uint32_t i = 0;
-        while (i < touchCount && !(ending[i] && uiTouches[i] == touches[k].id))
+        while (i < touchCount && !(ending[i] && fresh[i] && uiTouches[i] == touches[k].id))
             ++i;
         if (i == touchCount)
         {
@@ -76,6 +80,8 @@ void TouchTable::touchesBegan(GameData& g, const TouchPoint* touches, uint32_t n
         }
         // A touch that ends and begins again before a frame sees it is one touch.
         ending[i] = false;
+        goesOn[i] = false;
+        moved[i] = false;
         touchesX[i] = touchCoordinate(touches[k].x);
         touchesY[i] = touchCoordinate(touches[k].y);
         touchTaps[i] = touches[k].taps;
@@ -83,15 +89,29 @@ void TouchTable::touchesBegan(GameData& g, const TouchPoint* touches, uint32_t n
     startRaceByTouch(g);
 }
 
+void TouchTable::moveTo(uint32_t i, double x, double y)
+{
+    const int32_t tx = touchCoordinate(x);
+    const int32_t ty = touchCoordinate(y);
+    if (fresh[i])
+    {
+        // No frame has seen where it began yet: that stays, and this follows.
+        goesOn[i] = tx != touchesX[i] || ty != touchesY[i];
+        laterX[i] = tx;
+        laterY[i] = ty;
+        return;
+    }
+    moved[i] = moved[i] || tx != touchesX[i] || ty != touchesY[i];
+    touchesX[i] = tx;
+    touchesY[i] = ty;
+}
+
 void TouchTable::touchesMoved(const TouchPoint* touches, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
         for (uint32_t i = 0; i < touchCount; ++i)
             if (uiTouches[i] == touches[k].id && !ending[i])
-            {
-                touchesX[i] = touchCoordinate(touches[k].x);
-                touchesY[i] = touchCoordinate(touches[k].y);
-            }
+                moveTo(i, touches[k].x, touches[k].y);
 }
 
 void TouchTable::touchesEnded(const TouchPoint* touches, uint32_t n)
@@ -103,12 +123,14 @@ void TouchTable::touchesEnded(const TouchPoint* touches, uint32_t n)
                 continue;
             if (fresh[i])
             {
-                // No frame has seen this touch yet: it stays, where it ended,
-                // until one has, so a quick click still counts.
-                touchesX[i] = touchCoordinate(touches[k].x);
-                touchesY[i] = touchCoordinate(touches[k].y);
+                // No frame has seen this touch yet: it stays, where it began
+                // and then where it ended, so a quick click still counts and
+                // a quick flick still moves.
+                moveTo(i, touches[k].x, touches[k].y);
                 ending[i] = true;
             }
+            else if (moved[i])
+                ending[i] = true; // a frame sees where it went before it lifts
             else
                 removeSlot(i);
             break;
@@ -120,7 +142,15 @@ void TouchTable::frameSeen()
     for (uint32_t i = touchCount; i-- > 0;)
     {
         fresh[i] = false;
-        if (ending[i])
+        moved[i] = false;
+        if (goesOn[i])
+        {
+            touchesX[i] = laterX[i];
+            touchesY[i] = laterY[i];
+            goesOn[i] = false;
+            moved[i] = true;
+        }
+        else if (ending[i])
             removeSlot(i);
     }
 }

@@ -37,19 +37,32 @@ class TouchTable final : public TouchReader
     void touchesMoved(const TouchPoint* touches, uint32_t n);
     void touchesEnded(const TouchPoint* touches, uint32_t n);
     void touchesCancelled() { touchCount = 0; }
-    // A frame has read the touches: those that ended before any frame saw
-    // them leave now.
+    // A frame has read the touches: those that ended and were seen where they
+    // last were leave now, and a touch that began since the last frame moves
+    // on to where it has gone meanwhile.
+    //
+    // So the frames see a touch first where it began and last where it was
+    // before it lifted, however quickly it moved in between: a drag between
+    // two frames moves a list as far as the finger went, and a quick flick is
+    // never taken for a tap.
     void frameSeen();
 
   private:
     void removeSlot(uint32_t i);
+    void moveTo(uint32_t i, double x, double y);
 
     uint64_t uiTouches[kCapacity] = {};
     int32_t touchesX[kCapacity] = {};
     int32_t touchesY[kCapacity] = {};
     int32_t touchTaps[kCapacity] = {};
+    // Where a touch that began since the last frame has gone since; shown to
+    // the frame after the one that sees it begin.
+    int32_t laterX[kCapacity] = {};
+    int32_t laterY[kCapacity] = {};
     bool fresh[kCapacity] = {};  // began after the last frame read the table
     bool ending[kCapacity] = {}; // ended too, and waits for a frame to see it
+    bool moved[kCapacity] = {};  // its place changed after the last frame read the table
+    bool goesOn[kCapacity] = {}; // laterX and laterY hold a place still to show
     uint32_t touchCount = 0;
 };
 

@@ -16,6 +16,16 @@ const int32_t levelOrderTables[kDifficultyCount][kMaxLevelsPerDifficulty] = {
     {4, 11, 14, 1, 10, 9, 2, 13, 5, 7, 12, 6, 8, 3},
 };
 
+int32_t builtinMenuPlace(int32_t difficulty, int32_t number)
+{
+    if (difficulty < 0 || difficulty >= kDifficultyCount)
+        return 0;
+    for (int32_t i = 0; i < builtinLevelCounts[difficulty]; ++i)
+        if (levelOrderTables[difficulty][i] == number)
+            return i + 1;
+    return 0;
+}
+
 const int32_t hiddenLevels[kHiddenLevelCount] = {7, 14, 107, 115, 206, 212, 303};
 
 const int32_t goldenKostrelLevels[ProgressTables::kGoldenKostrelCount] = {6, 28, 123, 135, 218, 303, 305};

@@ -119,6 +119,9 @@ inline constexpr int32_t kHiddenLevelCount = 7;
 extern const int32_t builtinLevelCounts[kDifficultyCount]; // 50, 49, 45, 14
 // Menu order per difficulty, as level numbers (id minus difficulty * 100).
 extern const int32_t levelOrderTables[kDifficultyCount][kMaxLevelsPerDifficulty];
+// The place of level `number` of a difficulty in its menu order, from 1: the
+// number its card shows. 0 for a number the difficulty does not hold.
+int32_t builtinMenuPlace(int32_t difficulty, int32_t number);
 // Opened only when every star before them in the menu order is earned.
 extern const int32_t hiddenLevels[kHiddenLevelCount];
 extern const int32_t goldenKostrelLevels[ProgressTables::kGoldenKostrelCount];

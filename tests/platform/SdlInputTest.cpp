@@ -117,6 +117,7 @@ TEST_F(SdlInputTest, LeftMouseButtonIsSlotZeroWithItsClickCount)
     EXPECT_EQ(slot(0), (std::vector<int32_t>{60, 70, 2}));
     mouse(SDL_MOUSEBUTTONDOWN, 5, 5, 1, SDL_BUTTON_RIGHT);
     EXPECT_EQ(input.touches().getTouchCount(), 1);
+    input.frameSeen(); // a frame has seen where it went
     mouse(SDL_MOUSEBUTTONUP, 60, 70);
     EXPECT_EQ(input.touches().getTouchCount(), 0);
 }
@@ -221,8 +222,7 @@ TEST_F(SdlInputTest, APressReleasedBeforeAnyFrameShowsToOneFrame)
         {"controller B", [](SdlInputTest& t, bool d) { t.padButton(SDL_CONTROLLER_BUTTON_B, d); },
          [](const SdlInputTest& t) { return t.input.gamepad().isGamePadButtonPressed(kPadB); }},
         {"left mouse button",
-         [](SdlInputTest& t, bool d)
-         { t.mouse(d ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, 30, d ? 40 : 45); },
+         [](SdlInputTest& t, bool d) { t.mouse(d ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, 30, 40); },
          [](const SdlInputTest& t) { return t.input.touches().getTouchCount() == 1; }},
         {"finger",
          [](SdlInputTest& t, bool d) { t.finger(d ? SDL_FINGERDOWN : SDL_FINGERUP, 7, 0.5f, 0.5f); },
@@ -247,9 +247,13 @@ TEST_F(SdlInputTest, APressReleasedBeforeAnyFrameShowsToOneFrame)
         EXPECT_FALSE(c.down(*this));
         input.frameSeen();
     }
-    // The quick click is seen where the button came up.
+    // A quick click that moved is seen where the button went down, then
+    // where it came up, then released.
     mouse(SDL_MOUSEBUTTONDOWN, 30, 40);
     mouse(SDL_MOUSEBUTTONUP, 32, 44);
+    ASSERT_EQ(input.touches().getTouchCount(), 1);
+    EXPECT_EQ(slot(0), (std::vector<int32_t>{30, 40, 1}));
+    input.frameSeen();
     ASSERT_EQ(input.touches().getTouchCount(), 1);
     EXPECT_EQ(slot(0), (std::vector<int32_t>{32, 44, 1}));
     input.frameSeen();

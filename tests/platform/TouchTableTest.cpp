@@ -80,6 +80,7 @@ TEST_F(TouchTableTest, SlotsStayInBeginOrderWithoutGaps)
     EXPECT_EQ(x, -3);
 
     // Unknown touches change nothing; a move updates only its own slot.
+    table.frameSeen();
     end(42);
     const TouchPoint stray{42, 500, 500, 1};
     table.touchesMoved(&stray, 1);
@@ -108,6 +109,66 @@ TEST_F(TouchTableTest, ATouchEndedBeforeAFrameStaysForOneFrame)
     EXPECT_EQ(table.getTouchCount(), 1);
     end(5);
     EXPECT_EQ(table.getTouchCount(), 0);
+}
+
+// However quickly a touch moves between two frames, some frame sees it where
+// it began and some frame sees it where it was last before it lifted: the
+// screens' drags and taps read the movement from those places.
+TEST_F(TouchTableTest, FramesSeeATouchWhereItBeganAndWhereItLastWas)
+{
+    g().game_state = 0;
+    auto moveTo = [&](double x)
+    {
+        const TouchPoint p{5, x, 50, 1};
+        table.touchesMoved(&p, 1);
+    };
+    auto endAt = [&](double x)
+    {
+        const TouchPoint p{5, x, 50, 1};
+        table.touchesEnded(&p, 1);
+    };
+    // What each frame sees of the touch: its x, or -1 once it is gone.
+    auto frames = [&](int32_t n)
+    {
+        std::vector<int32_t> seen;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            int32_t x = -1, y = 0;
+            if (table.getTouchCount() == 1)
+                table.getTouch(0, &x, &y);
+            seen.push_back(x);
+            table.frameSeen();
+        }
+        return seen;
+    };
+
+    // Down, a flick and up before any frame.
+    begin(5, 900, 50);
+    moveTo(800);
+    moveTo(600);
+    endAt(600);
+    EXPECT_EQ(frames(3), (std::vector<int32_t>{900, 600, -1}));
+
+    // Down and a flick before the first frame, held: it goes on from there.
+    begin(5, 900, 50);
+    moveTo(600);
+    EXPECT_EQ(frames(1), (std::vector<int32_t>{900}));
+    moveTo(500);
+    EXPECT_EQ(frames(2), (std::vector<int32_t>{500, 500}));
+    // Moved and lifted between two frames: one more frame sees where it went.
+    moveTo(300);
+    endAt(300);
+    EXPECT_EQ(frames(2), (std::vector<int32_t>{300, -1}));
+
+    // Lifted where a frame last saw it: gone at once, as a click that never
+    // moved leaves after the one frame that sees it.
+    begin(5, 900, 50);
+    EXPECT_EQ(frames(1), (std::vector<int32_t>{900}));
+    endAt(900);
+    EXPECT_EQ(table.getTouchCount(), 0);
+    begin(5, 400, 50);
+    endAt(400);
+    EXPECT_EQ(frames(2), (std::vector<int32_t>{400, -1}));
 }
 
 TEST_F(TouchTableTest, SeventeenthTouchIsIgnoredUntilASlotFrees)

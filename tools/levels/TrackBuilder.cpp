@@ -1,5 +1,6 @@
 #include "tools/levels/TrackBuilder.h"
 
+#include "state/LevelProgress.h"
 #include "tools/levels/LevelParameters.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ constexpr float kCoinLift = 0.7f;
 constexpr float kPumpkinLift = 0.275f;
 constexpr float kCheckpointLift = 0.8f;
 constexpr float kSignLift = 0.7f;
+constexpr int32_t kSignFaces = 25;
 constexpr float kMascotLift = 0.9f;
 constexpr float kStartLift = 0.625f; // the wheels hang about 0.61 m below the bike
 constexpr float kFinishLift = 1.25f;
@@ -468,7 +470,12 @@ LevelPlan Track::build()
     m_plan.startY = kStartLift;
     put(kStart, m_plan.startX, m_plan.startY);
     put(kFinish, 0.0f, 0.0f); // moved to the finish line below
-    put(kSign, 4.5f, kSignLift, 0.0f, false, m_level.luid % 25);
+    // The start sign shows the number on the level's card; there are faces
+    // for 01 to 25 (texture 0 to 24), so a level further along the menu has
+    // no number sign rather than a wrong one.
+    const int32_t place = builtinMenuPlace(m_level.luid / 100, m_level.luid % 100);
+    if (place >= 1 && place <= kSignFaces)
+        put(kSign, 4.5f, kSignLift, 0.0f, false, place - 1);
     m_x = 0.0f;
     flat(10.0f);
     // Features while the next one and its run-out fit before the last run:

@@ -154,12 +154,7 @@ GoalText goalText(int32_t type, float value)
 
 int32_t menuPlace(int32_t difficulty, int32_t number)
 {
-    if (difficulty < 0 || difficulty >= kDifficultyCount)
-        return 0;
-    for (int32_t i = 0; i < builtinLevelCounts[difficulty]; ++i)
-        if (levelOrderTables[difficulty][i] == number)
-            return i + 1;
-    return 0;
+    return builtinMenuPlace(difficulty, number);
 }
 
 int32_t levelNumber(const GameData& g)

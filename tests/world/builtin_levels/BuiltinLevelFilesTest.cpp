@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -185,6 +187,36 @@ TEST_F(BuiltinLevelFiles, CheckpointsAppearInTheModesThatReadThem)
         const bool keepsThem = level.luid == 132 || level.luid == 303 || level.luid == 305;
         EXPECT_EQ(none, keepsThem ? some : 0);
     }
+}
+
+// The start sign shows the number printed on the level's card in the level
+// select (its place in the menu order, not its id); the sign faces read 01 to
+// 25 (texture 0 to 24), and a level placed further along has no number sign.
+TEST_F(BuiltinLevelFiles, EveryStartSignShowsTheNumberOnTheLevelsCard)
+{
+    int32_t checked = 0;
+    for (int32_t d = 0; d < kDifficultyCount; ++d)
+        for (int32_t place = 1; place <= builtinLevelCounts[d]; ++place)
+        {
+            const int32_t luid = d * 100 + levelOrderTables[d][place - 1];
+            const BuiltinLevel& level = builtinLevels()[size_t(builtinLevelIndex(luid))];
+            SCOPED_TRACE(level.fileName + ", card " + std::to_string(place));
+            load(level, 0);
+            std::vector<int32_t> faces;
+            for (int32_t i = 0; i < g->propCount; ++i)
+                if (g->elements[i]->type == 16)
+                    faces.push_back(g->elements[i]->texture_id + 1); // the number the face reads
+            if (place <= 25)
+            {
+                EXPECT_EQ(faces, std::vector<int32_t>{place});
+            }
+            else
+            {
+                EXPECT_TRUE(faces.empty()) << "a sign reading " << faces.front();
+            }
+            ++checked;
+        }
+    EXPECT_EQ(checked, int32_t(builtinLevels().size()));
 }
 
 TEST_F(BuiltinLevelFiles, ThemesSpreadOverAllSixAndTutorialsStaySimple)
