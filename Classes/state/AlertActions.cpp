@@ -1,18 +1,14 @@
 // Confirmations, please-wait dialogs and the actions a confirmed alert runs.
 #include <utility>
 
-#include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Preferences.h"
 #include "sys/Alert.h"
-#include "sys/DataFolders.h"
 
 namespace
 {
 
 constexpr int32_t kNoAction = -1;
-constexpr int32_t kDeleteOwnLevel = 1;
-constexpr int32_t kDeleteDownloadedLevel = 6;
 constexpr int32_t kResetProgress = 8;
 
 } // namespace
@@ -62,26 +58,6 @@ void GameData::handleUiAlertButton(int32_t button)
     case kResetProgress:
         resetGameProgress(*this);
         countStarsUnlocked(player_checkpoints);
-        ui_alert_action = kNoAction;
-        break;
-    case kDeleteOwnLevel:
-        // The slot's level files stay in the documents folder.
-        removeSaveSlot(actual_les);
-        saveUserPrefs(*this);
-        ui_alert_action = kNoAction;
-        break;
-    case kDeleteDownloadedLevel:
-        // actual_les: the place among the levels reached by code.
-        if (const DownloadedLevelEntry* e = getDownloadedLevel(kCodeLevelsTab, actual_les))
-        {
-            const sys::PlistValue* id = e->find("id");
-            const EngineContext* ctx = EngineContext::instance();
-            const std::string documents = ctx ? ctx->documentsPath.c_str() : sys::dataFolders().documents;
-            if (id)
-                removeDownloadedLevelFiles(documents, id->asInteger());
-            removeUnofficialLevelFromDownloadedList(actual_les);
-            saveUserPrefs(*this);
-        }
         ui_alert_action = kNoAction;
         break;
     default:

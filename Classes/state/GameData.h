@@ -180,10 +180,9 @@ class GameData : public ElementTables,
     // ui_alert_action = -1, then the dialog goes; an id already gone does nothing.
     void dismissWaitAlert(uint64_t id);
     // Runs the pending action for the first button (0): 8 resets the progress
-    // and recounts the stars of player_checkpoints, 1 removes the save slot
-    // (its files stay) and saves, 6 deletes the downloaded level actual_les
-    // of the code tab with its cached files and saves; each then clears
-    // ui_alert_action. Other buttons and other actions run nothing and keep it.
+    // and recounts the stars of player_checkpoints, then clears
+    // ui_alert_action. Other buttons and other actions run nothing and keep
+    // it (the user levels' delete confirmation answers itself).
     void handleUiAlertButton(int32_t button);
     // Whether any current touch lies inside the rectangle (top-left corner, y upward).
     bool isRectTouched2(double x, double y, double w, double h);

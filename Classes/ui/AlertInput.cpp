@@ -35,6 +35,11 @@ AlertButtons drawnButtons(const ScreenInput& in)
 
 } // namespace
 
+void cancelAlertAction(GameData& g)
+{
+    g.ui_alert_action = -1;
+}
+
 bool syncAlertBox(GameData& g)
 {
     const sys::Alert* alert = sys::AlertCenter::instance().current();

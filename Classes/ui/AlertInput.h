@@ -28,6 +28,10 @@ struct AlertButtons
 // (AlertBox); the buttons stay at its bottom.
 AlertButtons alertButtons(const GameData& g, float W, float H, float S, float grow = 0.0f);
 
+// A confirmation's cancel button: the pending action is dropped. The answered
+// alert has already left the queue.
+void cancelAlertAction(GameData& g);
+
 // The modal branches, run instead of the screens' while an alert is up.
 void alertPress(ScreenInput& in);
 void alertRelease(ScreenInput& in);

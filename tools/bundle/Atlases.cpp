@@ -423,8 +423,12 @@ SpriteImage draw(const Sprite& sprite)
         break;
     case Art::Halo:
     {
+        // The world draws a halo over 2 s by its size in points, s its scale
+        // (1.2 to 1.35 times the camera's zoom); the editor takes a press as
+        // a turn within 0.7 m of 2.25 s metres from the element, so that is
+        // where the ring is painted: 225 of the 256 points out from the centre.
         const Rgba halo{120, 220, 255, 230};
-        const float radius = float(w) / 2.0f - 10.0f;
+        const float radius = float(w) / 2.0f * 225.0f / 256.0f;
         ring(s, halo, radius, 6.0f);
         if (entry.find("norotate") != std::string::npos)
             break;
@@ -664,8 +668,8 @@ const std::vector<Sprite> kTutorial = {
 };
 
 const std::vector<Sprite> kEditor = {
-    {"le_halo3.png", 128, 128, Art::Halo},
-    {"le_halo3_norotate.png", 128, 128, Art::Halo},
+    {"le_halo3.png", 256, 256, Art::Halo},
+    {"le_halo3_norotate.png", 256, 256, Art::Halo},
     {"Level-Editor-Item-TestLevel.tga", 90, 90, Art::Badge},
     {"Level-Editor-Item-TestLevel-Pressed.tga", 90, 90, Art::Badge},
     {"Level-Editor-Item-Camera.tga", 90, 90, Art::Badge},

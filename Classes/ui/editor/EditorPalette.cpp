@@ -85,12 +85,16 @@ struct Entry
         const bool jetFlame = k == kJetpack && std::strcmp(name.c_str(), "le_jetpack_01-submesh1") == 0;
         const bool signFace = k == kSign && std::strcmp(name.c_str(), "le_sign_wood") != 0;
 
-        // Every kind fills its entry by its bounding sphere, the checkpoint
-        // gates too: their sphere is that of the post, which stands centred
-        // on its origin, so a fifth of it (the size for a gate modelled up
-        // from its foot) left them specks.
-        const float scale = tpl.bs_radius != 0.0f ? 30.0f / tpl.bs_radius * S : 0.0f;
-        const float y = item.y;
+        // Every kind fills its entry by its bounding sphere; the checkpoint
+        // gates, whose nodes carry their own placement, take a fifth of that
+        // and stand a little lower, so the gate sits in its band.
+        float scale = tpl.bs_radius != 0.0f ? 30.0f / tpl.bs_radius * S : 0.0f;
+        float y = item.y;
+        if (isCheckpoint(k))
+        {
+            scale *= 0.2f;
+            y -= 25.0f * S;
+        }
         // Read from right to left: node (checkpoints), the glow's own turns,
         // scale, spin, tilt, place.
         Mat4 inner = isCheckpoint(k) ? draw::frameMatrix(model, n, 0) : Mat4::identity();
@@ -148,13 +152,17 @@ struct Entry
         char text[16];
         std::snprintf(text, sizeof text, "%d", item.left);
         m.textBuffer.assign(text);
-        rc.setTextScale(lineHeight * 0.7f);
-        rc.setTextScale(badgeCountSize(lineHeight * 0.7f, rc.literalTextWidth(m.textBuffer.c_str()), bw));
+        // The count's line starts 0.65 bh above the entry's origin; a count
+        // too wide for the bubble is drawn smaller about the same middle.
+        const float size = lineHeight * 0.7f;
+        rc.setTextScale(size);
+        rc.setTextScale(badgeCountSize(size, rc.literalTextWidth(m.textBuffer.c_str()), bw));
         rc.setTextColor(1, 1, 1, alpha);
         const float width = rc.literalTextWidth(m.textBuffer.c_str());
-        const float bubbleMiddle = item.y + 0.3f * bh;
+        const float top = item.y + 0.65f * bh;
+        const float middle = top - 0.5f * (kGlyphTop + kGlyphBaseline) * size;
         rc.drawLiteralText(m.textBuffer.c_str(), item.x + 0.75f * bw - width / 2,
-                           anchorForGlyphCentre(bubbleMiddle, rc.textScale()));
+                           anchorForGlyphCentre(middle, rc.textScale()));
     }
 };
 

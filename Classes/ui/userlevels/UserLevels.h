@@ -93,3 +93,9 @@ CardHits cardHits(const UserLevelsLayout& l, const EngineContext& ctx, const Car
 // A slot's code as the screen reads it: shareable when it is neither empty
 // nor the text of a missing code.
 bool isShareCode(const std::string& code);
+
+// The delete confirmation's "Delete": with ui_alert_action 1 the save slot
+// actual_les goes (its level files stay), with 6 the downloaded level
+// actual_les of the code tab goes with its cached files; either saves the
+// preferences and clears the action. Any other action is left alone.
+void confirmDeleteLevelAction(GameData& g);

@@ -2,27 +2,13 @@
 // built bundle: a new level named through the text field, given the
 // low-gravity theme and a harder difficulty, backed up, its sharing page
 // opened and closed, and quit to the user levels.
-#include <gtest/gtest.h>
-
 #include <box2d/box2d.h>
 
-#include <cstdlib>
-#include <functional>
-#include <memory>
-
-#include "game/FrameDriver.h"
-#include "game/FreshGameData.h"
+#include "EditorFrames.h"
 #include "platform/AppController.h"
 #include "platform/DisplayLink.h"
-#include "state/EngineContext.h"
-#include "state/GameData.h"
-#include "support/BuiltBundle.h"
-#include "support/GlContext.h"
-#include "support/ScriptedInput.h"
-#include "support/TempDataRoots.h"
 #include "sys/Alert.h"
 #include "sys/TextField.h"
-#include "ui/UiScreens.h"
 #include "ui/editor/EditorMenu.h"
 #include "ui/userlevels/UserLevels.h"
 
@@ -39,57 +25,33 @@ struct QuietKeyboard final : sys::Keyboard
     std::string clipboardText() override { return {}; }
 };
 
-class EditorMenuRide : public ::testing::Test
+class EditorMenuRide : public editortest::EditorFrames
 {
   protected:
+    int32_t width() const override { return kWidth; }
+    int32_t height() const override { return kHeight; }
     void SetUp() override
     {
         sys::setKeyboard(&keys);
-        gl = std::make_unique<support::GlContext>(kWidth, kHeight);
-        gametest::freshGameData();
-        roots = std::make_unique<support::TempDataRoots>();
-        setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
-        gametest::storeReturningPlayerPrefs();
-        app = std::make_unique<AppController>(game(), link, ShellHooks{[] {}, {}});
-        renderer = std::make_unique<OpenGLRenderer>(0);
-        renderer->setRandomSeed(1234);
-        renderer->resizeWithWidth(kWidth, kHeight, 0, 0);
-        renderer->screenSteps() = uiScreenSteps();
-        renderer->setInput(&input);
-        frames(2);
-        ASSERT_TRUE(renderer->startupComplete());
+        EditorFrames::SetUp();
     }
-    void TearDown() override
+    void beforeStart() override
     {
-        renderer.reset();
-        if (EngineContext::instance())
-            defaultLoaderSteps().destroy();
+        app = std::make_unique<AppController>(game(), link, ShellHooks{[] {}, {}});
+    }
+    void afterStop() override
+    {
         sys::shellTextFields().levelNameField.reset();
         sys::shellTextFields().levelCodeDownloadField.reset();
         app.reset();
         sys::AlertCenter::instance().clear();
-        gametest::freshGameData();
-        roots.reset();
-        gl.reset();
+    }
+    void TearDown() override
+    {
+        EditorFrames::TearDown();
         sys::setKeyboard(nullptr);
     }
 
-    static GameData& game() { return GameData::instance(); }
-
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            renderer->update();
-            renderer->render();
-        }
-    }
-    bool runUntil(int maxFrames, const std::function<bool()>& done)
-    {
-        for (int i = 0; i < maxFrames && !done(); ++i)
-            frames(1);
-        return done();
-    }
     // A click at the centre of an overlay rectangle (pixels, y up).
     void click(const editor::Rect& r) { clickAt(r.x + r.w / 2, r.y - r.h / 2); }
     void clickAt(double x, double yUp)
@@ -108,19 +70,13 @@ class EditorMenuRide : public ::testing::Test
 
     QuietKeyboard keys;
     DisplayLink link;
-    std::unique_ptr<support::GlContext> gl;
-    std::unique_ptr<support::TempDataRoots> roots;
     std::unique_ptr<AppController> app;
-    std::unique_ptr<OpenGLRenderer> renderer;
-    support::ScriptedInput input;
 };
 
 TEST_F(EditorMenuRide, ALevelIsNamedThemedBackedUpAndQuit)
 {
     GameData& g = game();
-    g.editlevel_slot_id = 1;
-    g.fadeIn(3);
-    ASSERT_TRUE(runUntil(60, [&] { return g.game_state == 9 && !g.fade_in && !g.fade_out; }));
+    ASSERT_TRUE(openNewLevel());
     frames(3);
 
     // The menu sprite in the top-right corner opens the menu.

@@ -14,6 +14,7 @@
 #include "state/EngineContext.h"
 #include "support/TempDataRoots.h"
 #include "sys/Alert.h"
+#include "ui/AlertInput.h"
 #include "ui/Overlay.h"
 #include "ui/levels/CardRow.h"
 #include "ui/levels/UserLevelOpener.h"
@@ -179,7 +180,7 @@ TEST_F(UserLevelsInput, ASlotCardEditsItsLevelAndSharesOnlyAnApprovedCode)
     EXPECT_EQ(g().online_unofficial_level, 1) << "kept for the download's completion";
 }
 
-TEST_F(UserLevelsInput, ADeleteBoxAsksFirstAndYesRemovesExactlyThatLevel)
+TEST_F(UserLevelsInput, ADeleteBoxAsksFirstAndDeleteRemovesExactlyThatLevel)
 {
     addSlot(3, "First", false, "");
     addSlot(8, "Second", false, "");
@@ -190,19 +191,21 @@ TEST_F(UserLevelsInput, ADeleteBoxAsksFirstAndYesRemovesExactlyThatLevel)
         support::TempDataRoots::writeFile(roots.documents(), "downloaded/1700/1700.dat", "d");
     ctx.jitterAngles[2] = 0.05f; // a tilted card still asks about itself alone
 
-    // NO keeps everything.
+    // Cancel keeps everything.
     clickCentre(hits(2).remove);
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->title, "CONFIRM");
     EXPECT_EQ(alert()->message, "Do you really want to delete the level?");
+    EXPECT_EQ(alert()->buttons, (std::vector<std::string>{"Delete", "Cancel"}));
     EXPECT_EQ(g().ui_alert_action, 1);
     EXPECT_EQ(g().actual_les, 1);
     EXPECT_FALSE(g().fade_in) << "the release neither plays nor edits";
     EXPECT_TRUE(opened.empty());
     sys::AlertCenter::instance().answer(1);
     EXPECT_EQ(g().save_slots_count, 2);
+    EXPECT_EQ(g().ui_alert_action, -1);
 
-    // YES removes that slot and keeps its level file.
+    // Delete removes that slot and keeps its level file.
     clickCentre(hits(2).remove);
     ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
     sys::AlertCenter::instance().answer(0);
@@ -221,6 +224,28 @@ TEST_F(UserLevelsInput, ADeleteBoxAsksFirstAndYesRemovesExactlyThatLevel)
     EXPECT_EQ(g().getDownloadedLevel(4, 0)->find("id")->asInteger(), 1600);
     EXPECT_NE(::stat(cached.c_str(), &st), 0);
     EXPECT_NE(::stat((roots.documents() + "downloaded/1700").c_str(), &st), 0);
+}
+
+TEST_F(UserLevelsInput, TheDeleteActionRunsOnlyForADeletePendingAndCancelDropsIt)
+{
+    addSlot(3, "First", false, "");
+    addDownloaded(1600, "wxyz");
+    g().actual_les = 0;
+    // Another confirmation took the action over: nothing goes.
+    g().ui_alert_action = 8;
+    confirmDeleteLevelAction(g());
+    EXPECT_EQ(g().ui_alert_action, 8);
+    EXPECT_EQ(g().save_slots_count, 1);
+    EXPECT_EQ(g().getDownloadedLevelsCount(4), 1);
+    cancelAlertAction(g());
+    EXPECT_EQ(g().ui_alert_action, -1);
+    // A downloaded entry that is gone deletes nothing and clears the action.
+    g().actual_les = 5;
+    g().ui_alert_action = 6;
+    confirmDeleteLevelAction(g());
+    EXPECT_EQ(g().ui_alert_action, -1);
+    EXPECT_EQ(g().getDownloadedLevelsCount(4), 1);
+    EXPECT_EQ(g().save_slots_count, 1);
 }
 
 TEST_F(UserLevelsInput, TheCodePanelTakesFourCharactersLowerCasedAndOpensThem)

@@ -68,7 +68,7 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
         {"20/TutorialAtlas", 2, {{"Tutorial-Screen-02", {360, 270}}}},
         {"20/LevelEditorAtlas",
          37,
-         {{"le_halo3_norotate", {128, 128}}, {"Level-Editor-Item-LightHeight", {40, 200}}}},
+         {{"le_halo3_norotate", {256, 256}}, {"Level-Editor-Item-LightHeight", {40, 200}}}},
         {"20/MainMenuSceneAtlas", 2, {{"Menu-Scene-Palette", {256, 256}}, {"Menu-Captions", {512, 128}}}},
         {"20/MainMenuSceneAtlasLow", 2, {{"Menu-Scene-Palette", {128, 128}}}},
         {"20/MainMenuCharactersAndBikesAtlas", 1, {{"Menu-Characters-Palette", {256, 256}}}},
