@@ -73,7 +73,7 @@ constexpr AlertPicture kAlerts[] = {
     {"alert-copy-created", "Level copy created successfully", ""},
     {"alert-empty-name", "Level name can't be empty.", ""},
     {"alert-cannot-save", "Progress cannot be saved", "~/.local/share/zandrel/Documents"},
-    {"alert-delete-level", "CONFIRM", "Do you really want to delete the level?", "YES", "NO"},
+    {"alert-delete-level", "CONFIRM", "Do you really want to delete the level?", "Delete", "Cancel"},
     {"alert-reset-progress", "CONFIRM", "Do you really want to reset game progress?", "Reset", "Cancel"},
 };
 
