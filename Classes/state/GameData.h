@@ -115,6 +115,8 @@ class GameData : public ElementTables,
     // ---- Level progress (LevelProgress.cpp): the loaded level, the
     // checkpoint mode and the star counters.
     // As getLevelInfo for actual_luid, but a missing record is appended.
+    // While raceKeepsNoRecords (LevelProgress.h) the three below read an
+    // empty record and write nothing.
     level_info getActualLevelInfo();
     void setActualLevelInfo(level_info info);
     // Inserts a finish time into actual_luid's best times of the current
