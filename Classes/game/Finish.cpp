@@ -76,6 +76,8 @@ void storeResult(GameData& game, int32_t old)
         game.setSaveSlotCreatorBestTime(game.actual_les, time);
         return;
     }
+    if (raceKeepsNoRecords(game))
+        return;
     game.addBestTime(int32_t(time));
     if (time < float(old))
         game.flushCheckpointTimesQueue();
@@ -181,7 +183,7 @@ int32_t awardStars(GameData& game)
 {
     game.new_stars = 0;
     const int32_t m = game.player_checkpoints;
-    if (m < 0 || m >= kCheckpointModeCount)
+    if (m < 0 || m >= kCheckpointModeCount || raceKeepsNoRecords(game))
         return 0;
     level_info info = game.getActualLevelInfo();
     int32_t* starIds[3] = {&game.new_star1_id, &game.new_star2_id, &game.new_star3_id};

@@ -28,12 +28,14 @@ bool isEditorLevel(const GameData& game);
 // after the finish.
 void tickRaceClocks(GameData& game, EngineContext& ctx);
 
-// Stage 4: the finish, once per run. Returns true on the finish frame; a
-// test ride ends there, back in the editor menu.
+// Stage 4: the finish, once per run: the best time and ghost are stored
+// unless raceKeepsNoRecords. Returns true on the finish frame; a test ride
+// ends there, back in the editor menu.
 bool detectFinish(GameData& game, EngineContext& ctx);
 
 // The stars of this run over the current mode's goals; returns how many are
-// new. Called by detectFinish.
+// new (none for a downloaded level whose id names another level's records).
+// Called by detectFinish.
 int32_t awardStars(GameData& game);
 
 // Stage 5.

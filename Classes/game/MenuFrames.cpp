@@ -250,10 +250,13 @@ void runFades(GameData& g, EngineContext& ctx)
         switch (g.fade_function)
         {
         case 1:
-            postOverallScore(g);
-            if (g.actual_luid >= 1 && g.actual_luid <= 399)
-                postLevelTime(g, g.actual_luid);
-            syncAchievements(g);
+            if (!raceKeepsNoRecords(g))
+            {
+                postOverallScore(g);
+                if (g.actual_luid >= 1 && g.actual_luid <= 399)
+                    postLevelTime(g, g.actual_luid);
+                syncAchievements(g);
+            }
             g.countStarsUnlocked(g.player_checkpoints);
             leaveRaceToMenu(g, ctx);
             break;

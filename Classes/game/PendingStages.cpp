@@ -1,4 +1,5 @@
-// Until their subjects fill them in, these keep the frame's order whole.
+// The snapshot's services over the level loader, the scenes and the online
+// level opener, and the upload calls handed to the online services' hooks.
 #include "game/PendingStages.h"
 
 #include "assets/SceneLoader.h"

@@ -1,8 +1,12 @@
 #pragma once
-// Stages of the start-up and of the frame whose subjects are built by other
-// parts of the game: the race rules, the screens and the platform shell.
-// Each is called where it belongs in the order, and does nothing yet (or the
-// least the frame needs) until its subject fills it in.
+// The stages of the start-up and of the race frame that the frame driver
+// calls across its layers, declared in one place so that the driver keeps
+// the frame's order in one reading. Each is fully built where its subject
+// lives: the contact listener, the throttle, camera, wheel-life, flip,
+// checkpoint, ragdoll and race-step stages in DriveStages.cpp (the camera
+// itself in Camera.cpp); the control rectangles, the countdown skip and the
+// reading of the race controls in RaceControlStages.cpp; the snapshot's
+// services and the two upload calls in PendingStages.cpp.
 
 #include <cstdint>
 #include <string>
@@ -38,6 +42,8 @@ void checkCheckpoints(GameData& g, EngineContext& ctx);
 void releaseRagdollArms(GameData& g);
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
 
-// ---- Platform shell and online services.
+// ---- Platform shell and online services: the sharing screen's please-wait
+// alert and upload, through the hooks the online services install (nothing
+// happens while none is installed, as in a test without the network).
 void showUploadWaitAlert(GameData& g, const char* title);
 void uploadLevel(GameData& g, int32_t fileId, int32_t slot);

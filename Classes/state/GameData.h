@@ -115,6 +115,8 @@ class GameData : public ElementTables,
     // ---- Level progress (LevelProgress.cpp): the loaded level, the
     // checkpoint mode and the star counters.
     // As getLevelInfo for actual_luid, but a missing record is appended.
+    // While raceKeepsNoRecords (LevelProgress.h) the three below read an
+    // empty record and write nothing.
     level_info getActualLevelInfo();
     void setActualLevelInfo(level_info info);
     // Inserts a finish time into actual_luid's best times of the current
@@ -554,6 +556,12 @@ class GameData : public ElementTables,
     int32_t total_front_wheelie_time; // frames
     int32_t total_back_wheelie_time;
     bool first_time_run;
+    // Saved progress that neither file could give at start-up: the documents
+    // folder that holds the damaged files, until the player has been told and
+    // they are kept aside; every save waits meanwhile, so nothing is written
+    // over them. Empty otherwise.
+    std::string unreadable_progress_folder;
+    bool unreadable_progress_announced;         // its alert has been shown
     int32_t total_somecheckpoints_score_posted; // score last posted per checkpoint mode 0, 1, 2
     int32_t total_extracheckpoints_score_posted;
     int32_t total_nocheckpoints_score_posted;

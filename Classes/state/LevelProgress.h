@@ -37,6 +37,18 @@ struct level_info
 // outside 0 to 2.
 int32_t goalsMet(const level_info& info, int32_t mode);
 
+class GameData;
+
+// The level service numbers downloaded levels from 1401 on, past every
+// built-in (1-314) and editor (401-1400) id.
+inline constexpr int32_t kFirstDownloadedLevelId = 1401;
+
+// Whether the level being raced is a downloaded one whose id also names a
+// built-in or editor level (a package from another server, or an old one):
+// its runs keep no best time, ghost, goal, star or played mark and post no
+// score, so they never write over that other level's records.
+bool raceKeepsNoRecords(const GameData& g);
+
 // A golden mascot hidden in a level.
 struct goldenkostrel
 {

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "state/BinaryStream.h"
 #include "state/GameData.h"
 #include "state/PreferencesFile.h"
 #include "state/SaveFailures.h"
 #include "state/SaveFileFormat.h"
+#include "sys/Alert.h"
 #include "sys/DataFolders.h"
 #include "sys/SignedStore.h"
 #include "xt/base/Log.h"
@@ -65,6 +67,21 @@ bool keepAside(const std::string& path)
     }
     xt::logPrintf("[ERROR] Could not keep the unreadable file %s aside.\n", path.c_str());
     return false;
+}
+
+// After the player has seen the alert: both damaged files go aside and the
+// fresh progress is saved. When one cannot be moved, saves keep waiting for
+// the rest of the run rather than write over it.
+void keepDamagedProgressAside(GameData& g)
+{
+    if (!keepAside(userPrefsPath()) || !keepAside(userPrefsBackupPath()))
+    {
+        xt::logPrintf("[ERROR] The unreadable progress stays in %s; nothing is saved over it.\n",
+                      g.unreadable_progress_folder.c_str());
+        return;
+    }
+    g.unreadable_progress_folder.clear();
+    saveUserPrefs(g);
 }
 
 void clearStatistics(GameData& g)
@@ -166,6 +183,11 @@ void saveUserPrefs(GameData& g)
     const std::string folder = sys::dataFolders().documents;
     if (folder.empty())
         return;
+    if (!g.unreadable_progress_folder.empty())
+    {
+        xt::logPrintf("[INFO] Not saved: the unreadable progress is still in place.\n");
+        return;
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
 
@@ -232,13 +254,22 @@ void initUserPrefs(GameData& g)
         int32_t b = loadUserPrefs(g, backupPath, r == kUserPrefsBadText);
         if (b != kUserPrefsRead)
         {
-            // Neither file reads: keep both aside, then start over and write
-            // the fresh state. Replays and the service's achievements stay.
-            bool aside = keepAside(mainPath) && keepAside(backupPath);
+            // Neither file reads: start over in memory. Replays and the
+            // service's achievements stay.
             clearProgress(g, false);
-            if (aside)
-                saveUserPrefs(g);
+            const bool firstStart = !fileExists(mainPath) && !fileExists(backupPath);
+            if (firstStart)
+                saveUserPrefs(g); // both files, with the first levels open
             init_user_prefs(g);
+            if (!firstStart)
+            {
+                // Progress was there and is lost: the files stay as they are
+                // until the player has been told, and a player who has been
+                // here before starts on the title screen, not the first level.
+                xt::logPrintf("[INFO] Saved progress could not be read; the game starts afresh.\n");
+                g.unreadable_progress_folder = sys::dataFolders().documents;
+                g.first_time_run = false;
+            }
         }
     }
     if (r == kUserPrefsRead)
@@ -247,4 +278,36 @@ void initUserPrefs(GameData& g)
     g.debug_on = false;
     g.initLevelGoals();
     g.countStarsUnlocked(g.player_checkpoints);
+}
+
+bool unreadableProgressToAnnounce(const GameData& g)
+{
+    return !g.unreadable_progress_folder.empty() && !g.unreadable_progress_announced;
+}
+
+void announceUnreadableProgress(GameData& g, std::function<void()> then)
+{
+    if (!unreadableProgressToAnnounce(g))
+    {
+        if (then)
+            then();
+        return;
+    }
+    g.unreadable_progress_announced = true;
+    std::string folder = g.unreadable_progress_folder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string message = "The game starts afresh. The damaged files are kept in\n" +
+                                shortFolderName(folder) + "\nwith \"unreadable\" in their names.";
+    sys::AlertCenter::instance().show({kUnreadableProgressTitle,
+                                       message,
+                                       {"OK"},
+                                       [then = std::move(then)](int32_t)
+                                       {
+                                           GameData& gd = GameData::instance();
+                                           gd.ui_alert_action = -1;
+                                           keepDamagedProgressAside(gd);
+                                           if (then)
+                                               then();
+                                       }});
 }

@@ -6,10 +6,13 @@
 // 37, older files taking defaults for what they lack.
 //
 // A failed read never destroys anything: it keeps replay files and the
-// leaderboard service's achievements, and a file that exists but cannot be
-// read is kept aside under a new name before defaults are written over it.
+// leaderboard service's achievements. When neither file reads but one is
+// there, the game starts afresh in memory and saves nothing until the title
+// screen has told the player; answering that alert keeps both damaged files
+// aside under names that say so, then the fresh progress is written.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class GameData;
@@ -43,6 +46,15 @@ void initUserPrefs(GameData& g);
 int32_t loadUserPrefs(GameData& g, const std::string& path, bool recovery);
 // Writes the main file and, when that worked, the backup.
 void saveUserPrefs(GameData& g);
+// The title of the alert that tells the player the saved progress was lost.
+inline constexpr const char* kUnreadableProgressTitle = "Saved progress could not be read";
+// Whether the start-up found the saved progress unreadable and the player
+// has not been shown the alert yet.
+bool unreadableProgressToAnnounce(const GameData& g);
+// Shows that alert once, naming the folder that keeps the damaged files.
+// Its OK keeps them aside, lets the saves through and saves; then, or at
+// once when nothing is owed, `then` runs.
+void announceUnreadableProgress(GameData& g, std::function<void()> then = {});
 // The defaults of the stored settings and statistics.
 void init_user_prefs(GameData& g);
 // Back to a first start's progress (levels, stars, achievements, golden

@@ -24,8 +24,8 @@ Reports& reports()
     return r;
 }
 
-// The folder as the player knows it: the home folder written "~", so the
-// name fits the alert box.
+} // namespace
+
 std::string shortFolderName(const std::string& folder)
 {
     const char* home = std::getenv("HOME");
@@ -34,8 +34,6 @@ std::string shortFolderName(const std::string& folder)
         return "~" + folder.substr(n);
     return folder;
 }
-
-} // namespace
 
 void reportFailedSave(GameData& g, const std::string& path, int error)
 {

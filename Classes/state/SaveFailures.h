@@ -12,6 +12,10 @@ class GameData;
 // "Progress cannot be saved" naming the folder (the home folder as "~").
 void reportFailedSave(GameData& g, const std::string& path, int error);
 
+// The folder as the player knows it: the home folder written "~", so the
+// name fits an alert box.
+std::string shortFolderName(const std::string& folder);
+
 // Whether a save has failed in this run.
 bool aSaveHasFailed();
 

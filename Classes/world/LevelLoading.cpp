@@ -52,7 +52,7 @@ void recordLevelPlayed(GameData& g)
     if (g.player_checkpoints == 0 || g.player_checkpoints == 1)
         r.checkpoint_count[g.player_checkpoints] = std::min(g.checkpoint_count, kSplitTimeCount);
     r.played = true;
-    g.setLevelInfo(g.actual_luid, r);
+    g.setActualLevelInfo(r);
 }
 
 void applyThemeRule(GameData& g)
@@ -109,7 +109,9 @@ void loadGhost(GameData& g, const EngineContext& engine)
     const std::string name = g.actual_luid < 0 ? std::string("level_replay_latest.dat")
                                                : "level_replay_" + std::to_string(g.actual_luid) + ".dat";
     std::error_code ec;
-    if (std::filesystem::exists(std::string(engine.documentsPath.c_str()) + name, ec))
+    // A downloaded level whose id names another level must not race that level's ghost.
+    if (!raceKeepsNoRecords(g) &&
+        std::filesystem::exists(std::string(engine.documentsPath.c_str()) + name, ec))
     {
         g.loadReplay(g.actual_luid, true);
         g.save_ghost_replay = false;

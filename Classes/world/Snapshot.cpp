@@ -6,8 +6,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "audio/SoundSystem.h"
@@ -568,7 +570,18 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
         writeStore(g, *store);
     }
 
-    if (g.run_online)
+    if (unreadableProgressToAnnounce(g))
+    {
+        // The title screen tells the player first; a launch link waits for
+        // the answer, and a suspended race is not brought back over
+        // progress that is gone.
+        showMainMenu(g, ctx, s);
+        std::function<void()> then;
+        if (g.run_online)
+            then = [&g, s]() { openLaunchLink(g, s); };
+        announceUnreadableProgress(g, std::move(then));
+    }
+    else if (g.run_online)
     {
         // The menu stands first, so a level that fails to arrive or to load
         // leaves the player there rather than on the start-up screen.

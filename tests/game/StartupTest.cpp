@@ -19,6 +19,7 @@
 #include "support/BuiltBundle.h"
 #include "support/GlContext.h"
 #include "support/TempDataRoots.h"
+#include "sys/Alert.h"
 #include "world/PropCatalogue.h"
 #include "xt/base/Log.h"
 #include "xt/gles2/RenderDevice.h"
@@ -290,6 +291,44 @@ TEST_F(Startup, AFinishedRaceIsNeverLeftPaused)
     tick();
     EXPECT_EQ(g().game_state, 5);
     EXPECT_EQ(g().animator->getFrame(), gameClock); // the clock ran before the un-pause
+}
+
+TEST_F(Startup, UnreadableProgressStopsOnTheTitleScreenAndIsToldBeforeAnythingIsWritten)
+{
+    const std::string main = userPrefsPath();
+    const std::string backup = userPrefsBackupPath();
+    roots->writeFile(roots->documents(), kUserPrefsFileName, "ZORS but nothing after it");
+    roots->writeFile(roots->documents(), kUserPrefsBackupFileName, "not a preferences file at all");
+    sys::AlertCenter& alerts = sys::AlertCenter::instance();
+    alerts.clear();
+    start();
+    g().run_online = true; // a launch link, as the shell remembers one before the first tick
+    g().run_online_id = 2000;
+    tick();
+    tick();
+    for (int i = 0; i < 30; ++i)
+        tick();
+
+    // The title screen, not the first level, with the alert once.
+    EXPECT_EQ(g().game_state, 3);
+    EXPECT_FALSE(g().fade_in || g().fade_out);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.current()->title, "Saved progress could not be read");
+    EXPECT_TRUE(g().run_online) << "the link waits for the answer";
+    EXPECT_EQ(support::TempDataRoots::readFile(main), "ZORS but nothing after it");
+    EXPECT_EQ(support::TempDataRoots::readFile(backup), "not a preferences file at all");
+    saveUserPrefs(g()); // as the lifecycle save when the window goes to the background
+    EXPECT_EQ(support::TempDataRoots::readFile(main), "ZORS but nothing after it");
+
+    ASSERT_TRUE(alerts.answer(0));
+    tick();
+    EXPECT_FALSE(g().run_online) << "then the link opens";
+    EXPECT_EQ(support::TempDataRoots::readFile(main + ".unreadable"), "ZORS but nothing after it");
+    EXPECT_EQ(support::TempDataRoots::readFile(backup + ".unreadable"), "not a preferences file at all");
+    GameData& stored = g();
+    EXPECT_EQ(loadUserPrefs(stored, main, false), kUserPrefsRead);
+    EXPECT_FALSE(stored.first_time_run) << "the next start goes to the title screen too";
+    alerts.clear();
 }
 
 // What a run leaves behind, for comparing two runs.

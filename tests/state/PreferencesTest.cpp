@@ -17,6 +17,7 @@
 #include "state/Random.h"
 #include "support/GameStateTest.h"
 #include "support/TempDataRoots.h"
+#include "sys/Alert.h"
 #include "sys/LeaderboardService.h"
 #include "sys/SignedStore.h"
 
@@ -635,7 +636,7 @@ TEST_F(PreferencesTest, ADamagedMainFileFallsBackToTheBackupAndDestroysNothing)
     EXPECT_EQ(read(userPrefsPath()), read(userPrefsBackupPath()));
 }
 
-TEST_F(PreferencesTest, BothFilesDamagedAreKeptAsideBeforeTheDefaultsAreWritten)
+TEST_F(PreferencesTest, BothFilesDamagedStayUntouchedUntilThePlayerIsToldThenGoAside)
 {
     GameData& g = GameData::instance();
     apply(g, contents(false));
@@ -646,28 +647,84 @@ TEST_F(PreferencesTest, BothFilesDamagedAreKeptAsideBeforeTheDefaultsAreWritten)
     write(userPrefsBackupPath(), badBackup);
     write(userPrefsPath() + ".unreadable", "an earlier one");
     write(replayFile(2), "replay");
+    sys::AlertCenter& alerts = sys::AlertCenter::instance();
+    alerts.clear();
 
     GameData& s = freshState();
     s.gc_available = s.gc_authenticated = true;
     initUserPrefs(s);
 
-    EXPECT_EQ(read(userPrefsPath() + ".unreadable"), "an earlier one");
-    EXPECT_EQ(read(userPrefsPath() + ".unreadable.2"), badMain);
-    EXPECT_EQ(read(userPrefsBackupPath() + ".unreadable"), badBackup);
-    EXPECT_TRUE(fs::exists(replayFile(2)));
-    EXPECT_EQ(service.resets, 0);
-
-    EXPECT_TRUE(s.first_time_run);
+    EXPECT_FALSE(s.first_time_run) << "a returning player starts on the title screen";
     EXPECT_EQ(s.save_slots_count, 0);
     EXPECT_EQ(s.total_coins_collected, 0);
     EXPECT_EQ(s.levels_count, kBuiltinLevelCount) << "the goals of every built-in level";
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(s.goldenkostrels[i].luid, kMascotLevels[i]) << "mascots can still be found this run";
+    EXPECT_TRUE(fs::exists(replayFile(2)));
+    EXPECT_EQ(service.resets, 0);
 
+    // Saves before the player has seen the alert (a lifecycle save, say)
+    // write nothing.
+    saveUserPrefs(s);
+    EXPECT_EQ(read(userPrefsPath()), badMain);
+    EXPECT_EQ(read(userPrefsBackupPath()), badBackup);
+    EXPECT_FALSE(fs::exists(userPrefsPath() + ".unreadable.2"));
+    EXPECT_EQ(alerts.count(), 0) << "the title screen shows it";
+
+    // The title screen's alert, once, naming the folder.
+    ASSERT_TRUE(unreadableProgressToAnnounce(s));
+    int thenRuns = 0;
+    announceUnreadableProgress(s, [&thenRuns] { ++thenRuns; });
+    EXPECT_FALSE(unreadableProgressToAnnounce(s));
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.current()->title, "Saved progress could not be read");
+    const std::string documents = roots.documents();
+    EXPECT_NE(alerts.current()->message.find(documents.substr(0, documents.size() - 1) + "\n"),
+              std::string::npos)
+        << alerts.current()->message;
+    EXPECT_EQ(thenRuns, 0) << "what waits runs after the answer";
+    saveUserPrefs(s);
+    EXPECT_EQ(read(userPrefsPath()), badMain) << "nor while the alert is up";
+
+    ASSERT_TRUE(alerts.answer(0));
+    EXPECT_EQ(thenRuns, 1);
+    EXPECT_EQ(read(userPrefsPath() + ".unreadable"), "an earlier one");
+    EXPECT_EQ(read(userPrefsPath() + ".unreadable.2"), badMain);
+    EXPECT_EQ(read(userPrefsBackupPath() + ".unreadable"), badBackup);
     GameData& back = freshState();
     EXPECT_EQ(loadUserPrefs(back, userPrefsPath(), false), kUserPrefsRead);
     EXPECT_EQ(loadUserPrefs(back, userPrefsBackupPath(), false), kUserPrefsRead);
-    EXPECT_TRUE(back.getLevelInfo(29).unlocked);
+    EXPECT_EQ(back.save_slots_count, 0) << "the fresh progress";
+    EXPECT_FALSE(back.first_time_run);
+
+    // The next start reads the fresh files and owes nothing.
+    GameData& next = freshState();
+    initUserPrefs(next);
+    EXPECT_FALSE(unreadableProgressToAnnounce(next));
+    announceUnreadableProgress(next);
+    EXPECT_EQ(alerts.count(), 0);
+}
+
+TEST_F(PreferencesTest, ProgressLostWithOneFileMissingIsAnnouncedToo)
+{
+    GameData& g = GameData::instance();
+    apply(g, contents(false));
+    saveUserPrefs(g);
+    const std::string bad = damaged(read(userPrefsPath()));
+    for (const bool mainThere : {true, false})
+    {
+        SCOPED_TRACE(mainThere ? "main damaged, no backup" : "no main, backup damaged");
+        for (const std::string& path : {userPrefsPath(), userPrefsBackupPath()})
+            fs::remove(path);
+        const std::string there = mainThere ? userPrefsPath() : userPrefsBackupPath();
+        write(there, bad);
+        GameData& s = freshState();
+        initUserPrefs(s);
+        EXPECT_TRUE(unreadableProgressToAnnounce(s));
+        saveUserPrefs(s);
+        EXPECT_EQ(read(there), bad);
+        EXPECT_FALSE(fs::exists(mainThere ? userPrefsBackupPath() : userPrefsPath()));
+    }
 }
 
 TEST_F(PreferencesTest, TheFirstStartWritesBothFilesWithTheDefaults)

@@ -7,72 +7,29 @@
 #include <stdlib.h>
 
 #include <cctype>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "NetHelpers.h"
+#include "OnlineRace.h"
 #include "game/TestRide.h"
 #include "game/whole_race/WholeRace.h"
-#include "platform/online/LevelUpload.h"
-#include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LevelCode.h"
 #include "support/LoopbackServer.h"
 #include "sys/Alert.h"
-#include "sys/Settings.h"
 #include "ui/UiScreens.h"
 #include "world/OnlineLevelHook.h"
 
 namespace
 {
 
+using online_test::alertTitle;
+using online_test::Online;
+using online_test::openTypedCode;
+using online_test::runOnline;
 using wholerace::kA;
 using wholerace::WholeRace;
-
-struct Online
-{
-    explicit Online(GameData& g, const std::string& url)
-        : http(sys::makeCurlTransport()), service(g, http, settings(url)), uploader(g, service)
-    {
-        service.install();
-        uploader.install();
-    }
-    static OnlineSettings settings(const std::string& url)
-    {
-        OnlineSettings s;
-        s.levelsServerUrl = s.uploadServerUrl = url;
-        s.packagePassword = sys::levelPackagePassword();
-        return s;
-    }
-    sys::HttpClient http;
-    OnlineLevelService service;
-    LevelUploader uploader;
-};
-
-// Frames with the results of the network delivered between them, as the
-// game's loop runs them.
-bool runOnline(WholeRace& race, Online& online, uint16_t buttons, int32_t maxFrames,
-               const std::function<bool(const GameData&)>& done)
-{
-    for (int32_t i = 0; i < maxFrames; ++i)
-    {
-        online.http.deliver();
-        if (done(race.game()))
-            return true;
-        race.frame(buttons);
-        if (online.http.pending() != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done(race.game());
-}
-
-std::string alertTitle()
-{
-    const sys::Alert* a = sys::AlertCenter::instance().current();
-    return a ? a->title : "";
-}
 
 TEST(LevelRoundTrip, BuiltApprovedSharedThenDownloadedByCodeAndFinished)
 {
@@ -124,13 +81,7 @@ TEST(LevelRoundTrip, BuiltApprovedSharedThenDownloadedByCodeAndFinished)
         std::string lower = code;
         for (char& c : lower)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        g.online_unofficial_level = 1;
-        g.online_id = decodeLevelCode(lower);
-        g.online_ids = lower;
-        g.online_name.clear();
-        g.online_edit = false;
-        g.menu_levels_tab = 4;
-        openOnlineLevel(g, race.engine(), g.online_id, false);
+        openTypedCode(race, lower);
         ASSERT_TRUE(runOnline(race, online, 0, 2000,
                               [](const GameData& d)
                               { return d.game_state == 5 && !d.fade_in && !d.fade_out; }))
