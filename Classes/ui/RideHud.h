@@ -121,8 +121,8 @@ struct Shift
 {
     float dx = 0, dy = 0;
 };
-// How far a pop-up whose text covers text moves to stand on the W x H screen
-// and at least gap clear of every box in keepOut (the HUD's controls): not at
+// How far a pop-up whose text covers text moves to stand at least gap inside
+// the W x H screen and clear of every box in keepOut (the HUD's controls): not at
 // all where it already does, else to the nearest such place. A pop-up sliding
 // away keeps its motion: it only moves up or down (or in from the right edge)
 // and may run out past the left edge.

@@ -144,7 +144,7 @@ Shift popUpShift(const Box& text, const std::vector<Box>& keepOut, float W, floa
     const float w = text.right - text.left, h = text.top - text.bottom;
     const auto clear = [&](float left, float bottom)
     {
-        if (bottom < 0 || bottom + h > H || left + w > W || (!sliding && left < 0))
+        if (bottom < gap || bottom + h > H - gap || left + w > W - gap || (!sliding && left < gap))
             return false;
         const Box at{left, bottom, left + w, bottom + h};
         for (const Box& k : keepOut)
@@ -159,10 +159,10 @@ Shift popUpShift(const Box& text, const std::vector<Box>& keepOut, float W, floa
 
     // The nearest clear place has each edge where it was or against a screen
     // edge or a control's gap, so those are all the places to try.
-    std::vector<float> xs{std::min(text.left, W - w)};
-    std::vector<float> ys{text.bottom, 0, H - h};
+    std::vector<float> xs{std::min(text.left, W - gap - w)};
+    std::vector<float> ys{text.bottom, gap, H - gap - h};
     if (!sliding)
-        xs.insert(xs.end(), {text.left, 0});
+        xs.insert(xs.end(), {text.left, gap});
     for (const Box& k : keepOut)
     {
         if (!sliding)
