@@ -63,5 +63,5 @@ Vec3f bubbleAboveBike(const GameData& gd, float lift)
     const float world[3] = {-p.y, p.x + lift, 0.0f};
     const point touch = worldToTouch(world);
     const float scale = gd.iRetina ? 2.0f : 1.0f;
-    return {float(touch.y) * scale, float(touch.x) * scale, 10.0f};
+    return {float(touch.x) * scale, float(touch.y) * scale, 10.0f};
 }

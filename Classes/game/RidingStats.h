@@ -48,6 +48,7 @@ void countRidingStatistics(GameData& gd);
 
 struct Vec3f;
 // Where a speech bubble above the bike goes: the world point lift metres
-// above the bike body projected to the screen, x and y swapped to the
-// landscape pixels, doubled on a high-density screen, at depth 10.
+// above the bike body projected to the screen. The touch space is already
+// the landscape screen's (x right, y up), so the point is taken as it comes,
+// doubled on a high-density screen, at depth 10.
 Vec3f bubbleAboveBike(const GameData& gd, float lift);

@@ -3,7 +3,9 @@
 // counter, crash plate and the first levels' start hint.
 #include "ui/RideHud.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "assets/SpriteSlots.h"
 #include "physics/Box2dAdapter.h"
@@ -96,8 +98,187 @@ void drawHudMessage(Hud& h)
     h.canvas.drawText(text, (h.W - h.canvas.textWidth(text)) / 2, 0.85f * h.H);
 }
 
-void drawBubbles(Hud& h)
+// ---- where the controls go ----------------------------------------------
+
+// A sprite's quad at its size in points times S, by its top-left corner.
+Quad scaledQuad(const Hud& h, int32_t slot, float x, float y)
 {
+    const Size p = points(h.ctx, slot);
+    return {x, y, p.w * h.S, p.h * h.S};
+}
+
+Quad retryButtonQuad(const Hud& h)
+{
+    return scaledQuad(h, sprites::slot("button_restart.tga"), 0.01f * h.W, 0.995f * h.H);
+}
+
+Quad pauseButtonQuad(const Hud& h)
+{
+    const int32_t pause = sprites::slot("button_pause.tga");
+    return scaledQuad(h, pause, 0.99f * h.W - points(h.ctx, pause).w * h.S, 0.995f * h.H);
+}
+
+bool recordingShown(const Hud& h, const Recorder& recorder)
+{
+    return h.g.video_sharing_enabled && recorder.supported;
+}
+
+bool recordingLive(const Recorder& recorder)
+{
+    return recorder.recording && !recorder.paused;
+}
+
+int32_t recordingSlot(const Recorder& recorder)
+{
+    return recordingLive(recorder) ? sprites::slot("button_camera_pressed.tga")
+                                   : sprites::slot("button_camera.tga");
+}
+
+Quad recordingButtonQuad(const Hud& h, const Recorder& recorder)
+{
+    const int32_t slot = recordingSlot(recorder);
+    return scaledQuad(h, slot, 0.01f * h.W + 1.3f * points(h.ctx, slot).w * h.S, 0.995f * h.H);
+}
+
+// The "REC" label beside the recording button, at its size (set on the canvas).
+float recordingLabelX(const Hud& h, const Recorder& recorder)
+{
+    return 0.01f * h.W + 2.4f * points(h.ctx, recordingSlot(recorder)).w * h.S;
+}
+
+float recordingLabelY(const Hud& h)
+{
+    return 0.995f * h.H - h.canvas.textScale() / 2;
+}
+
+Quad editorButtonQuad(const Hud& h)
+{
+    return scaledQuad(h, sprites::slot("Level-Editor-Item-EditLevel.tga"), 0.7f * h.W, h.H);
+}
+
+float barLength(const Hud& h)
+{
+    return points(h.ctx, sprites::slot("button_meter.tga")).w * h.S * 1.2f;
+}
+
+Quad meterQuad(const Hud& h)
+{
+    const float L = barLength(h);
+    return {(h.W - L) / 2, 0.99f * h.H, L, points(h.ctx, sprites::slot("button_meter.tga")).h * h.S * 1.2f};
+}
+
+// The rider marker's size on the bar.
+Size markerSize(const Hud& h)
+{
+    const Size mp = points(h.ctx, riderMarkerSlot(h.g.player_character));
+    return {h.f * (mp.w * h.S * 0.75f) * 0.5f, h.f * (mp.h * h.S * 0.75f) * 0.5f};
+}
+
+Quad crashRetryQuad(const Hud& h)
+{
+    const Size p = points(h.ctx, sprites::slot("button_retry.tga"));
+    const float w = p.w * h.S, hh = p.h * h.S;
+    return {((h.W - barLength(h)) - 0.93f * w) / 2, 0.99f * h.H - 0.75f * hh, w, hh};
+}
+
+Controls controlQuads(const Hud& h)
+{
+    const GameData& g = h.g;
+    ControlSprites s;
+    Size p = points(h.ctx, sprites::slot("button_accelerate.tga"));
+    s.accelerateW = p.w, s.accelerateH = p.h;
+    p = points(h.ctx, sprites::slot("button_brake.tga"));
+    s.brakeW = p.w, s.brakeH = p.h;
+    p = points(h.ctx, sprites::slot("button_lean_left.tga"));
+    s.leanLeftW = p.w, s.leanLeftH = p.h;
+    p = points(h.ctx, sprites::slot("button_lean_right.tga"));
+    s.leanRightW = p.w, s.leanRightH = p.h;
+    const float pulse = acceleratePulse(g.race_countdown, g.camera_mode, g.right_handed, frameOf(g.animator),
+                                        frameOf(g.ianimator), g.actual_luid);
+    return controlLayout(h.W, h.H, h.S, s, g.iPad, g.right_handed, g.controls_position, pulse);
+}
+
+bool controlsOnScreen(const Hud& h)
+{
+    return controlsShown(h.g.camera_mode, h.g.gamepad_connected || h.g.last_input_was_pad);
+}
+
+void setClockText(Hud& h)
+{
+    h.canvas.setFont(1);
+    h.canvas.setTextScale((h.g.iPad ? 1.25f : 1.35f) * h.LH);
+}
+
+// Placed by a fixed reference text, so the clock does not move as it runs.
+constexpr const char* kClockReference = "44:44:444";
+
+float clockX(Hud& h)
+{
+    return h.W / 2 - h.canvas.textWidth(kClockReference) / 2;
+}
+
+void setRestartCounterText(Hud& h)
+{
+    h.canvas.setFont(1);
+    h.canvas.setTextScale(0.9f * h.LH);
+}
+
+// Everything of the HUD a pop-up must keep clear of this frame: the top row
+// (retry, recording and pause buttons, the progress bar, the clock and the
+// restart counter), the editor and crash buttons and the on-screen controls.
+// Leaves the canvas's text size and font changed.
+std::vector<Box> controlBoxes(Hud& h, const Recorder& recorder)
+{
+    const GameData& g = h.g;
+    std::vector<Box> boxes{boxOf(retryButtonQuad(h)), boxOf(pauseButtonQuad(h))};
+    Box bar = boxOf(meterQuad(h));
+    // The marks and the rider marker hang about 0.95 H.
+    bar.bottom = std::min(bar.bottom, 0.95f * h.H - markerSize(h).h / 2);
+    boxes.push_back(bar);
+    if (recordingShown(h, recorder))
+    {
+        boxes.push_back(boxOf(recordingButtonQuad(h, recorder)));
+        if (recordingLive(recorder))
+        {
+            h.canvas.setFont(0);
+            h.canvas.setTextScale(0.9f * h.LH);
+            boxes.push_back(glyphBox(recordingLabelX(h, recorder), recordingLabelY(h),
+                                     h.canvas.textWidth("REC"), h.canvas.textScale()));
+        }
+    }
+    if (g.isCrashed)
+        boxes.push_back(boxOf(crashRetryQuad(h)));
+    if (g.le_can_edit)
+        boxes.push_back(boxOf(editorButtonQuad(h)));
+    setClockText(h);
+    boxes.push_back(
+        glyphBox(clockX(h), 0.92f * h.H, h.canvas.textWidth(kClockReference), h.canvas.textScale()));
+    if (g.race_retry_count >= 1)
+    {
+        setRestartCounterText(h);
+        const std::string text = restartText(g.race_retry_count);
+        boxes.push_back(glyphBox(0.01f * h.W, restartCounterTop(h.H, retryButtonQuad(h).h),
+                                 h.canvas.textWidth(text.c_str()), h.canvas.textScale()));
+    }
+    if (controlsOnScreen(h))
+    {
+        const Controls c = controlQuads(h);
+        for (const Quad& q : {c.accelerate, c.brake, c.leanLeft, c.leanRight})
+            boxes.push_back(boxOf(q));
+    }
+    return boxes;
+}
+
+// Each pop-up stands where the race put it, moved only where its text would
+// run over a control or off the screen.
+void drawBubbles(Hud& h, const Recorder& recorder)
+{
+    bool any = false;
+    for (const bubble& bb : h.g.bubbles)
+        any = any || bb.active;
+    if (!any)
+        return;
+    const std::vector<Box> keepOut = controlBoxes(h, recorder);
     for (const bubble& bb : h.g.bubbles)
     {
         if (!bb.active)
@@ -107,22 +288,33 @@ void drawBubbles(Hud& h)
         h.canvas.setTextShadowOffset(1, -1);
         h.canvas.setTextColor(bb.c_r / 255.0f, bb.c_g / 255.0f, bb.c_b / 255.0f, 0.85f);
         const float s = h.canvas.textScale();
-        const char* line = h.buffered(bb.line1.c_str());
-        h.canvas.drawText(line, bb.position.x - h.canvas.textWidth(line) / 2, bb.position.y + s / 3);
-        line = h.buffered(bb.line2.c_str());
-        h.canvas.drawText(line, bb.position.x - h.canvas.textWidth(line) / 2, bb.position.y - s / 3);
+        const std::string line1 = h.buffered(bb.line1.c_str());
+        const std::string line2 = h.buffered(bb.line2.c_str());
+        const float w1 = h.canvas.textWidth(line1.c_str()), w2 = h.canvas.textWidth(line2.c_str());
+        const float x1 = bb.position.x - w1 / 2, y1 = bb.position.y + s / 3;
+        const float x2 = bb.position.x - w2 / 2, y2 = bb.position.y - s / 3;
+        Box text = w1 > 0 ? glyphBox(x1, y1, w1, s) : glyphBox(x2, y2, w2, s);
+        if (w1 > 0 && w2 > 0)
+        {
+            const Box second = glyphBox(x2, y2, w2, s);
+            text = {std::min(text.left, second.left), second.bottom, std::max(text.right, second.right),
+                    text.top};
+        }
+        const bool sliding = bb.timer > bb.time_to_live;
+        const Shift d = popUpShift(text, keepOut, h.W, h.H, 0.01f * h.H, sliding);
+        h.canvas.drawText(h.buffered(line1.c_str()), x1 + d.dx, y1 + d.dy);
+        h.canvas.drawText(h.buffered(line2.c_str()), x2 + d.dx, y2 + d.dy);
     }
     h.canvas.setFont(0);
 }
 
-// Returns the bar's length L.
-float drawProgressBar(Hud& h)
+void drawProgressBar(Hud& h)
 {
     const GameData& g = h.g;
     const int32_t meter = sprites::slot("button_meter.tga");
-    const Size meterPoints = points(h.ctx, meter);
-    const float L = meterPoints.w * h.S * 1.2f;
-    const float left = (h.W - L) / 2;
+    const Quad bar = meterQuad(h);
+    const float L = bar.w;
+    const float left = bar.x;
     const double startX = g.level_start.x, finishX = g.level_finish.x;
 
     const Size red = points(h.ctx, sprites::slot("Minimap-Checkpoint-Red.tga"));
@@ -139,71 +331,52 @@ float drawProgressBar(Hud& h)
     }
 
     const int32_t marker = riderMarkerSlot(g.player_character);
-    const Size mp = points(h.ctx, marker);
-    const float mw = h.f * (mp.w * h.S * 0.75f) * 0.5f;
-    const float mh = h.f * (mp.h * h.S * 0.75f) * 0.5f;
+    const Size ms = markerSize(h);
+    const float mw = ms.w, mh = ms.h;
     const float p = L * trackShare(trackPosition(g), startX, finishX);
     h.sprite(marker, p + left - mw / 2, 0.95f * h.H + mh / 2, mw, mh, h.alpha, 7.8f);
 
-    h.sprite(meter, left, 0.99f * h.H, L, meterPoints.h * h.S * 1.2f, h.alpha, 6.8f);
-    return L;
+    h.sprite(meter, bar.x, bar.y, bar.w, bar.h, h.alpha, 6.8f);
 }
 
 void drawControls(Hud& h)
 {
     const GameData& g = h.g;
-    const int32_t acc = sprites::slot("button_accelerate.tga");
-    const int32_t brake = sprites::slot("button_brake.tga");
-    const int32_t left = sprites::slot("button_lean_left.tga");
-    const int32_t right = sprites::slot("button_lean_right.tga");
-    ControlSprites s;
-    Size p = points(h.ctx, acc);
-    s.accelerateW = p.w, s.accelerateH = p.h;
-    p = points(h.ctx, brake);
-    s.brakeW = p.w, s.brakeH = p.h;
-    p = points(h.ctx, left);
-    s.leanLeftW = p.w, s.leanLeftH = p.h;
-    p = points(h.ctx, right);
-    s.leanRightW = p.w, s.leanRightH = p.h;
-
-    const float pulse = acceleratePulse(g.race_countdown, g.camera_mode, g.right_handed, frameOf(g.animator),
-                                        frameOf(g.ianimator), g.actual_luid);
-    const Controls c = controlLayout(h.W, h.H, h.S, s, g.iPad, g.right_handed, g.controls_position, pulse);
+    const Controls c = controlQuads(h);
     const auto button = [&](int32_t slot, int32_t pressedSlot, bool held, const Quad& q)
     { h.sprite(held ? pressedSlot : slot, q.x, q.y, q.w, q.h, 1, 6.8f); };
-    button(acc, sprites::slot("button_accelerate_pressed.tga"), g.acc_down, c.accelerate);
-    button(brake, sprites::slot("button_brake_pressed.tga"), g.brake_down, c.brake);
-    button(left, sprites::slot("button_lean_left_pressed.tga"), g.left_down, c.leanLeft);
-    button(right, sprites::slot("button_lean_right_pressed.tga"), g.right_down, c.leanRight);
+    button(sprites::slot("button_accelerate.tga"), sprites::slot("button_accelerate_pressed.tga"), g.acc_down,
+           c.accelerate);
+    button(sprites::slot("button_brake.tga"), sprites::slot("button_brake_pressed.tga"), g.brake_down,
+           c.brake);
+    button(sprites::slot("button_lean_left.tga"), sprites::slot("button_lean_left_pressed.tga"), g.left_down,
+           c.leanLeft);
+    button(sprites::slot("button_lean_right.tga"), sprites::slot("button_lean_right_pressed.tga"),
+           g.right_down, c.leanRight);
 }
 
 void drawRecordingButton(Hud& h, const Recorder& recorder)
 {
-    if (!h.g.video_sharing_enabled || !recorder.supported)
+    if (!recordingShown(h, recorder))
         return;
-    const bool live = recorder.recording && !recorder.paused;
-    const int32_t slot =
-        live ? sprites::slot("button_camera_pressed.tga") : sprites::slot("button_camera.tga");
-    const float w = points(h.ctx, slot).w * h.S;
-    h.spriteScaled(slot, 0.01f * h.W + 1.3f * w, 0.995f * h.H, 1, 6.8f);
-    if (!live)
+    const Quad q = recordingButtonQuad(h, recorder);
+    h.sprite(recordingSlot(recorder), q.x, q.y, q.w, q.h, 1, 6.8f);
+    if (!recordingLive(recorder))
         return;
     h.canvas.setFont(0);
     h.canvas.setTextScale(0.9f * h.LH);
     // Blinks 15 frames on, 15 off.
     h.canvas.setTextColor(1, 0.2f, 0.2f, frameOf(h.g.ianimator) % 30 < 15 ? 1.0f : 0.0f);
-    h.canvas.drawText(h.buffered("REC"), 0.01f * h.W + 2.4f * w, 0.995f * h.H - h.canvas.textScale() / 2);
+    h.canvas.drawText(h.buffered("REC"), recordingLabelX(h, recorder), recordingLabelY(h));
 }
 
 void drawEditorButton(Hud& h)
 {
-    const int32_t slot = sprites::slot("Level-Editor-Item-EditLevel.tga");
-    const Size p = points(h.ctx, slot);
-    const float x = 0.7f * h.W, y = h.H, w = p.w * h.S, hh = p.h * h.S;
-    if (isTouchInButton(h.g.flip_screen, h.m.touchX, h.m.touchY, x, y, w, hh))
-        h.spriteScaled(sprites::slot("Level-Editor-Item-EditLevel-Pressed.tga"), x, y, 1, 6.0f);
+    const Quad q = editorButtonQuad(h);
+    if (isTouchInButton(h.g.flip_screen, h.m.touchX, h.m.touchY, q.x, q.y, q.w, q.h))
+        h.spriteScaled(sprites::slot("Level-Editor-Item-EditLevel-Pressed.tga"), q.x, q.y, 1, 6.0f);
     else
-        h.sprite(slot, x, y, w, hh, 1, 6.0f);
+        h.sprite(sprites::slot("Level-Editor-Item-EditLevel.tga"), q.x, q.y, q.w, q.h, 1, 6.0f);
 }
 
 void drawClock(Hud& h)
@@ -211,12 +384,9 @@ void drawClock(Hud& h)
     const GameData& g = h.g;
     const float ms = raceClockMs(g.isCrashed, g.isFinished, g.race_finished_time, frameOf(g.animator));
     const std::string time = GameData::intToTime(ms);
-    h.canvas.setFont(1);
-    h.canvas.setTextScale((g.iPad ? 1.25f : 1.35f) * h.LH);
+    setClockText(h);
     h.canvas.setTextColor(1, 1, 1, 0.95f * h.alpha);
-    // Placed by a fixed reference text, so the clock does not move as it runs.
-    const float x = h.W / 2 - h.canvas.textWidth("44:44:444") / 2;
-    h.canvas.drawText(h.buffered(time.c_str()), x, 0.92f * h.H);
+    h.canvas.drawText(h.buffered(time.c_str()), clockX(h), 0.92f * h.H);
 }
 
 void drawCrashPlate(Hud& h)
@@ -295,30 +465,28 @@ void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Re
     canvas.setFont(1);
 
     drawHudMessage(h);
-    drawBubbles(h);
-    const float L = drawProgressBar(h);
-    if (controlsShown(g.camera_mode, g.gamepad_connected || g.last_input_was_pad))
+    drawBubbles(h, recorder);
+    drawProgressBar(h);
+    if (controlsOnScreen(h))
         drawControls(h);
-    const Size retryButton =
-        h.spriteScaled(sprites::slot("button_restart.tga"), 0.01f * h.W, 0.995f * h.H, h.alpha, 6.8f);
+    const Quad retryButton = retryButtonQuad(h);
+    h.sprite(sprites::slot("button_restart.tga"), retryButton.x, retryButton.y, retryButton.w, retryButton.h,
+             h.alpha, 6.8f);
     drawRecordingButton(h, recorder);
-    const int32_t pause = sprites::slot("button_pause.tga");
-    h.spriteScaled(pause, 0.99f * h.W - points(ctx, pause).w * h.S, 0.995f * h.H, 1, 6.8f);
+    const Quad pause = pauseButtonQuad(h);
+    h.sprite(sprites::slot("button_pause.tga"), pause.x, pause.y, pause.w, pause.h, 1, 6.8f);
 
     if (g.isCrashed)
     {
-        const int32_t retry = sprites::slot("button_retry.tga");
-        const Size p = points(ctx, retry);
-        const float w = p.w * h.S, hh = p.h * h.S;
-        h.sprite(retry, ((h.W - L) - 0.93f * w) / 2, 0.99f * h.H - 0.75f * hh, w, hh, h.alpha, 8.0f);
+        const Quad q = crashRetryQuad(h);
+        h.sprite(sprites::slot("button_retry.tga"), q.x, q.y, q.w, q.h, h.alpha, 8.0f);
     }
     if (g.le_can_edit)
         drawEditorButton(h);
     drawClock(h);
     if (g.race_retry_count >= 1)
     {
-        canvas.setFont(1);
-        canvas.setTextScale(0.9f * h.LH);
+        setRestartCounterText(h);
         canvas.setTextColor(1, 1, 1, float(b) / 255.0f);
         const std::string text = restartText(g.race_retry_count);
         // Under the retry button, not on it: the button's round art covers

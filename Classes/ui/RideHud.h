@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GameData;
 struct EngineContext;
@@ -99,6 +100,33 @@ inline float startHintAlpha(int32_t gameFrame)
 {
     return 1.0f - float(gameFrame) / 5.0f;
 }
+
+// ---- pop-ups -------------------------------------------------------------
+
+// A rectangle of the screen by its edges, y up.
+struct Box
+{
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+inline Box boxOf(const Quad& q)
+{
+    return {q.x, q.y - q.h, q.x + q.w, q.y};
+}
+// Whether two boxes share more than an edge.
+bool overlaps(const Box& a, const Box& b);
+// The glyphs of a line of text drawn at (x, y), width wide, at text size size.
+Box glyphBox(float x, float y, float width, float size);
+
+struct Shift
+{
+    float dx = 0, dy = 0;
+};
+// How far a pop-up whose text covers text moves to stand at least gap inside
+// the W x H screen and clear of every box in keepOut (the HUD's controls): not at
+// all where it already does, else to the nearest such place. A pop-up sliding
+// away keeps its motion: it only moves up or down (or in from the right edge)
+// and may run out past the left edge.
+Shift popUpShift(const Box& text, const std::vector<Box>& keepOut, float W, float H, float gap, bool sliding);
 
 // ---- drawing -------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "assets/SpriteSlots.h"
 #include "state/GameData.h"
 #include "ui/RideHud.h"
+#include "ui/TextFit.h"
 
 namespace ridehud
 {
@@ -126,6 +127,69 @@ float raceClockMs(bool crashed, bool finished, float finishedTimeMs, int32_t gam
 bool startHintShown(int32_t gameFrame, bool rightHanded, int32_t levelId)
 {
     return gameFrame <= 4 && rightHanded && (levelId == 1 || levelId == 2 || levelId == 3 || levelId == 29);
+}
+
+bool overlaps(const Box& a, const Box& b)
+{
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+Box glyphBox(float x, float y, float width, float size)
+{
+    return {x, y - kGlyphBaseline * size, x + width, y - kGlyphTop * size};
+}
+
+Shift popUpShift(const Box& text, const std::vector<Box>& keepOut, float W, float H, float gap, bool sliding)
+{
+    const float w = text.right - text.left, h = text.top - text.bottom;
+    const auto clear = [&](float left, float bottom)
+    {
+        if (bottom < gap || bottom + h > H - gap || left + w > W - gap || (!sliding && left < gap))
+            return false;
+        const Box at{left, bottom, left + w, bottom + h};
+        for (const Box& k : keepOut)
+        {
+            if (overlaps(at, Box{k.left - gap, k.bottom - gap, k.right + gap, k.top + gap}))
+                return false;
+        }
+        return true;
+    };
+    if (clear(text.left, text.bottom))
+        return {};
+
+    // The nearest clear place has each edge where it was or against a screen
+    // edge or a control's gap, so those are all the places to try.
+    std::vector<float> xs{std::min(text.left, W - gap - w)};
+    std::vector<float> ys{text.bottom, gap, H - gap - h};
+    if (!sliding)
+        xs.insert(xs.end(), {text.left, gap});
+    for (const Box& k : keepOut)
+    {
+        if (!sliding)
+            xs.insert(xs.end(), {k.left - gap - w, k.right + gap});
+        ys.insert(ys.end(), {k.bottom - gap - h, k.top + gap});
+    }
+    bool found = false;
+    float bestX = 0, bestY = 0, bestDistance = 0;
+    for (float x : xs)
+    {
+        for (float y : ys)
+        {
+            const float d = (x - text.left) * (x - text.left) + (y - text.bottom) * (y - text.bottom);
+            if ((!found || d < bestDistance) && clear(x, y))
+            {
+                found = true;
+                bestX = x, bestY = y, bestDistance = d;
+            }
+        }
+    }
+    if (!found)
+    {
+        // No clear place (a screen full of controls): at least on the screen.
+        bestX = sliding ? std::min(text.left, W - w) : std::clamp(text.left, 0.0f, std::max(0.0f, W - w));
+        bestY = std::clamp(text.bottom, 0.0f, std::max(0.0f, H - h));
+    }
+    return {bestX - text.left, bestY - text.bottom};
 }
 
 } // namespace ridehud

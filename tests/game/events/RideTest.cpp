@@ -10,12 +10,15 @@
 #include "game/Drive.h"
 #include "game/Flips.h"
 #include "game/RiderPose.h"
+#include "game/RidingStats.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
+#include "state/ScreenServices.h"
 #include "world/BikeRig.h"
 #include "world/ContactListener.h"
 #include "world/PropBodies.h"
+#include "xt/base/Mat4.h"
 
 namespace
 {
@@ -97,6 +100,46 @@ TEST_F(RideTest, RollingAcrossAGateRecordsItsSplitAndNoFlip)
     for (int k = 0; k < 60; ++k)
         raceFrame();
     EXPECT_FALSE(g.isCrashed); // two more seconds on the flat, still seated
+}
+
+// The pop-ups of a pickup, a split or a flip stand over the bike wherever the
+// camera has it: the bike low on the left, high on the right, on a 16:9 and a
+// 4:3 screen, and doubled on a high-density one.
+class BubbleAboveBike : public RaceFixture
+{
+};
+
+TEST_F(BubbleAboveBike, StandsOverTheBikeWhereverTheCameraHasIt)
+{
+    ASSERT_EQ(g.mainBody, nullptr); // no bike body: the bike at the world's origin
+    struct Case
+    {
+        int32_t w, h;
+        float worldX, worldY;
+        bool retina;
+    };
+    for (const Case& c : {Case{1280, 720, -6.0f, -3.0f, false}, Case{1280, 720, 5.0f, 2.0f, false},
+                          Case{1024, 768, -5.0f, -3.5f, false}, Case{1024, 768, 4.0f, 3.0f, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.worldX << ", " << c.worldY);
+        g.touch_max_x = c.w;
+        g.touch_max_y = c.h;
+        g.iRetina = c.retina;
+        // The camera 20 m before the origin; the bike stands at (worldX, worldY).
+        const float eye[3] = {-c.worldX, -c.worldY, 20.0f}, at[3] = {-c.worldX, -c.worldY, 0.0f};
+        const float up[3] = {0.0f, 1.0f, 0.0f};
+        mat4Copy(g.m_unrotated_view, mat4LookAt(eye, at, up).data());
+        mat4Copy(g.m_unrotated_plane_projection,
+                 mat4Perspective(45.0f, float(c.w) / float(c.h), 1.0f, 550.0f, 1.0f, 1.0f).data());
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        const point bike = worldToTouch(origin);
+        const float k = c.retina ? 2.0f : 1.0f;
+        const Vec3f b = bubbleAboveBike(g, 1.7f);
+        EXPECT_NEAR(b.x, k * bike.x, 0.5f);
+        EXPECT_GT(b.y, k * bike.y + k * 20.0f) << "above the bike";
+        EXPECT_LT(b.y, k * bike.y + k * 0.5f * float(c.h));
+        EXPECT_EQ(b.z, 10.0f);
+    }
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -627,6 +629,167 @@ TEST_F(RideHudFrame, MessagesAndBubblesGoThroughTheTextBufferAsTheyStand)
     draw();
     EXPECT_FALSE(canvas.text("100% AIR"));
     EXPECT_TRUE(canvas.text(""));
+}
+
+// ---- pop-ups and the controls ----------------------------------------------
+
+// A drawn rectangle, y up.
+struct Area
+{
+    float left, bottom, right, top;
+    bool overlaps(const Area& o) const
+    {
+        return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Area& a)
+{
+    return out << "[" << a.left << ", " << a.bottom << " .. " << a.right << ", " << a.top << "]";
+}
+
+// The capitals and figures of a recorded line: 10/64 to 51/64 of the size
+// under its y, half the size wide a character.
+Area glyphs(const TextCall& t)
+{
+    return {t.x, t.y - 51.0f / 64 * t.size, t.x + 0.5f * t.size * float(t.text.size()),
+            t.y - 10.0f / 64 * t.size};
+}
+
+class RideHudPopUps : public RideHudFrame
+{
+  protected:
+    RideHudPopUps()
+    {
+        // Sprites at about the game's own sizes.
+        const auto size = [&](const char* name, int w, int h)
+        {
+            entries[slot(name)].width = w;
+            entries[slot(name)].height = h;
+        };
+        for (const char* round : {"button_restart.tga", "button_pause.tga", "button_camera.tga"})
+            size(round, 96, 96);
+        for (const char* pedal : {"button_accelerate.tga", "button_brake.tga"})
+            size(pedal, 130, 130);
+        for (const char* lean : {"button_lean_left.tga", "button_lean_right.tga"})
+            size(lean, 128, 128);
+        size("button_meter.tga", 480, 26);
+        g.race_retry_count = 2;
+        g.game_fade_timer = 0; // the restart counter at full strength
+    }
+
+    void screen(float w, float h)
+    {
+        g.screen_max_x = g.touch_max_x = int32_t(w);
+        g.screen_max_y = g.touch_max_y = int32_t(h);
+        initOverlayMetrics(g);
+    }
+
+    // What a pop-up must keep clear of in the last frame: the retry and
+    // pause buttons, the bar, the clock, the restart counter and the four
+    // on-screen controls.
+    std::vector<Area> controls() const
+    {
+        std::vector<Area> out;
+        for (const char* name :
+             {"button_restart.tga", "button_pause.tga", "button_meter.tga", "button_accelerate.tga",
+              "button_brake.tga", "button_lean_left.tga", "button_lean_right.tga"})
+        {
+            const SpriteCall* c = canvas.find(slot(name));
+            EXPECT_TRUE(c) << name;
+            if (c)
+                out.push_back({c->x, c->y - c->h, c->x + c->w, c->y});
+        }
+        for (const TextCall& t : canvas.texts)
+            if (t.text == "2nd RESTART" || t.text.find(':') != std::string::npos)
+                out.push_back(glyphs(t));
+        EXPECT_EQ(out.size(), 9u) << "the clock and the restart counter";
+        return out;
+    }
+
+    // The drawn glyphs of the pop-up's two lines together.
+    Area popUp(const char* line1, const char* line2) const
+    {
+        const auto a = canvas.text(line1), b = canvas.text(line2);
+        EXPECT_TRUE(a && b);
+        if (!a || !b)
+            return {};
+        const Area x = glyphs(*a), y = glyphs(*b);
+        return {std::min(x.left, y.left), std::min(x.bottom, y.bottom), std::max(x.right, y.right),
+                std::max(x.top, y.top)};
+    }
+};
+
+// A rider anywhere on the screen, in its corners and along its edges, puts
+// the count over the bike: its text stays on the screen and off every
+// control, at 16:9 and 4:3, for either hand; where the place given is
+// already clear, the pop-up stands exactly there.
+TEST_F(RideHudPopUps, CountsStandOnTheScreenAndClearOfTheControls)
+{
+    for (const auto& [w, h] : {std::pair{1280.0f, 720.0f}, std::pair{1024.0f, 768.0f}})
+    {
+        screen(w, h);
+        for (bool rightHanded : {true, false})
+        {
+            g.right_handed = rightHanded;
+            for (float fx : {0.0f, 0.02f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.98f, 1.0f})
+            {
+                for (float fy : {0.0f, 0.05f, 0.2f, 0.3f, 0.5f, 0.8f, 0.9f, 0.95f, 1.0f})
+                {
+                    SCOPED_TRACE(testing::Message() << w << " x " << h << (rightHanded ? " right" : " left")
+                                                    << "-handed, pop-up at " << fx << " W, " << fy << " H");
+                    g.resetBubbles();
+                    g.addBubble({fx * w, fy * h, 10}, 1, "12/16", "PUMPKINS", 242, 208, 136, 30);
+                    draw();
+                    const Area text = popUp("12/16", "PUMPKINS");
+                    EXPECT_GE(text.left, 0.0f);
+                    EXPECT_LE(text.right, w);
+                    EXPECT_GE(text.bottom, 0.0f);
+                    EXPECT_LE(text.top, h);
+                    for (const Area& c : controls())
+                        EXPECT_FALSE(text.overlaps(c)) << "text " << text << " over " << c;
+                }
+            }
+            // In the open the pop-up keeps its place.
+            g.resetBubbles();
+            g.addBubble({0.5f * w, 0.6f * h, 10}, 1, "1/16", "COINS", 242, 208, 36, 30);
+            draw();
+            const auto line1 = canvas.text("1/16"), line2 = canvas.text("COINS");
+            ASSERT_TRUE(line1 && line2);
+            EXPECT_FLOAT_EQ(line1->x, 0.5f * w - 0.5f * line1->size * 4 / 2);
+            EXPECT_FLOAT_EQ(line1->y, 0.6f * h + line1->size / 3);
+            EXPECT_FLOAT_EQ(line2->x, 0.5f * w - 0.5f * line2->size * 5 / 2);
+            EXPECT_FLOAT_EQ(line2->y, 0.6f * h - line2->size / 3);
+        }
+    }
+}
+
+// A pop-up sliding away goes on leaving by the left edge, frame by frame
+// as it was set to, but steps over the lean buttons rather than across them.
+TEST_F(RideHudPopUps, SlidingAwayKeepsItsMotionButNotOverTheControls)
+{
+    for (const auto& [w, h] : {std::pair{1280.0f, 720.0f}, std::pair{1024.0f, 768.0f}})
+    {
+        screen(w, h);
+        g.right_handed = true; // the leans on the left, where it leaves
+        g.resetBubbles();
+        g.addBubble({0.5f * w, 0.2f * h, 10}, 1, "3/16", "COINS", 242, 208, 36, 30);
+        g.bubbles[0].timer = 1000; // sent away by a pop-up of another kind
+        float lastX = 2 * w;
+        for (int32_t frame = 0; frame < 40 && g.bubbles[0].active; ++frame)
+        {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", frame " << frame);
+            draw();
+            const Area text = popUp("3/16", "COINS");
+            EXPECT_LT(text.left, lastX) << "still moving left";
+            lastX = text.left;
+            EXPECT_NEAR(text.left + (text.right - text.left) / 2, g.bubbles[0].position.x, 0.5f);
+            for (const Area& c : controls())
+                EXPECT_FALSE(text.overlaps(c)) << "text " << text << " over " << c;
+            g.updateBubbles();
+        }
+        EXPECT_FALSE(g.bubbles[0].active) << "gone past the left edge";
+    }
 }
 
 TEST_F(RideHudFrame, StartHintMultipliesTheScreenOnTheFirstLevels)
