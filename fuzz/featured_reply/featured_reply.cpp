@@ -23,11 +23,13 @@ bool isControl(unsigned char c)
     return c < 0x20 || c == 0x7F;
 }
 
+constexpr size_t kLongestName = 64; // bytes
+
 std::string cut(std::string s)
 {
-    if (s.size() <= kFeaturedNameMaxBytes)
+    if (s.size() <= kLongestName)
         return s;
-    size_t end = kFeaturedNameMaxBytes;
+    size_t end = kLongestName;
     while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
         --end;
     s.resize(end);
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(framed);
     check(reply->code == text.substr(10, comma - 10));
-    check(!reply->name.empty() && reply->name.size() <= kFeaturedNameMaxBytes);
+    check(!reply->name.empty() && reply->name.size() <= kLongestName);
     for (const char c : reply->name)
         check(!isControl(static_cast<unsigned char>(c)));
     check(reply->name == plain || reply->name == trimmed);
