@@ -77,6 +77,7 @@ struct HttpClient::Transfer final : HttpTransferSink
     int64_t announced = -1; // Content-Length of the final reply, when given
     bool overflow = false;
     bool writeFailed = false;
+    bool blockStart = true; // the next header line is the first of its block
 
     ~Transfer() override { discardFile(); }
 
@@ -100,7 +101,18 @@ struct HttpClient::Transfer final : HttpTransferSink
 
     bool header(std::string_view line) override
     {
-        const int32_t status = parseHttpStatusLine(line);
+        if (line.empty())
+        {
+            blockStart = true; // the next line opens another reply
+            return true;
+        }
+        // A status line opens a reply: the first line of a block, or any line
+        // while no final reply has come (for transports that send no blank
+        // lines). Inside a final reply's headers it is only a header, so an
+        // error page cannot pass itself off as a success.
+        const bool opens = blockStart || result.status < 200;
+        blockStart = false;
+        const int32_t status = opens ? parseHttpStatusLine(line) : -1;
         if (status > 0)
         {
             // A new reply (after a 100 Continue, say): what came before is not its.

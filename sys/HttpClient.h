@@ -60,8 +60,9 @@ class HttpReceiver
 };
 
 // What a transfer reports while it runs: each header line as it arrives
-// (status lines included, without the line break), then the body's bytes.
-// Either returns false to abort the transfer.
+// (status lines included, without the line break; an empty line where a
+// block of headers ends, as before the final reply after a "100 Continue"),
+// then the body's bytes. Either returns false to abort the transfer.
 class HttpTransferSink
 {
   public:

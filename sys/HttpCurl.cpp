@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "sys/CurlSink.h"
 #include "sys/HttpClient.h"
 
 namespace sys
@@ -47,19 +48,12 @@ curl_off_t bytesMoved(CURL* h)
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
-    auto* e = static_cast<Easy*>(user);
-    std::string_view line(data, size * count);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.remove_suffix(1);
-    if (line.empty())
-        return size * count; // the blank line that ends the headers
-    return e->sink->header(line) ? size * count : 0;
+    return curlHeaderToSink(*static_cast<Easy*>(user)->sink, data, size * count);
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
-    auto* e = static_cast<Easy*>(user);
-    return e->sink->body(data, size * count) ? size * count : 0;
+    return curlBodyToSink(*static_cast<Easy*>(user)->sink, data, size * count);
 }
 
 class CurlTransport final : public HttpTransport

@@ -373,15 +373,23 @@ PackageResult readLevelPackage(std::string_view archive, std::string_view passwo
         result = PackageResult::Corrupt;
     for (; err == UNZ_OK; err = unzGoToNextFile(uf))
     {
+        // The whole name: a folder is told by its last character, which a
+        // name cut to a buffer's size would hide (or invent).
         unz_file_info64 info{};
-        char name[512];
-        if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        std::string name;
+        bool read = unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+        if (read)
+        {
+            name.resize(size_t(info.size_filename) + 1);
+            read = unzGetCurrentFileInfo64(uf, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr,
+                                           0) == UNZ_OK;
+        }
+        if (!read)
         {
             result = PackageResult::Corrupt;
             break;
         }
-        name[sizeof name - 1] = '\0';
-        if (!isRegularFile(info, name))
+        if (!isRegularFile(info, name.c_str()))
             continue;
         result = decodeEntry(uf, info, archive.size(), password, out);
         break;

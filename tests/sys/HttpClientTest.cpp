@@ -1,5 +1,7 @@
 #include "sys/HttpClient.h"
 
+#include "sys/CurlSink.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -185,6 +187,80 @@ TEST_F(HttpClientTest, AReceiverMaySendFromItsCallback)
     http->deliver();
     http->deliver();
     EXPECT_EQ(chain.tags, (std::vector<int32_t>{1, 2}));
+}
+
+// Header text and body handed over the way libcurl's callbacks do: each
+// header line with its line break, blank lines included.
+class CurlHandOver final : public sys::HttpTransport
+{
+  public:
+    std::string headers;
+    std::string body;
+
+    bool start(uint64_t id, const sys::HttpRequest&, sys::HttpTransferSink& s) override
+    {
+        m_id = id;
+        m_sink = &s;
+        return true;
+    }
+    void poll(std::vector<sys::HttpTransferEnd>& ended) override
+    {
+        if (!m_sink)
+            return;
+        bool taken = true;
+        for (size_t at = 0; taken && at < headers.size();)
+        {
+            const size_t end = headers.find('\n', at) + 1;
+            taken = sys::curlHeaderToSink(*m_sink, headers.data() + at, end - at) == end - at;
+            at = end;
+        }
+        taken = taken && sys::curlBodyToSink(*m_sink, body.data(), body.size()) == body.size();
+        ended.push_back({m_id, taken, taken ? "" : "aborted"});
+        m_sink = nullptr;
+    }
+    void cancel(uint64_t) override { m_sink = nullptr; }
+
+  private:
+    uint64_t m_id = 0;
+    sys::HttpTransferSink* m_sink = nullptr;
+};
+
+TEST(HttpClientCurl, OnlyTheLineThatOpensABlockIsTheReplysStatus)
+{
+    struct Case
+    {
+        const char* name;
+        const char* headers;
+        bool ok;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"error page with a status-like header", "HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 OK\r\n\r\n", false,
+         404},
+        {"success with a status-like header", "HTTP/1.1 200 OK\r\nHTTP/1.1 500 Oops\r\n\r\n", true, 200},
+        {"interim reply, then the final one",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n", true, 200},
+        {"status-like header in the interim reply",
+         "HTTP/1.1 100 Continue\r\nHTTP/1.1 200 OK\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n", false, 404},
+    };
+    for (const Case& c : cases)
+    {
+        auto t = std::make_unique<CurlHandOver>();
+        t->headers = c.headers;
+        t->body = "page";
+        sys::HttpClient http(std::move(t));
+        Recorder rec;
+        sys::HttpRequest r;
+        r.url = "http://x/";
+        r.maxReplyBytes = 100;
+        http.send(r, rec);
+        http.deliver();
+        ASSERT_EQ(rec.finished.size() + rec.failed.size(), 1u) << c.name;
+        ASSERT_EQ(rec.finished.size(), c.ok ? 1u : 0u) << c.name;
+        const sys::HttpResult& result = c.ok ? rec.finished[0] : rec.failed[0];
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.text, c.ok ? "page" : "") << c.name;
+    }
 }
 
 TEST(HttpForm, PartsAreLaidOutWithTheirNamesAndTheBoundaryNeverOccursInside)

@@ -223,4 +223,18 @@ TEST_F(LevelPackage, TheEntryNameNeverChoosesWhereTheLevelGoes)
     EXPECT_FALSE(std::filesystem::exists(dir + "x.dat"));
 }
 
+TEST_F(LevelPackage, ALongEntryNameIsJudgedWhole)
+{
+    // A file whose long name has a slash where a cut name would end, and a
+    // folder whose long name is cut before its slash.
+    const std::string file = std::string(510, 'n') + "/" + std::string(100, 'm') + ".dat";
+    const std::string folder = std::string(700, 'f') + "/";
+    std::string out;
+    ASSERT_EQ(readLevelPackage(*makeLevelPackage(file, "level bytes", m_time, kPassword), kPassword, out),
+              PackageResult::Ok);
+    EXPECT_EQ(out, "level bytes");
+    EXPECT_EQ(readLevelPackage(*makeLevelPackage(folder, "", m_time, kPassword), kPassword, out),
+              PackageResult::NoLevelEntry);
+}
+
 } // namespace

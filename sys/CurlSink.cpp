@@ -1,0 +1,23 @@
+#include "sys/CurlSink.h"
+
+#include <string_view>
+
+#include "sys/HttpClient.h"
+
+namespace sys
+{
+
+size_t curlHeaderToSink(HttpTransferSink& sink, const char* data, size_t bytes)
+{
+    std::string_view line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return sink.header(line) ? bytes : 0; // empty: the blank line that ends a block
+}
+
+size_t curlBodyToSink(HttpTransferSink& sink, const char* data, size_t bytes)
+{
+    return sink.body(data, bytes) ? bytes : 0;
+}
+
+} // namespace sys
