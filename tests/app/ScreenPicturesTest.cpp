@@ -1,6 +1,7 @@
 // One picture of every screen, for people judging the look without playing:
 // the game's own frame loop on Mesa's surfaceless context takes a fresh data
-// folder through the title screen and its panels, the level lists, a race of
+// folder through the title screen (with and without the leaderboard
+// service) and its panels, the featured card, the level lists, the share panel, a race of
 // each of the six themes, a crash, the level complete and pause screens, the
 // level editor, its palette and its menu, and an alert with a long message,
 // and writes each frame as a PNG named after its screen into
@@ -35,6 +36,7 @@
 #include "ui/UiScreens.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/levels/LevelSelect.h"
+#include "ui/menu/TitleLayout.h"
 #include "world/LevelTable.h"
 #include "world/PropCatalogue.h"
 
@@ -313,6 +315,29 @@ void tourAt(int32_t width, int32_t height, const fs::path& folder)
         t.picture("settings");
         g.settings_menu_on = false;
 
+        // SELECT closes the chooser; the camera goes back to the menu.
+        const TitleLayout title = titleLayout(g, t.ctx());
+        t.tapOverlay(title.select.x + title.select.w / 2, title.select.y - title.select.h / 2);
+        t.run(40);
+        ASSERT_FALSE(g.character_menu_on);
+
+        // Signed in to the leaderboard service, with a world row.
+        g.gc_available = true;
+        g.topTenGlobalCount = 1;
+        g.topTenGlobalRank[0] = 1;
+        g.topTenGlobal[0] = "Rider";
+        t.run(2);
+        t.picture("title-leaderboards");
+        g.gc_available = false;
+        g.topTenGlobalCount = 0;
+
+        // The featured card after a failed request.
+        g.moregames_menu_on = true;
+        g.featured_name = "DOWNLOAD FAILED.";
+        t.run(2);
+        t.picture("featured");
+        g.moregames_menu_on = false;
+
         // The menu's user-levels tab: the menu scene gives way to the cards.
         openUserLevelsScreen(g, t.ctx());
         unloadMainMenuScene(t.ctx(), t.ctx().lowRes != 0);
@@ -320,6 +345,11 @@ void tourAt(int32_t width, int32_t height, const fs::path& folder)
         ASSERT_TRUE(t.reachState(kUserLevelsState));
         t.run(20);
         t.picture("user-levels");
+        g.le_reshare_code = "AB3D";
+        g.le_reshare_menu_on = true;
+        t.run(2);
+        t.picture("share");
+        g.le_reshare_menu_on = false;
 
         // A long message wraps inside the alert box; the pad's A answers it.
         g.showAlertDialogue(

@@ -124,7 +124,7 @@ const char* playerCaption(const std::string& entry)
         {"watch-replay-button-example", "WATCH REPLAY"},
         {"watch-replays-button-example", "WATCH REPLAYS"},
         {"Store-Selector-Tag-Orange", ""},
-        {"Menu-Captions", "CHOOSE YOUR RIDER"},
+        {"Menu-ChooseRider", "CHOOSE YOUR RIDER"},
         {"Settings-Twitter", "t"},
         {"Settings-Blogspot", "B"},
         {"Settings-Facebook", "f"},
@@ -267,6 +267,8 @@ SpriteImage draw(const Sprite& sprite)
     const int w = sprite.width, h = sprite.height;
     if (entry == "Menu-Captions")
         return menuCaptions(w, h);
+    if (entry == "Menu-ChooseRider")
+        return chooseRiderRibbon(w, h);
     switch (sprite.art)
     {
     case Art::Fill:
@@ -706,6 +708,7 @@ const std::vector<Sprite> kEditor = {
 const std::vector<Sprite> kMenuScene = {
     {"Menu-Scene-Palette.png", 256, 256, Art::Palette},
     {"Menu-Captions.png", 512, 128, Art::Button},
+    {"Menu-ChooseRider.png", 384, 64, Art::Button},
 };
 
 struct ModelAtlas

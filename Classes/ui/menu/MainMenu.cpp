@@ -205,6 +205,13 @@ void drawMenu(GameData& g, EngineContext& ctx, RenderContext& rc, const TitleLay
                             1);
     }
 
+    // The menu scene's atlas holds the invitation; without the scene there is none.
+    if (const TextureEntry* banner =
+            ctx.resources ? ctx.resources->findTexture("Menu-ChooseRider.png") : nullptr;
+        banner && banner->texture)
+        drawSpriteQuadDefault(ctx, banner, l.riderBanner.x, l.riderBanner.y, l.riderBanner.w, l.riderBanner.h,
+                              1, 1, 1, a, 6.8f);
+
     drawDifficultyTabs(g, ctx, 0, g.level_difficulty_buttons_offset, a);
 
     rc.setFont(1);

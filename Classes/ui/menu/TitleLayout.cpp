@@ -50,6 +50,9 @@ TitleLayout titleLayout(const GameData& g, const EngineContext& ctx)
         spriteAt(ctx, sprites::slot("Menu-Item-Checkpoints-01-Extra.tga"), 0.0f, 0.0f, 1.2f * S);
     l.selector = {W / 2.0f - sel.w / 2.0f, 0.335f * H, sel.w, sel.h};
     l.riderArea = {0.2f * W, 0.85f * H, 0.6f * W, 0.45f * H};
+    // The ribbon is six times as wide as it is high.
+    const float bannerW = 0.4f * H;
+    l.riderBanner = {W / 2.0f - bannerW / 2.0f, 0.83f * H, bannerW, bannerW / 6.0f};
 
     const float A = l.spacing = 0.35f * H;
     const float cx = l.centre = W - 1.45f * A;

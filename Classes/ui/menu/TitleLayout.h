@@ -35,6 +35,9 @@ struct TitleLayout
     MenuRect tabRelease[5];
     MenuRect selector;  // the checkpoint-mode selector, in thirds
     MenuRect riderArea; // a release here opens the chooser
+    // The invitation to choose a rider: held still over the sweeping scene,
+    // inside the rider area under the top buttons, left of the leaderboard.
+    MenuRect riderBanner;
 
     // Chooser.
     float spacing = 0.0f; // A: one rider's step along the carousel

@@ -4,6 +4,7 @@
 #include "../OverlayGlFixture.h"
 #include "state/Animations.h"
 #include "ui/OverlayPass.h"
+#include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
 
 namespace
@@ -61,6 +62,39 @@ TEST_F(TitleGlTest, TheMainMenuCoversTheSceneEvenWhereItLiesCloseToTheCamera)
     in2D([&] { drawOverlay(g, *engine); });
     EXPECT_FALSE(grey(at(160, 3)));
     EXPECT_LT(brightness(at(1, 120)), 200); // the scene beside the panel, dimmed from 384
+}
+
+TEST_F(TitleGlTest, TheRiderBannerIsDrawnOverTheSceneWhereItsRectangleLies)
+{
+    GameData& g = game();
+    const TitleLayout l = titleLayout(g, *engine);
+    const MenuRect& b = l.riderBanner;
+    const int x = int(b.x + b.w / 2), y = int(b.y - b.h / 2);
+    // Without the menu scene's pictures there is no banner, and nothing else there.
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    EXPECT_TRUE(grey(at(x, y)));
+
+    resources->loadAtlas("20/MainMenuSceneAtlas", {});
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    EXPECT_FALSE(grey(at(x, y))) << "the middle of the banner";
+    EXPECT_FALSE(grey(at(int(b.x + 0.1f * b.w), y))) << "its left end";
+    EXPECT_FALSE(grey(at(int(b.x + 0.9f * b.w), y))) << "its right end";
+    EXPECT_TRUE(grey(at(int(b.x - 3), y))) << "beside it";
+    EXPECT_TRUE(grey(at(x, int(b.y + 3)))) << "above it";
+    // Faded with the menu as the chooser opens.
+    g.character_menu_on = true;
+    g.le_cam_change_duration = 20;
+    g.le_cam_change_timer = 15; // the menu at half its alpha
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    const Rgba half = at(x, y);
+    EXPECT_FALSE(grey(half));
+    g.le_cam_change_timer = 10; // the menu gone, the chooser not yet in
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    EXPECT_TRUE(grey(at(x, y)));
 }
 
 TEST_F(TitleGlTest, AKnobStandsFromFiveToNinetyFivePercentOfItsBar)

@@ -125,6 +125,60 @@ TEST_F(TitleInput, TopButtonsReleaseOnAFifthMoreAndTabsOnlyLowDown)
     }
 }
 
+TEST_F(TitleInput, TheRiderBannerStaysWholeOnScreenClearOfTheButtonsAndOpensTheChooserAllOver)
+{
+    const auto overlap = [](const MenuRect& a, const MenuRect& b)
+    { return a.x < b.x + b.w && b.x < a.x + a.w && a.y - a.h < b.y && b.y - b.h < a.y; };
+    const auto within = [](const MenuRect& inner, const MenuRect& outer)
+    {
+        return inner.x >= outer.x && inner.x + inner.w <= outer.x + outer.w && inner.y <= outer.y &&
+               inner.y - inner.h >= outer.y - outer.h;
+    };
+    const std::pair<int32_t, int32_t> sizes[] = {{1280, 720}, {1024, 768}};
+    for (const auto& [w, h] : sizes)
+    {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        screen(w, h);
+        const TitleLayout l = layout();
+        const float W = float(w), H = float(h);
+        const MenuRect& banner = l.riderBanner;
+        ASSERT_GT(banner.w, 0.0f);
+        EXPECT_TRUE(within(banner, MenuRect{0, H, W, H})) << "whole on the screen";
+        EXPECT_TRUE(within(banner, l.riderArea)) << "where a release opens the chooser";
+        // The leaderboard's backdrop, drawn while the service has rows.
+        const MenuRect leaderboard{W - 0.45f * H, 0.88f * H, 0.4f * H, 0.65f * H};
+        const struct
+        {
+            const char* name;
+            MenuRect r;
+        } others[] = {{"settings", l.settings},
+                      {"more games", l.moreGames},
+                      {"achievements", l.achievementsRelease},
+                      {"leaderboards", l.leaderboardsRelease},
+                      {"leaderboard rows", leaderboard},
+                      {"selector", l.selector},
+                      {"tab row", MenuRect{0, l.tabPress[0].y, W, l.tabPress[0].h}}};
+        for (const auto& o : others)
+            EXPECT_FALSE(overlap(banner, o.r)) << o.name;
+
+        // Its middle and each corner, two pixels in.
+        const float xs[3] = {banner.x + 2, banner.x + banner.w / 2, banner.x + banner.w - 2};
+        const float ys[3] = {banner.y - 2, banner.y - banner.h / 2, banner.y - banner.h + 2};
+        for (float x : xs)
+            for (float y : ys)
+            {
+                SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+                screen(w, h);
+                g().gc_available = true;
+                g().character_menu_on = false;
+                g().character_menu_fading = 0;
+                opened.clear();
+                clickAt(x, y);
+                EXPECT_EQ(whatOpened(), "chooser");
+            }
+    }
+}
+
 TEST_F(TitleInput, WithoutTheLeaderboardServiceItsButtonsDoNothing)
 {
     const TitleLayout l = layout();
