@@ -116,7 +116,7 @@ const char* playerCaption(const std::string& entry)
         {"Card-Tag-NewLevel", "NEW"},
         {"Card-Tag-FeaturedUserLevel", "FEATURED"},
         {"Card-Tag-ContestWinner", "WINNER"},
-        {"kostrel-more-games", "MORE GAMES"},
+        {"kostrel-more-games", "FEATURED"},
         {"More-Games-02", "MORE GAMES"},
         {"More-Games-03", "MORE GAMES"},
         {"More-Games-04", "MORE GAMES"},
@@ -372,10 +372,14 @@ SpriteImage draw(const Sprite& sprite)
             cardFace(s, entry, caption(entry), base);
             break;
         }
-        if (entry.rfind("More-Games-", 0) == 0 || entry == "kostrel-more-games")
+        if (entry == "kostrel-more-games")
         {
-            captionedPicture(s, entry == "kostrel-more-games" ? 0 : std::stoi(entry.substr(11)) - 1,
-                             caption(entry));
+            featuredCard(s);
+            break;
+        }
+        if (entry.rfind("More-Games-", 0) == 0)
+        {
+            captionedPicture(s, std::stoi(entry.substr(11)) - 1, caption(entry));
             break;
         }
         if (entry.rfind("Tutorial-Screen-", 0) == 0)
