@@ -229,17 +229,18 @@ Rgba baseColour(const std::string& entry)
     for (const auto& f : kFamilies)
         if (entry.rfind(f.prefix, 0) == 0)
             return f.colour;
+    // A locked card keeps the colour of its difficulty, dimmed by the card.
     const struct
     {
         const char* word;
         Rgba colour;
     } kWords[] = {
-        {"Crashed", {200, 50, 40, 255}},  {"Wood", {150, 100, 55, 255}},   {"Rock-01", {130, 130, 125, 255}},
-        {"Rock-02", {110, 95, 80, 255}},  {"Ice", {170, 215, 240, 255}},   {"Dynamic", {220, 140, 40, 255}},
-        {"destroyed", {60, 55, 50, 255}}, {"Red", {210, 40, 40, 255}},     {"Yellow", {235, 200, 40, 255}},
-        {"Blue", {50, 110, 210, 255}},    {"Brown", {130, 85, 50, 255}},   {"Green", {60, 190, 80, 255}},
-        {"Locked", {110, 110, 120, 255}}, {"Easy", {70, 170, 80, 255}},    {"Medium", {60, 120, 200, 255}},
-        {"Hard", {200, 110, 40, 255}},    {"Extreme", {190, 40, 60, 255}},
+        {"Crashed", {200, 50, 40, 255}},  {"Wood", {150, 100, 55, 255}},    {"Rock-01", {130, 130, 125, 255}},
+        {"Rock-02", {110, 95, 80, 255}},  {"Ice", {170, 215, 240, 255}},    {"Dynamic", {220, 140, 40, 255}},
+        {"destroyed", {60, 55, 50, 255}}, {"Red", {210, 40, 40, 255}},      {"Yellow", {235, 200, 40, 255}},
+        {"Blue", {50, 110, 210, 255}},    {"Brown", {130, 85, 50, 255}},    {"Green", {60, 190, 80, 255}},
+        {"Easy", {70, 170, 80, 255}},     {"Medium", {60, 120, 200, 255}},  {"Hard", {200, 110, 40, 255}},
+        {"Extreme", {190, 40, 60, 255}},  {"Locked", {110, 110, 120, 255}},
     };
     for (const auto& w : kWords)
         if (entry.find(w.word) != std::string::npos)

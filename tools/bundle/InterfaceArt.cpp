@@ -412,7 +412,8 @@ void cardFace(SpriteImage& s, const std::string& entry, const std::string& words
     inset(s, left, top, pw, ph,
           [&](SpriteImage& picture)
           {
-              const Rgba tint = locked ? mix(Rgba{118, 122, 138, 255}, base, 0.2f) : base;
+              // Locked: the difficulty's own picture, greyed but still its colour.
+              const Rgba tint = locked ? mix(Rgba{118, 122, 138, 255}, base, 0.5f) : base;
               // Cards of a kind of their own show its sign where the rider would ride.
               struct
               {
