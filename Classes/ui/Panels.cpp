@@ -6,6 +6,7 @@
 #include "assets/SpriteSlots.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
+#include "ui/TextFit.h"
 #include "xt/base/Matrix.h"
 #include "xt/gles2/Texture.h"
 
@@ -13,6 +14,9 @@ namespace
 {
 
 constexpr float kPi = 3.14159265358979323846f;
+// What a button's label keeps clear of at its two ends together, in bar
+// heights: the round caps.
+constexpr float kLabelEndsInHeights = 0.6f;
 
 // A sprite the primitives can map: one with a size (they divide by it).
 bool usable(const TextureEntry* t)
@@ -168,6 +172,13 @@ void drawButton(EngineContext& ctx, const char* label, float x, float y, float p
     float lw = 0.0f;
     float ts = 0.0f;
     rc.measureLiteralText(&lw, &ts, text);
+    // A label too long for the bar is written smaller, clear of its round ends.
+    const float room = width - kLabelEndsInHeights * height;
+    if (lw > room && room > 0.0f)
+    {
+        rc.setTextScale(sizeToFitWidth(ts, lw, room));
+        rc.measureLiteralText(&lw, &ts, text);
+    }
     const Point at =
         aboutPivot(pivotX, pivotY, angle, x + width / 2.0f - lw / 2.0f, y - height / 2.0f + 0.45f * ts);
     rc.drawLiteralText(text, 0.0f, 0.0f);

@@ -27,7 +27,8 @@ int32_t buttonSpriteSlot(int32_t style, bool pressed);
 // queued before it. (x, y) is the corner relative to the pivot before the
 // turn, and the whole button turns about the pivot. Style 0 is thick, 1 thin,
 // any other the normal thick look. The label is a format without arguments:
-// "%%" shows one percent sign. Alpha 0 to 255.
+// "%%" shows one percent sign; one too long for the bar is drawn smaller
+// until it fits between the bar's round ends. Alpha 0 to 255.
 void drawButton(EngineContext& ctx, const char* label, float x, float y, float pivotX, float pivotY,
                 int32_t style, bool pressed, float width, float height, float textScale, float angle,
                 float alpha, float labelDepth);

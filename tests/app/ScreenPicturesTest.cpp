@@ -2,7 +2,8 @@
 // the game's own frame loop takes a fresh data folder through a first race
 // (with a coin's pop-up, a pause, a first and a later finish), the level
 // select of each difficulty with locked and open cards, a race of each of the
-// six themes and a crash, the title screen and its panels (chooser, settings,
+// six themes and a crash, the title screen (with and without the leaderboard
+// service) and its panels (chooser, settings,
 // statistics, about, featured level, achievements, leaderboards), the user
 // levels with an own and a downloaded level and their two panels, each alert,
 // and the level editor, its palette, its menu and its sharing page. Each frame
@@ -29,6 +30,7 @@
 #include "support/TempDataRoots.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/levels/LevelSelect.h"
+#include "ui/menu/TitleLayout.h"
 #include "world/LevelTable.h"
 #include "world/PropCatalogue.h"
 
@@ -229,8 +231,21 @@ void titlePanels(Tour& t)
     t.tapOverlay(float(t.width()) / 2, float(t.height()) / 2);
     t.run(40);
     t.picture("chooser");
-    t.tapOverlay(float(t.width()) / 2, float(t.height()) / 2);
+    // SELECT closes the chooser; the camera goes back to the menu.
+    const TitleLayout title = titleLayout(g, t.ctx());
+    t.tapOverlay(title.select.x + title.select.w / 2, title.select.y - title.select.h / 2);
     t.run(40);
+    ASSERT_FALSE(g.character_menu_on);
+
+    // Signed in to the leaderboard service, with a world row.
+    g.gc_available = true;
+    g.topTenGlobalCount = 1;
+    g.topTenGlobalRank[0] = 1;
+    g.topTenGlobal[0] = "Rider";
+    t.run(2);
+    t.picture("title-leaderboards");
+    g.gc_available = false;
+    g.topTenGlobalCount = 0;
 
     panel(t, "settings", &GameData::settings_menu_on);
     panel(t, "statistics", &GameData::settings_menu_on, &GameData::statistics_on);

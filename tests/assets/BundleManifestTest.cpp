@@ -211,13 +211,13 @@ TEST(BundleManifestTotals, MatchTheBundleChecklist)
     EXPECT_EQ(byKind[".mp3"], 4);
     EXPECT_EQ(listedFiles().size(), 303u);
 
-    // 229 sprites the code looks up and 26 model textures.
+    // 230 sprites the code looks up and 26 model textures.
     std::set<std::string> entries;
     for (const auto& [section, lines] : manifest())
         for (const Line& line : lines)
             if (line.kind == "entry")
                 entries.insert(line.name);
-    EXPECT_EQ(entries.size(), 255u);
+    EXPECT_EQ(entries.size(), 256u);
 }
 
 TEST(BundleManifestTotals, BundleHoldsNothingUnlisted)

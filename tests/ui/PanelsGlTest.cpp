@@ -16,6 +16,8 @@ namespace
 {
 
 using uitest::OverlayGlTest;
+constexpr int kWidthPixels = uitest::kWidth;
+constexpr int kHeightPixels = uitest::kHeight;
 
 struct Cell
 {
@@ -159,6 +161,57 @@ TEST_F(PanelsGlTest, ButtonTurnsWithItsLabelAboutThePivot)
     EXPECT_NEAR((y0 + y1) / 2.0, 120.0, 3.0);
     EXPECT_GE(x0, 150);
     EXPECT_LE(x1, 170);
+}
+
+TEST_F(PanelsGlTest, ALabelTooLongForItsButtonIsDrawnSmallerInsideItAndAShortOneKeepsItsSize)
+{
+    // The white of the label over the blue bar, as a box of pixels.
+    struct Box
+    {
+        int x0 = kWidthPixels, x1 = -1, y0 = kHeightPixels, y1 = -1;
+    };
+    const auto labelBox = [&](const char* label, float x, float width, float height, float textScale)
+    {
+        clearTo(0.0f);
+        in2D([&]
+             { drawButton(*engine, label, x, 150, 0, 0, 1, false, width, height, textScale, 0, 255, 0); });
+        std::vector<uint8_t> rgba(size_t(kWidthPixels * kHeightPixels * 4));
+        glReadPixels(0, 0, kWidthPixels, kHeightPixels, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        Box b;
+        for (int y = 0; y < kHeightPixels; ++y)
+            for (int px = 0; px < kWidthPixels; ++px)
+            {
+                const uint8_t* p = &rgba[size_t((y * kWidthPixels + px) * 4)];
+                if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+                    b.x0 = std::min(b.x0, px), b.x1 = std::max(b.x1, px), b.y0 = std::min(b.y0, y),
+                    b.y1 = std::max(b.y1, y);
+            }
+        return b;
+    };
+    // At 0.6 x 39 the words are about twice as wide as the 130-pixel bar.
+    const struct
+    {
+        const char* label;
+        float width;
+    } longLabels[] = {{"EMAIL FRIEND", 130}, {"DOWNLOAD LEVELS", 150}, {"SELECT", 60}};
+    for (const auto& c : longLabels)
+    {
+        SCOPED_TRACE(c.label);
+        const Box b = labelBox(c.label, 20, c.width, 40, 0.6f);
+        ASSERT_GE(b.x1, 0) << "no label drawn";
+        // Clear of the round ends, a little more than a quarter height each.
+        EXPECT_GE(b.x0, 20 + 10);
+        EXPECT_LE(b.x1, 20 + int(c.width) - 10);
+        // Still a word across, not a few letters: the whole of it, smaller.
+        EXPECT_GT(b.x1 - b.x0, int(0.6f * (c.width - 24)));
+        EXPECT_NEAR((b.x0 + b.x1) / 2.0, 20 + c.width / 2.0, 3.0);
+    }
+    // A label that fits keeps its size: as tall on a tight bar as on a wide one.
+    const Box tight = labelBox("GO", 20, 60, 40, 0.6f);
+    const Box wide = labelBox("GO", 20, 280, 40, 0.6f);
+    ASSERT_GE(tight.x1, 0);
+    EXPECT_EQ(tight.y1 - tight.y0, wide.y1 - wide.y0);
+    EXPECT_EQ(tight.x1 - tight.x0, wide.x1 - wide.x0);
 }
 
 TEST_F(PanelsGlTest, SelectedTabIsRaisedOnlyInAHighlightingRow)

@@ -116,7 +116,7 @@ const char* playerCaption(const std::string& entry)
         {"Card-Tag-NewLevel", "NEW"},
         {"Card-Tag-FeaturedUserLevel", "FEATURED"},
         {"Card-Tag-ContestWinner", "WINNER"},
-        {"kostrel-more-games", "MORE GAMES"},
+        {"kostrel-more-games", "FEATURED"},
         {"More-Games-02", "MORE GAMES"},
         {"More-Games-03", "MORE GAMES"},
         {"More-Games-04", "MORE GAMES"},
@@ -124,7 +124,7 @@ const char* playerCaption(const std::string& entry)
         {"watch-replay-button-example", "WATCH REPLAY"},
         {"watch-replays-button-example", "WATCH REPLAYS"},
         {"Store-Selector-Tag-Orange", ""},
-        {"Menu-Captions", "CHOOSE YOUR RIDER"},
+        {"Menu-ChooseRider", "CHOOSE YOUR RIDER"},
         {"Settings-Twitter", "t"},
         {"Settings-Blogspot", "B"},
         {"Settings-Facebook", "f"},
@@ -229,17 +229,18 @@ Rgba baseColour(const std::string& entry)
     for (const auto& f : kFamilies)
         if (entry.rfind(f.prefix, 0) == 0)
             return f.colour;
+    // A locked card keeps the colour of its difficulty, dimmed by the card.
     const struct
     {
         const char* word;
         Rgba colour;
     } kWords[] = {
-        {"Crashed", {200, 50, 40, 255}},  {"Wood", {150, 100, 55, 255}},   {"Rock-01", {130, 130, 125, 255}},
-        {"Rock-02", {110, 95, 80, 255}},  {"Ice", {170, 215, 240, 255}},   {"Dynamic", {220, 140, 40, 255}},
-        {"destroyed", {60, 55, 50, 255}}, {"Red", {210, 40, 40, 255}},     {"Yellow", {235, 200, 40, 255}},
-        {"Blue", {50, 110, 210, 255}},    {"Brown", {130, 85, 50, 255}},   {"Green", {60, 190, 80, 255}},
-        {"Locked", {110, 110, 120, 255}}, {"Easy", {70, 170, 80, 255}},    {"Medium", {60, 120, 200, 255}},
-        {"Hard", {200, 110, 40, 255}},    {"Extreme", {190, 40, 60, 255}},
+        {"Crashed", {200, 50, 40, 255}},  {"Wood", {150, 100, 55, 255}},    {"Rock-01", {130, 130, 125, 255}},
+        {"Rock-02", {110, 95, 80, 255}},  {"Ice", {170, 215, 240, 255}},    {"Dynamic", {220, 140, 40, 255}},
+        {"destroyed", {60, 55, 50, 255}}, {"Red", {210, 40, 40, 255}},      {"Yellow", {235, 200, 40, 255}},
+        {"Blue", {50, 110, 210, 255}},    {"Brown", {130, 85, 50, 255}},    {"Green", {60, 190, 80, 255}},
+        {"Easy", {70, 170, 80, 255}},     {"Medium", {60, 120, 200, 255}},  {"Hard", {200, 110, 40, 255}},
+        {"Extreme", {190, 40, 60, 255}},  {"Locked", {110, 110, 120, 255}},
     };
     for (const auto& w : kWords)
         if (entry.find(w.word) != std::string::npos)
@@ -267,6 +268,8 @@ SpriteImage draw(const Sprite& sprite)
     const int w = sprite.width, h = sprite.height;
     if (entry == "Menu-Captions")
         return menuCaptions(w, h);
+    if (entry == "Menu-ChooseRider")
+        return chooseRiderRibbon(w, h);
     switch (sprite.art)
     {
     case Art::Fill:
@@ -370,10 +373,14 @@ SpriteImage draw(const Sprite& sprite)
             cardFace(s, entry, caption(entry), base);
             break;
         }
-        if (entry.rfind("More-Games-", 0) == 0 || entry == "kostrel-more-games")
+        if (entry == "kostrel-more-games")
         {
-            captionedPicture(s, entry == "kostrel-more-games" ? 0 : std::stoi(entry.substr(11)) - 1,
-                             caption(entry));
+            featuredCard(s);
+            break;
+        }
+        if (entry.rfind("More-Games-", 0) == 0)
+        {
+            captionedPicture(s, std::stoi(entry.substr(11)) - 1, caption(entry));
             break;
         }
         if (entry.rfind("Tutorial-Screen-", 0) == 0)
@@ -710,6 +717,7 @@ const std::vector<Sprite> kEditor = {
 const std::vector<Sprite> kMenuScene = {
     {"Menu-Scene-Palette.png", 256, 256, Art::Palette},
     {"Menu-Captions.png", 512, 128, Art::Button},
+    {"Menu-ChooseRider.png", 384, 64, Art::Button},
 };
 
 struct ModelAtlas

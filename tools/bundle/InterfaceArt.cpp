@@ -371,18 +371,30 @@ void checkpointSelector(SpriteImage& s, int chosen)
     }
 }
 
-void cardFace(SpriteImage& s, const std::string& entry, const std::string& words, Rgba base)
+namespace
+{
+
+// The cards' paper over the whole sprite, with a thin rim; opaque but for
+// the anti-aliased corners.
+void cardPaper(SpriteImage& s, float radius)
 {
     const float w = float(s.width), h = float(s.height);
-    const bool locked = entry.find("Locked") != std::string::npos;
-    // Paper with a thin rim; opaque but for the anti-aliased corners.
     shade(
-        s, [&](float x, float y) { return roundedBoxDistance(x, y, 0.0f, 0.0f, w, h, w * 0.035f); },
+        s, [&](float x, float y) { return roundedBoxDistance(x, y, 0.0f, 0.0f, w, h, radius); },
         [&](float inside, float height)
         {
             return mix(Rgba{150, 146, 138, 255},
                        mix(Rgba{252, 250, 245, 255}, Rgba{226, 222, 212, 255}, height), inside - 1.5f);
         });
+}
+
+} // namespace
+
+void cardFace(SpriteImage& s, const std::string& entry, const std::string& words, Rgba base)
+{
+    const float w = float(s.width), h = float(s.height);
+    const bool locked = entry.find("Locked") != std::string::npos;
+    cardPaper(s, w * 0.035f);
     const int margin = int(w * 0.065f);
     if (entry.find("UserMenu") != std::string::npos)
     {
@@ -400,7 +412,8 @@ void cardFace(SpriteImage& s, const std::string& entry, const std::string& words
     inset(s, left, top, pw, ph,
           [&](SpriteImage& picture)
           {
-              const Rgba tint = locked ? mix(Rgba{118, 122, 138, 255}, base, 0.2f) : base;
+              // Locked: the difficulty's own picture, greyed but still its colour.
+              const Rgba tint = locked ? mix(Rgba{118, 122, 138, 255}, base, 0.5f) : base;
               // Cards of a kind of their own show its sign where the rider would ride.
               struct
               {
@@ -433,6 +446,37 @@ void cardFace(SpriteImage& s, const std::string& entry, const std::string& words
     TextStyle style = boldOnDark(kWhite, darker(base, 70), float(ph) * 0.12f);
     style.maxLineHeight = float(ph) * 0.13f;
     drawText(s, words, style, left + pw / 14, wordTop, pw - pw / 7, int(float(ph) * 0.14f));
+}
+
+void featuredCard(SpriteImage& s)
+{
+    const float w = float(s.width), h = float(s.height);
+    const Rgba gold{225, 150, 40, 255};
+    // Paper like the level cards', lying on its side.
+    cardPaper(s, h * 0.05f);
+    const int margin = int(h * 0.06f);
+    const int left = margin, top = margin, right = s.width - margin, bottom = int(h * 0.75f);
+    inset(s, left, top, right - left, bottom - top,
+          [&](SpriteImage& picture)
+          {
+              ridingScene(
+                  picture,
+                  SceneLook{{40, 110, 200, 255}, {185, 225, 250, 255}, {70, 150, 70, 255}, {95, 70, 45, 255}},
+                  true, RiderPlace{0.42f, 0.56f, 0.1f, true});
+              fillRect(picture, 0, 0, picture.width, 3, Rgba{0, 0, 0, 70});
+              fillRect(picture, 0, 3, 3, picture.height - 3, Rgba{0, 0, 0, 50});
+              // A gold star in the corner, as on a featured level's tag.
+              const float side = float(picture.height) * 0.42f;
+              iconWithShadow(picture, Icon::Star, Rgba{255, 210, 40, 255}, darker(gold, 60),
+                             float(picture.width) - side * 1.08f, side * 0.08f, side);
+          });
+    // The word on a gold tag across the paper under the picture.
+    const float tagTop = float(bottom) + h * 0.035f, tagBottom = h - float(margin) * 0.8f;
+    gradientBox(s, w * 0.16f, tagTop, w * 0.84f, tagBottom, (tagBottom - tagTop) * 0.3f, darker(gold, -25),
+                darker(gold, 20));
+    TextStyle style = boldOnDark(kWhite, darker(gold, 70), (tagBottom - tagTop) * 0.7f);
+    drawText(s, "FEATURED", style, int(w * 0.19f), int(tagTop) + 1, int(w * 0.62f),
+             int(tagBottom - tagTop) - 2);
 }
 
 void tutorialPicture(SpriteImage& s, int screen)

@@ -35,6 +35,10 @@ void checkpointSelector(SpriteImage& s, int chosen);
 // The frame is opaque up to its rounded corners.
 void cardFace(SpriteImage& s, const std::string& entry, const std::string& words, Rgba base);
 
+// The featured user level's card: a level picture on paper lying on its
+// side, a gold star in its corner and the word FEATURED on a gold tag.
+void featuredCard(SpriteImage& s);
+
 // The pictures of the first levels' hints (1, 2) and of the editor's help (3, 4).
 void tutorialPicture(SpriteImage& s, int screen);
 

@@ -1,7 +1,8 @@
 // "Menu-Captions.png": the words and soft pictures of the menu's bar. The
-// chooser's invitation on its ribbon, the speech bubbles of the two riders
-// who talk, and the translucent pictures the scene lays over itself: flames,
-// light shafts from the windows and the stage's soft shadow.
+// speech bubbles of the two riders who talk, and the translucent pictures
+// the scene lays over itself: flames, light shafts from the windows and the
+// stage's soft shadow; and the menu's invitation to choose a rider on its
+// ribbon, a sprite of its own.
 #include "tools/bundle/MenuScene.h"
 
 #include "tools/bundle/FontRaster.h"
@@ -216,10 +217,16 @@ void flame(SpriteImage& s, Box b)
 
 } // namespace
 
+SpriteImage chooseRiderRibbon(int width, int height)
+{
+    SpriteImage s = solidSprite("Menu-ChooseRider", width, height, Rgba{0, 0, 0, 0});
+    ribbon(s, Box{0, 0, width, height});
+    return s;
+}
+
 SpriteImage menuCaptions(int width, int height)
 {
     SpriteImage s = solidSprite("Menu-Captions", width, height, Rgba{0, 0, 0, 0});
-    ribbon(s, pixels(kChooseRiderArea, width, height));
     for (int i = 0; i < 2; ++i)
     {
         Box b = pixels(kSpeechAreas[i], width, height);

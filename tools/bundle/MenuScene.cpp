@@ -100,14 +100,6 @@ class PictureMesh
 
 void pictures(ModelFile& m)
 {
-    PictureMesh caption;
-    // Over the rider, inside the title camera's sweep from x -30 to 215.
-    const float ribbonWidth = 140;
-    caption.upright({110, 150, -100}, ribbonWidth,
-                    ribbonWidth * (kChooseRiderArea.v1 - kChooseRiderArea.v0) * kCaptionsHeight /
-                        ((kChooseRiderArea.u1 - kChooseRiderArea.u0) * kCaptionsWidth),
-                    kChooseRiderArea);
-    caption.add(m, "OrvaldSelected-ChoosePlayer");
     const char* speakers[2] = {"RaruvurSelected-Speech", "VuvedaviSelected-Speech"};
     for (int i = 0; i < 2; ++i)
     {

@@ -74,11 +74,36 @@ std::vector<Vec2> star(float outer, float inner)
 
 void writeIcons(const BundlePaths& paths)
 {
-    ModelFile coin;
-    MeshBuilder c(paint(CellGold));
-    c.cylinder({0, 0, 0}, 40, 8, 20, 2);
-    coin.node("le_gold_coin", c, kPalette);
-    coin.write(paths.out, "le_coin_gold.pod");
+    // Beside the achievements count: a gold cup on a dark plinth, a lighter
+    // rim at its mouth and a star on its front. The icons are drawn without
+    // light, so every part that should read has a colour of its own.
+    ModelFile trophy;
+    constexpr float k = 1.25f; // model units per unit of the sketch below
+    const auto at = [](float x, float y, float z) { return Vec3{x * k, y * k, z * k}; };
+    MeshBuilder t(paint(CellGold));
+    std::vector<Vec2> bowl = {{-24 * k, 26 * k}};
+    for (int i = 0; i <= 12; ++i)
+    {
+        const float a = kPi + kPi * float(i) / 12.0f; // the lower half, left to right
+        bowl.push_back({24 * k * std::cos(a), k * (26 + 24 * std::sin(a))});
+    }
+    t.prism(bowl, -10 * k, 10 * k);
+    for (const float side : {-1.0f, 1.0f})
+        t.torus(at(side * 24, 16, 0), 9 * k, 3 * k, 1, 16, 8);
+    t.box(at(0, -7, 0), at(8, 18, 8));
+    t.box(at(0, -17, 0), at(18, 4, 12));
+    t.setUv(paint(CellYellow));
+    t.box(at(0, 27, 0), at(52, 4, 22));
+    std::vector<Vec2> emblem = star(9 * k, 3.6f * k);
+    for (Vec2& v : emblem)
+        v.y += 14 * k;
+    t.prism(emblem, 10 * k, 12 * k);
+    t.setUv(paint(CellDarkBrown));
+    t.box(at(0, -26, 0), at(36, 14, 20));
+    t.setUv(paint(CellGold));
+    t.box(at(0, -26, 10.5f), at(20, 6, 1));
+    trophy.node("le_gold_coin", t, kPalette);
+    trophy.write(paths.out, "le_coin_gold.pod");
 
     writeGoldenMascot(paths, "le_goldenkostrel.pod", 80.0f / 60.0f);
 

@@ -369,16 +369,47 @@ void writeGoldenMascot(const BundlePaths& paths, const std::string& relative, fl
 {
     ModelFile m;
     m.guide("le_goldenkostrel", rect(40 * scale, 60 * scale));
+    // Its shine: two bursts of rays behind it, the inner one paler and
+    // turned half a ray, so long and short rays alternate.
     for (int i = 0; i < 2; ++i)
     {
-        MeshBuilder glow(paint(CellYellow));
-        const float grow = 10.0f * float(i);
-        glow.quad({0, 0, (-6.0f - float(i)) * scale}, (60.0f + grow) * scale, (70.0f + grow) * scale);
+        const float outer = (i == 0 ? 36.0f : 27.0f) * scale, inner = (i == 0 ? 14.0f : 11.0f) * scale;
+        std::vector<Vec2> rays;
+        for (int k = 0; k < 24; ++k)
+        {
+            const float a = kPi * float(k) / 12.0f + (i == 0 ? 0.0f : kPi / 12.0f);
+            const float r = k % 2 ? inner : outer;
+            rays.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        MeshBuilder glow(paint(i == 0 ? CellYellow : CellWhite));
+        glow.flat(rays, (i == 0 ? -7.0f : -6.0f) * scale);
         m.node("le_goldenkostrel_Glow0" + std::to_string(i + 1), glow, kPalette);
     }
+    // The mascot as a little gold statue: round body and head, pointed
+    // ears, arms and feet, dark eyes, an orange beak and a pale belly, each
+    // in a colour of its own so the figure reads on the menu, where icons
+    // are drawn without light.
+    const auto at = [scale](float x, float y, float z) { return Vec3{x * scale, y * scale, z * scale}; };
     MeshBuilder b(paint(CellGold));
-    b.box({0, -10 * scale, 0}, {24 * scale, 36 * scale, 16 * scale});
-    b.box({0, 19 * scale, 0}, {20 * scale, 20 * scale, 18 * scale});
+    b.ball(at(0, -10, 0), at(15, 17, 12), 16, 8);
+    b.ball(at(0, 14, 0), at(13, 12, 11), 16, 8);
+    for (const float side : {-1.0f, 1.0f})
+    {
+        b.prism({{side * 12 * scale, 18 * scale},
+                 {side * 4 * scale, 23 * scale},
+                 {side * 11 * scale, 30 * scale}},
+                -4 * scale, 4 * scale);
+        b.ball(at(side * 15, -6, 0), at(4, 8, 4), 8, 4);
+    }
+    b.setUv(paint(CellOrange));
+    for (const float side : {-1.0f, 1.0f})
+        b.ball(at(side * 7, -27, 3), at(6, 3, 6), 8, 4);
+    b.prism({{-3 * scale, 11 * scale}, {3 * scale, 11 * scale}, {0, 7 * scale}}, 9 * scale, 13 * scale);
+    b.setUv(paint(CellBlack));
+    for (const float side : {-1.0f, 1.0f})
+        b.ball(at(side * 5, 16, 9), at(2.6f, 3.2f, 2.5f), 8, 4);
+    b.setUv(paint(CellYellow));
+    b.prism(ellipse({0, -11 * scale}, 9 * scale, 11 * scale, 16), 11.6f * scale, 12.2f * scale);
     m.node("le_goldenkostrel", b, kPalette);
     m.write(paths.out, relative);
 }

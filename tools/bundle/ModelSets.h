@@ -10,9 +10,9 @@ namespace bundle
 
 // "Constant/": the 48 catalogue files, the start and finish markers, the six debris pieces.
 void writePropModels(const BundlePaths& paths);
-// The golden mascot (40 x 60 units at scale 1) with its glow quads.
+// The golden mascot (40 x 60 units at scale 1) with its glow, bursts of rays behind it.
 void writeGoldenMascot(const BundlePaths& paths, const std::string& relative, float scale);
-// Root: mascots, the coin, golden mascot and star icons, the six riders and six bikes.
+// Root: mascots, the trophy, golden mascot and star icons, the six riders and six bikes.
 void writeCharacterModels(const BundlePaths& paths);
 // Root: the six theme scenes and theme element sets, the main-menu scene.
 void writeSceneModels(const BundlePaths& paths);

@@ -15,6 +15,7 @@
 #include "ui/DifficultyTabs.h"
 #include "ui/Overlay.h"
 #include "ui/Panels.h"
+#include "ui/TextFit.h"
 #include "ui/menu/MenuTexts.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
@@ -70,13 +71,22 @@ std::string ranked(int32_t rank, const std::string& name)
     return std::to_string(rank) + ". " + name;
 }
 
-void drawRow(RenderContext& rc, const LeaderboardRow& row, float x, float y, float a)
+// Sets the text size for a line of the leaderboard: the asked size, smaller
+// where the line would run past the panel's text column.
+void fitLine(RenderContext& rc, const char* text, float size, float room)
+{
+    rc.setTextScale(size);
+    rc.setTextScale(sizeToFitWidth(size, rc.literalTextWidth(text), room));
+}
+
+void drawRow(RenderContext& rc, const LeaderboardRow& row, float x, float y, float a, float room)
 {
     const float f = 150.0f / 255.0f;
     if (row.own)
         rc.setTextColor(f, 1, f, a);
     else
         rc.setTextColor(1, 1, 1, a);
+    fitLine(rc, row.text.c_str(), 0.9f * overlayMetrics().lineHeight, room);
     rc.drawLiteralText(row.text.c_str(), x, y);
 }
 
@@ -85,33 +95,33 @@ void drawLeaderboards(GameData& g, EngineContext& ctx, RenderContext& rc, float 
     const float x0 = W - 0.45f * H;
     const float y0 = 0.74f * H;
     const float x1 = x0 + 0.02f * H;
+    const float room = 0.4f * H - 2.0f * 0.02f * H; // the panel less its margin on either side
     if (g.topTenGlobalCount > 0 || g.topTenFriendsCount > 0)
         drawSpriteQuadDefault(ctx, sprite(ctx, sprites::slot("Leaderboards-Background.tga")), x0,
                               y0 + 0.14f * H, 0.4f * H, 0.65f * H, 1, 1, 1, a, 5.0f);
     if (g.topTenGlobalCount > 0)
     {
-        rc.setTextScale(LH);
         rc.setTextColor(1, 1, 1, a);
         const char* titles[3] = {"SOME CHECKPOINTS", "EXTRA CHECKPOINTS", "NO CHECKPOINTS"};
         if (g.player_checkpoints >= 0 && g.player_checkpoints <= 2)
+        {
+            fitLine(rc, titles[g.player_checkpoints], LH, room);
             rc.drawLiteralText(titles[g.player_checkpoints], x1, y0 + 0.13f * H);
-        rc.setTextScale(1.2f * LH);
+        }
+        fitLine(rc, "WORLD:", 1.2f * LH, room);
         rc.drawText("WORLD:", x1, y0 + 0.07f * H);
     }
-    rc.setTextScale(0.9f * LH);
     const LeaderboardRows rows = leaderboardRows(g, localPlayerAlias());
     for (int32_t i = 0; i < rows.worldCount; ++i)
-        drawRow(rc, rows.world[i], x1, y0 - 0.05f * H * float(i), a);
-    rc.setTextScale(LH);
+        drawRow(rc, rows.world[i], x1, y0 - 0.05f * H * float(i), a, room);
     if (g.topTenFriendsCount > 0)
     {
         rc.setTextColor(1, 1, 1, a);
-        rc.setTextScale(1.15f * LH);
+        fitLine(rc, "FRIENDS:", 1.15f * LH, room);
         rc.drawText("FRIENDS:", x1, 0.55f * H);
     }
-    rc.setTextScale(0.9f * LH);
     for (int32_t i = 0; i < rows.friendsCount; ++i)
-        drawRow(rc, rows.friends[i], x1, 0.48f * H - 0.05f * H * float(i), a);
+        drawRow(rc, rows.friends[i], x1, 0.48f * H - 0.05f * H * float(i), a, room);
     rc.setTextScale(LH);
     rc.setTextColor(1, 1, 1, 1);
 }
@@ -204,6 +214,13 @@ void drawMenu(GameData& g, EngineContext& ctx, RenderContext& rc, const TitleLay
         rc.drawTextShadowed("%d", right - 0.18f * bw - rc.textWidth("%d", 1) / 2.0f, 0.99f * H + bh / 9.0f,
                             1);
     }
+
+    // The menu scene's atlas holds the invitation; without the scene there is none.
+    if (const TextureEntry* banner =
+            ctx.resources ? ctx.resources->findTexture("Menu-ChooseRider.png") : nullptr;
+        banner && banner->texture)
+        drawSpriteQuadDefault(ctx, banner, l.riderBanner.x, l.riderBanner.y, l.riderBanner.w, l.riderBanner.h,
+                              1, 1, 1, a, 6.8f);
 
     drawDifficultyTabs(g, ctx, 0, g.level_difficulty_buttons_offset, a);
 

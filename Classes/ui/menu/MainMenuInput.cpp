@@ -5,7 +5,6 @@
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
-#include "ui/DifficultyTabs.h"
 #include "ui/InputDispatch.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleHooks.h"
@@ -28,11 +27,14 @@ bool released(const ScreenInput& i, const MenuRect& r)
     return releaseButton(i, r.x, r.y, r.w, r.h);
 }
 
-// The tab under a point, where the tabs are drawn; of two that overlap, the
-// one drawn on top.
-int32_t tabAt(const ScreenInput& in)
+// The tab whose rectangle holds the point; of two that overlap, the one
+// drawn on top (the later).
+int32_t tabAt(const ScreenInput& in, const MenuRect (&rects)[5])
 {
-    return difficultyTabAt(in, difficultyTabLayout(in.g, in.ctx, 0, in.g.level_difficulty_buttons_offset));
+    for (int32_t i = 4; i >= 0; --i)
+        if (rects[i].w > 0.0f && inside(in, rects[i]))
+            return i;
+    return -1;
 }
 
 void startChooserChange(GameData& g, bool open)
@@ -115,15 +117,18 @@ void mainMenuPress(ScreenInput& in)
         clicked = clicked ||
                   pressButton(in, l.leaderboards.x, l.leaderboards.y, l.leaderboards.w, l.leaderboards.h);
     }
-    if (!clicked && tabAt(in) >= 0)
+    if (!clicked && tabAt(in, l.tabPress) >= 0)
     {
         playPressClick(in);
         clicked = true;
     }
-    if (!clicked && (isInputInRect(in, 0.3f * l.W, 0.85f * l.H, 0.4f * l.W, 0.4f * l.H) ||
-                     isInputInRect(in, 0.35f * l.W, 0.45f * l.H, 0.3f * l.W, 0.3f * l.H)))
+    // The selector lies over the rider area and answers for itself.
+    const bool onSelector = inside(in, l.selector);
+    if (!clicked && !onSelector &&
+        (isInputInRect(in, 0.3f * l.W, 0.85f * l.H, 0.4f * l.W, 0.4f * l.H) ||
+         isInputInRect(in, 0.35f * l.W, 0.45f * l.H, 0.3f * l.W, 0.3f * l.H)))
         playPressClick(in);
-    if (g.character_menu_fading == 0 && inside(in, l.selector))
+    if (g.character_menu_fading == 0 && onSelector)
     {
         playReleaseClick(in);
         g.le_drag_down = true;
@@ -162,19 +167,19 @@ void mainMenuRelease(ScreenInput& in)
         g.settings_menu_on = true;
         g.settings_menu_drag_on = 0;
     }
-    else if (g.gc_available && released(in, l.achievements))
+    else if (g.gc_available && released(in, l.achievementsRelease))
     {
         if (hooks.showAchievements)
             hooks.showAchievements(g);
     }
-    else if (g.gc_available && released(in, l.leaderboards))
+    else if (g.gc_available && released(in, l.leaderboardsRelease))
     {
         if (hooks.showLeaderboards)
             hooks.showLeaderboards(g);
     }
     else
     {
-        const int32_t tab = tabAt(in);
+        const int32_t tab = tabAt(in, l.tabRelease);
         if (tab >= 0)
         {
             playReleaseClick(in);

@@ -1,5 +1,6 @@
 #include "ui/menu/MenuPanels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
 #include "ui/Panels.h"
+#include "ui/TextFit.h"
 #include "ui/menu/TitleScreen.h"
 #include "world/OnlineLevelHook.h"
 #include "xt/base/AsciiCase.h"
@@ -167,6 +169,48 @@ const char* achievementTitle(const char* identifier)
     return identifier;
 }
 
+FeaturedLayout featuredLayout(const EngineContext& ctx, float W, float H, const std::string& name,
+                              const std::function<float(const std::string&, float)>& width)
+{
+    const float S = H / 768.0f, LH = 0.06f * H;
+    FeaturedLayout l;
+    l.panel = {(W - 1.3f * H) / 2.0f, (H + 0.95f * H) / 2.0f, 1.3f * H, 0.95f * H};
+    const SpriteSize card = spriteSize(ctx, sprites::slot("kostrel-more-games.png"));
+    const float C = 1.5f * S * card.w;
+    const float ch = 1.5f * S * card.h;
+    l.card = {W / 2.0f + C / 2.0f, ch, C, ch}; // standing on the screen's bottom edge
+    const float x = W / 2.0f - 0.65f * C;
+    const float gap = 0.02f * H;
+    const struct
+    {
+        const char* text;
+        float y, size;
+    } asked[4] = {{"Today's featured", 0.385f * H, 1.3f * LH},
+                  {"user level:", 0.33f * H, 1.3f * LH},
+                  {name.c_str(), 0.26f * H, 1.3f * LH},
+                  {"Tap to play", 0.18f * H, 0.7f * LH}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        FeaturedText& t = l.lines[i];
+        t.text = asked[i].text;
+        t.x = x;
+        t.y = asked[i].y;
+        // A line beside the card ends short of it; one above it, inside the panel.
+        const bool besideCard = asked[i].y - asked[i].size < l.card.y + gap;
+        const float right = besideCard ? l.card.x - gap : l.panel.x + l.panel.w - gap;
+        t.size = sizeToFitWidth(asked[i].size, width(t.text, asked[i].size), right - x);
+        t.width = width(t.text, t.size);
+    }
+    // The two lines of the title stay one size.
+    const float title = std::min(l.lines[0].size, l.lines[1].size);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        l.lines[i].size = title;
+        l.lines[i].width = width(l.lines[i].text, title);
+    }
+    return l;
+}
+
 void drawMoreGames(GameData& g, EngineContext& ctx)
 {
     if (!ctx.renderContext)
@@ -174,25 +218,26 @@ void drawMoreGames(GameData& g, EngineContext& ctx)
     RenderContext& rc = *ctx.renderContext;
     drawPanelFrame(g, ctx);
     const OverlayMetrics& m = overlayMetrics();
-    const float W = m.width, H = m.height, S = m.uiScale, LH = m.lineHeight;
-
-    const int32_t card = sprites::slot("kostrel-more-games.png");
-    const float C = cardWidth(ctx, S);
-    const float ch = 1.5f * S * spriteSize(ctx, card).h;
-    drawSpriteQuadDefault(ctx, ctx.uiSprites[card], W / 2.0f + C / 2.0f, ch, C, ch, 1, 1, 1, 1, 101.0f);
+    const FeaturedLayout l = featuredLayout(ctx, m.width, m.height, g.featured_name,
+                                            [&rc](const std::string& text, float size)
+                                            {
+                                                rc.setTextScale(size);
+                                                return rc.literalTextWidth(text.c_str());
+                                            });
+    drawSpriteQuadDefault(ctx, ctx.uiSprites[sprites::slot("kostrel-more-games.png")], l.card.x, l.card.y,
+                          l.card.w, l.card.h, 1, 1, 1, 1, 101.0f);
 
     rc.flush();
-    const float x = W / 2.0f - 0.65f * C;
-    rc.setTextScale(LH * 1.3f);
-    rc.setTextColor(0.04f, 0.04f, 0.04f, 1);
-    rc.drawLiteralText("Today's featured", x, 0.385f * H);
-    rc.drawLiteralText("user level:", x, 0.33f * H);
-    rc.setTextColor(0.04f, 0.44f, 0.04f, 1);
-    rc.drawLiteralText(g.featured_name.c_str(), x, 0.26f * H);
-    rc.setTextScale(LH * 0.7f);
-    rc.setTextColor(0.64f, 0.64f, 0.64f, 1);
-    rc.drawLiteralText("Tap to play", x, 0.18f * H);
-    rc.setTextScale(LH);
+    const float colours[4][3] = {
+        {0.04f, 0.04f, 0.04f}, {0.04f, 0.04f, 0.04f}, {0.04f, 0.44f, 0.04f}, {0.64f, 0.64f, 0.64f}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const FeaturedText& t = l.lines[i];
+        rc.setTextScale(t.size);
+        rc.setTextColor(colours[i][0], colours[i][1], colours[i][2], 1);
+        rc.drawLiteralText(t.text.c_str(), t.x, t.y);
+    }
+    rc.setTextScale(m.lineHeight);
     rc.setTextColor(1, 1, 1, 1);
 }
 

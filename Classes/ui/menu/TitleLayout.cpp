@@ -33,14 +33,26 @@ TitleLayout titleLayout(const GameData& g, const EngineContext& ctx)
     const MenuRect a = spriteAt(ctx, sprites::slot("Menu-Item-Achievements.png"), 0.0f, H, S);
     l.achievements = {W / 2.0f - a.w, H, a.w, a.h};
     l.leaderboards = spriteAt(ctx, sprites::slot("Menu-Item-Leaderboards.png"), W / 2.0f, H, S);
+    l.achievementsRelease = {W / 2.0f - 1.2f * a.w, H, 1.2f * a.w, 1.2f * a.h};
+    l.leaderboardsRelease = {W / 2.0f, H, 1.2f * l.leaderboards.w, 1.2f * l.leaderboards.h};
     const DifficultyTabLayout tabs = difficultyTabLayout(g, ctx, 0, g.level_difficulty_buttons_offset);
+    const MenuRect easy = spriteAt(ctx, sprites::slot("Menu-Item-Easy.tga"), 0.0f, 0.0f, 1.065f * S);
+    const float TH = easy.h;
     if (tabs.valid)
         for (int32_t i = 0; i < 5; ++i)
-            l.tabs[i] = {tabs.tabs[i].x, tabs.tabs[i].y, tabs.tabs[i].w, tabs.tabs[i].h};
+        {
+            const TabRect& t = tabs.tabs[i];
+            l.tabs[i] = {t.x, t.y, t.w, t.h};
+            l.tabPress[i] = {t.x, TH, t.w, TH};
+            l.tabRelease[i] = {t.x, 0.6f * TH, t.w, 0.6f * TH};
+        }
     const MenuRect sel =
         spriteAt(ctx, sprites::slot("Menu-Item-Checkpoints-01-Extra.tga"), 0.0f, 0.0f, 1.2f * S);
     l.selector = {W / 2.0f - sel.w / 2.0f, 0.335f * H, sel.w, sel.h};
     l.riderArea = {0.2f * W, 0.85f * H, 0.6f * W, 0.45f * H};
+    // The ribbon is six times as wide as it is high.
+    const float bannerW = 0.4f * H;
+    l.riderBanner = {W / 2.0f - bannerW / 2.0f, 0.83f * H, bannerW, bannerW / 6.0f};
 
     const float A = l.spacing = 0.35f * H;
     const float cx = l.centre = W - 1.45f * A;

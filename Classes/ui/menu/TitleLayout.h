@@ -23,9 +23,21 @@ struct TitleLayout
     MenuRect moreGames;    // the featured-level button
     MenuRect achievements; // these two only while the leaderboard service is on
     MenuRect leaderboards;
-    MenuRect tabs[5];   // Easy, Medium, Hard, Extreme, user levels, as drawn
+    // A release counts on a fifth more of them, grown out from the screen's
+    // top and middle, as a thumb covers more than it aims at.
+    MenuRect achievementsRelease;
+    MenuRect leaderboardsRelease;
+    MenuRect tabs[5]; // Easy, Medium, Hard, Extreme, user levels, as drawn
+    // Where the tabs take a touch: their drawn columns, a press over a tab's
+    // height from the bottom edge, a release only on the lower three fifths
+    // of that, so a thumb that slides up off the row lets it go.
+    MenuRect tabPress[5];
+    MenuRect tabRelease[5];
     MenuRect selector;  // the checkpoint-mode selector, in thirds
     MenuRect riderArea; // a release here opens the chooser
+    // The invitation to choose a rider: held still over the sweeping scene,
+    // inside the rider area under the top buttons, left of the leaderboard.
+    MenuRect riderBanner;
 
     // Chooser.
     float spacing = 0.0f; // A: one rider's step along the carousel

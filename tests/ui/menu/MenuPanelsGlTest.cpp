@@ -1,11 +1,13 @@
 // The title screen's service panels on Mesa with the bundle's sprites: each
 // shows what it is given (the featured level's name, an earned achievement,
 // the leaderboard's rows) in its own place over the dimmed menu.
+#include <string>
 #include <vector>
 
 #include "../OverlayGlFixture.h"
 #include "state/Animations.h"
 #include "ui/OverlayPass.h"
+#include "ui/menu/MenuPanels.h"
 
 namespace
 {
@@ -84,6 +86,47 @@ TEST_F(MenuPanelsGlTest, EachPanelDrawsItsContentInItsOwnRows)
     g.leaderboard_count[0] = 1;
     g.leaderboard[0][0] = leaderboard_item{"Rider", 1, "1500000"};
     EXPECT_GT(changed(empty, rows(160, 176)), 20) << "the first row";
+}
+
+TEST_F(MenuPanelsGlTest, TheFeaturedTextsStayBesideTheCardInsideThePanel)
+{
+    RenderContext& rc = *engine->renderContext;
+    const auto width = [&rc](const std::string& text, float size)
+    {
+        rc.setTextScale(size);
+        return rc.literalTextWidth(text.c_str());
+    };
+    const auto overlap = [](const ScreenRect& a, const ScreenRect& b)
+    { return a.x < b.x + b.w && b.x < a.x + a.w && a.y - a.h < b.y && b.y - b.h < a.y; };
+    const std::pair<float, float> sizes[] = {{1280, 720}, {1024, 768}};
+    const std::string names[] = {"DOWNLOAD FAILED.", "DOWNLOADING..", "ab",
+                                 std::string(64, 'W')}; // the longest name the reply may give
+    for (const auto& [W, H] : sizes)
+        for (const std::string& name : names)
+        {
+            SCOPED_TRACE(std::to_string(int(W)) + " x " + std::to_string(int(H)) + " " + name);
+            const FeaturedLayout l = featuredLayout(*engine, W, H, name, width);
+            ASSERT_GT(l.card.w, 0.0f);
+            const float LH = 0.06f * H;
+            for (const FeaturedText& t : l.lines)
+            {
+                SCOPED_TRACE(t.text);
+                const ScreenRect box{t.x, t.y, t.width, t.size};
+                EXPECT_NEAR(t.width, width(t.text, t.size), 0.01f);
+                EXPECT_FALSE(overlap(box, l.card)) << "under the card";
+                EXPECT_GE(box.x, l.panel.x);
+                EXPECT_LE(box.x + box.w, l.panel.x + l.panel.w);
+                EXPECT_GT(t.size, 0.0f);
+            }
+            // Where a line fits, it keeps its own size; the title's two lines one size.
+            EXPECT_FLOAT_EQ(l.lines[3].size, 0.7f * LH) << "Tap to play";
+            EXPECT_FLOAT_EQ(l.lines[0].size, l.lines[1].size);
+            if (name == "ab")
+                EXPECT_FLOAT_EQ(l.lines[2].size, 1.3f * LH);
+            else
+                EXPECT_LT(l.lines[2].size, 1.3f * LH) << "too long for its place at the asked size";
+            EXPECT_EQ(l.lines[2].text, name);
+        }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The title screen's pictures on Mesa with the bundle's own sprites: the main
 // menu drawn over a scene right in front of the camera, the settings panel's
 // knobs where their values put them, and the credits roll starting over.
+#include <string>
+
 #include "../OverlayGlFixture.h"
 #include "state/Animations.h"
 #include "ui/OverlayPass.h"
+#include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
 
 namespace
@@ -61,6 +64,75 @@ TEST_F(TitleGlTest, TheMainMenuCoversTheSceneEvenWhereItLiesCloseToTheCamera)
     in2D([&] { drawOverlay(g, *engine); });
     EXPECT_FALSE(grey(at(160, 3)));
     EXPECT_LT(brightness(at(1, 120)), 200); // the scene beside the panel, dimmed from 384
+}
+
+TEST_F(TitleGlTest, TheRiderBannerIsDrawnOverTheSceneWhereItsRectangleLies)
+{
+    GameData& g = game();
+    const TitleLayout l = titleLayout(g, *engine);
+    const MenuRect& b = l.riderBanner;
+    const int x = int(b.x + b.w / 2), y = int(b.y - b.h / 2);
+    // Without the menu scene's pictures there is no banner, and nothing else there.
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    EXPECT_TRUE(grey(at(x, y)));
+
+    resources->loadAtlas("20/MainMenuSceneAtlas", {});
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    EXPECT_FALSE(grey(at(x, y))) << "the middle of the banner";
+    EXPECT_FALSE(grey(at(int(b.x + 0.1f * b.w), y))) << "its left end";
+    EXPECT_FALSE(grey(at(int(b.x + 0.9f * b.w), y))) << "its right end";
+    EXPECT_TRUE(grey(at(int(b.x - 3), y))) << "beside it";
+    EXPECT_TRUE(grey(at(x, int(b.y + 3)))) << "above it";
+    // Faded with the menu as the chooser opens.
+    g.character_menu_on = true;
+    g.le_cam_change_duration = 20;
+    g.le_cam_change_timer = 15; // the menu at half its alpha
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    const Rgba half = at(x, y);
+    EXPECT_FALSE(grey(half));
+    g.le_cam_change_timer = 10; // the menu gone, the chooser not yet in
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    EXPECT_TRUE(grey(at(x, y)));
+}
+
+TEST_F(TitleGlTest, LeaderboardLinesStayInsideTheirPanel)
+{
+    GameData& g = game();
+    g.gc_available = true;
+    g.player_checkpoints = 1; // "EXTRA CHECKPOINTS", the longest title
+    g.topTenGlobalCount = 3;
+    g.topTenFriendsCount = 5;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        // Names cut to their 18 widest letters and "..".
+        const std::string name(24, 'W');
+        if (i < 3)
+        {
+            g.topTenGlobalRank[i] = i + 2;
+            g.topTenGlobal[i] = name;
+        }
+        g.topTenFriendsRank[i] = i + 2;
+        g.topTenFriends[i] = name;
+    }
+    sceneInFront();
+    in2D([&] { drawOverlay(g, *engine); });
+    // The panel is 0.4 H wide from W - 0.45 H; past it lies the scene.
+    const int H = uitest::kHeight, W = uitest::kWidth;
+    const int right = int(float(W) - 0.05f * float(H));
+    int outside = 0, inside = 0;
+    for (int y = int(0.2f * float(H)); y < int(0.9f * float(H)); ++y)
+    {
+        for (int x = right + 1; x < W; ++x)
+            outside += brightness(at(x, y)) > 600 ? 1 : 0; // white, not the grey scene
+        for (int x = right - int(0.38f * float(H)); x < right; ++x)
+            inside += brightness(at(x, y)) > 600 ? 1 : 0;
+    }
+    EXPECT_GT(inside, 100) << "the lines are drawn";
+    EXPECT_EQ(outside, 0) << "white letters past the panel's right edge";
 }
 
 TEST_F(TitleGlTest, AKnobStandsFromFiveToNinetyFivePercentOfItsBar)

@@ -2,118 +2,17 @@
 // and tab acts alone where it is drawn, the checkpoint selector by thirds,
 // the rider chooser's opening, nudges and SELECT, and the settings panel's
 // sliders, switches and progress reset.
-#include <iterator>
-#include <map>
 #include <string>
+#include <vector>
 
-#include "../InputFrames.h"
-#include "assets/SpriteSlots.h"
-#include "render/ModelImport.h"
-#include "state/EngineContext.h"
+#include "TitleInputFixture.h"
 #include "support/TempDataRoots.h"
-#include "sys/Alert.h"
 #include "ui/AlertInput.h"
-#include "ui/Overlay.h"
-#include "ui/menu/TitleHooks.h"
-#include "ui/menu/TitleLayout.h"
-#include "ui/menu/TitleScreen.h"
-#include "xt/gles2/Texture.h"
 
 namespace
 {
 
-// The sizes the bundle gives the title screen's sprites.
-const std::map<std::string, std::pair<int32_t, int32_t>> kSpriteSizes = {
-    {"Menu-Item-Options.tga", {96, 96}},
-    {"Menu-Item-MoreGames.png", {96, 96}},
-    {"Menu-Item-Achievements.png", {96, 96}},
-    {"Menu-Item-Leaderboards.png", {96, 96}},
-    {"Menu-Item-Easy.tga", {180, 72}},
-    {"Menu-Item-Medium.tga", {180, 72}},
-    {"Menu-Item-Hard.tga", {180, 72}},
-    {"Menu-Item-Extreme.tga", {180, 72}},
-    {"Menu-Item-Editor.tga", {180, 72}},
-    {"Menu-Item-Bottom-Bar.tga", {920, 24}},
-    {"Menu-Item-Checkpoints-01-Extra.tga", {360, 72}},
-    {"Store-Selector-Frame.tga", {240, 300}},
-    {"Menu-Item-Back.tga", {120, 80}},
-    {"Settings-Slider.tga", {400, 24}},
-    {"Settings-Slider-Button.tga", {40, 48}},
-    {"Button-Blue-Thick.png", {192, 64}},
-};
-
-class TitleInput : public uitest::InputFrames
-{
-  protected:
-    TitleInput()
-    {
-        sys::AlertCenter::instance().clear();
-        for (const auto& [name, size] : kSpriteSizes)
-        {
-            TextureEntry& e = entries[name];
-            e.width = size.first;
-            e.height = size.second;
-            for (int32_t i = 0; i < int32_t(std::size(sprites::kNames)); ++i)
-                if (name == sprites::kNames[i])
-                    ctx.uiSprites[i] = &e;
-        }
-        ctx.menuModel = &menuModel;
-        routeTo(ctx, screenBranches());
-        TitleHooks& h = titleHooks();
-        h.openMoreGames = [this](GameData&, EngineContext&) { opened["moreGames"]++; };
-        h.showAchievements = [this](GameData&) { opened["achievements"]++; };
-        h.showLeaderboards = [this](GameData&) { opened["leaderboards"]++; };
-        h.reloadTopLists = [this](GameData&) { opened["topLists"]++; };
-        screen(1024, 768);
-    }
-    ~TitleInput() override
-    {
-        titleHooks() = TitleHooks{};
-        sys::AlertCenter::instance().clear();
-    }
-
-    void screen(int32_t w, int32_t h)
-    {
-        g().screen_max_x = g().touch_max_x = w;
-        g().screen_max_y = g().touch_max_y = h;
-        g().game_state = 3;
-        g().level_difficulty_buttons_offset = 0.49f; // where the menu's row rests
-        initOverlayMetrics(g());                     // as every resize does
-    }
-    float H() const { return float(g().screen_max_y); }
-    void touchAt(float x, float y) { fingerAt(int32_t(x), int32_t(H() - y)); }
-    void clickAt(float x, float y)
-    {
-        touchAt(x, y);
-        lift();
-    }
-    void clickCentre(const MenuRect& r) { clickAt(r.x + r.w / 2, r.y - r.h / 2); }
-    TitleLayout layout() const { return titleLayout(g(), ctx); }
-
-    // What the last click opened, by the state it left.
-    std::string whatOpened() const
-    {
-        std::string s;
-        auto add = [&s](const std::string& what) { s += (s.empty() ? "" : "+") + what; };
-        for (const auto& [what, n] : opened)
-            for (int32_t i = 0; i < n; ++i)
-                add(what);
-        if (g().settings_menu_on)
-            add("settings");
-        if (g().character_menu_on)
-            add("chooser");
-        if (g().game_state == 4)
-            add("tab" + std::to_string(g().menu_levels_tab));
-        if (g().game_state == 12)
-            add("userLevels");
-        return s;
-    }
-
-    std::map<std::string, TextureEntry> entries;
-    RenderModel menuModel;
-    EngineContext ctx;
-    std::map<std::string, int32_t> opened;
-};
+using uitest::TitleInput;
 
 TEST_F(TitleInput, AClickAtTheCentreOfEachDrawnButtonActsOnThatOneAlone)
 {
@@ -173,6 +72,111 @@ TEST_F(TitleInput, TabsActWhereTheyAreDrawnNotOnTheWiderSpacing)
     screen(1280, 720);
     clickAt(extreme.x + extreme.w + 2, 0.45f * extreme.h); // the gap past its right edge
     EXPECT_EQ(whatOpened(), "");
+}
+
+TEST_F(TitleInput, TopButtonsReleaseOnAFifthMoreAndTabsOnlyLowDown)
+{
+    // Pressed on the drawn button, let go at a point: what opens. The top
+    // buttons (96 points) take a release up to 1.2 x 96 S from the top and
+    // the middle; a tab (72 points, TH = 1.065 x 72 S) only up to 0.6 TH
+    // from the bottom edge, whatever its picture's height.
+    const std::pair<int32_t, int32_t> sizes[] = {{1280, 720}, {1024, 768}};
+    for (const auto& [w, h] : sizes)
+    {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        screen(w, h);
+        const TitleLayout l = layout();
+        const float W = float(w), H = float(h), S = H / 768.0f;
+        const float TH = 1.065f * 72.0f * S;
+        const MenuRect& user = l.tabs[4];
+        const MenuRect& easy = l.tabs[0];
+        struct Case
+        {
+            const char* expected;
+            MenuRect pressedOn;
+            float x, y; // the release point
+        };
+        const Case cases[] = {
+            {"achievements", l.achievements, W / 2 - 1.15f * 96 * S, H - 10},
+            {"achievements", l.achievements, W / 2 - 10, H - 1.15f * 96 * S},
+            {"", l.achievements, W / 2 - 1.25f * 96 * S, H - 10},
+            {"leaderboards", l.leaderboards, W / 2 + 1.15f * 96 * S, H - 1.15f * 96 * S},
+            {"", l.leaderboards, W / 2 + 1.25f * 96 * S, H - 10},
+            {"userLevels", user, user.x + user.w / 2, 0.55f * TH},
+            {"", user, user.x + user.w / 2, 0.65f * TH}, // on its picture, above the band
+            {"tab0", easy, easy.x + easy.w / 2, 0.55f * TH},
+            {"", easy, easy.x + easy.w / 2, 0.65f * TH},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.expected) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+            screen(w, h);
+            g().gc_available = true;
+            g().character_menu_on = false;
+            g().character_menu_fading = 0;
+            opened.clear();
+            // A tab is pressed where it shows above the bottom edge.
+            const MenuRect& p = c.pressedOn;
+            touchAt(p.x + p.w / 2, p.y > 0.5f * H ? p.y - p.h / 2 : 0.3f * TH);
+            touchAt(c.x, c.y);
+            lift();
+            EXPECT_EQ(whatOpened(), c.expected);
+        }
+    }
+}
+
+TEST_F(TitleInput, TheRiderBannerStaysWholeOnScreenClearOfTheButtonsAndOpensTheChooserAllOver)
+{
+    const auto overlap = [](const MenuRect& a, const MenuRect& b)
+    { return a.x < b.x + b.w && b.x < a.x + a.w && a.y - a.h < b.y && b.y - b.h < a.y; };
+    const auto within = [](const MenuRect& inner, const MenuRect& outer)
+    {
+        return inner.x >= outer.x && inner.x + inner.w <= outer.x + outer.w && inner.y <= outer.y &&
+               inner.y - inner.h >= outer.y - outer.h;
+    };
+    const std::pair<int32_t, int32_t> sizes[] = {{1280, 720}, {1024, 768}};
+    for (const auto& [w, h] : sizes)
+    {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        screen(w, h);
+        const TitleLayout l = layout();
+        const float W = float(w), H = float(h);
+        const MenuRect& banner = l.riderBanner;
+        ASSERT_GT(banner.w, 0.0f);
+        EXPECT_TRUE(within(banner, MenuRect{0, H, W, H})) << "whole on the screen";
+        EXPECT_TRUE(within(banner, l.riderArea)) << "where a release opens the chooser";
+        // The leaderboard's backdrop, drawn while the service has rows.
+        const MenuRect leaderboard{W - 0.45f * H, 0.88f * H, 0.4f * H, 0.65f * H};
+        const struct
+        {
+            const char* name;
+            MenuRect r;
+        } others[] = {{"settings", l.settings},
+                      {"more games", l.moreGames},
+                      {"achievements", l.achievementsRelease},
+                      {"leaderboards", l.leaderboardsRelease},
+                      {"leaderboard rows", leaderboard},
+                      {"selector", l.selector},
+                      {"tab row", MenuRect{0, l.tabPress[0].y, W, l.tabPress[0].h}}};
+        for (const auto& o : others)
+            EXPECT_FALSE(overlap(banner, o.r)) << o.name;
+
+        // Its middle and each corner, two pixels in.
+        const float xs[3] = {banner.x + 2, banner.x + banner.w / 2, banner.x + banner.w - 2};
+        const float ys[3] = {banner.y - 2, banner.y - banner.h / 2, banner.y - banner.h + 2};
+        for (float x : xs)
+            for (float y : ys)
+            {
+                SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+                screen(w, h);
+                g().gc_available = true;
+                g().character_menu_on = false;
+                g().character_menu_fading = 0;
+                opened.clear();
+                clickAt(x, y);
+                EXPECT_EQ(whatOpened(), "chooser");
+            }
+    }
 }
 
 TEST_F(TitleInput, WithoutTheLeaderboardServiceItsButtonsDoNothing)

@@ -256,7 +256,7 @@ TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)
         {"star_silverborder_empty.pod", kElementTextures, {}},
         {"main_menu_scene_normals.pod",
          {"Menu-Scene-Palette.png", "Menu-Captions.png", "Menu-Characters-Palette.png", "Bike-Wheel.png"},
-         {"Flame-01", "Flame-02", "OrvaldSelected-ChoosePlayer", "ZuZuvuSelected-Driver"}}};
+         {"Flame-01", "Flame-02", "RaruvurSelected-Speech", "ZuZuvuSelected-Driver"}}};
     for (auto& r : riders)
     {
         const std::string texture = std::string("Rider-") + r[2] + ".png";
@@ -409,9 +409,13 @@ TEST(BundleModels, MenuSceneHasEveryRiderAndItsPictures)
         EXPECT_EQ(parts[marker + "-Wheels"], "Bike-Wheel.png");
     }
 
-    for (const char* picture :
-         {"OrvaldSelected-ChoosePlayer", "RaruvurSelected-Speech", "VuvedaviSelected-Speech", "Flame-01",
-          "Flame-02", "Godray01", "Godray02", "Shadow01"})
+    // The invitation to choose a rider is the menu's, held still over the
+    // sweeping scene: the scene has no caption of its own that would sweep
+    // off the screen.
+    EXPECT_FALSE(hasNode(*s, "OrvaldSelected-ChoosePlayer"));
+
+    for (const char* picture : {"RaruvurSelected-Speech", "VuvedaviSelected-Speech", "Flame-01", "Flame-02",
+                                "Godray01", "Godray02", "Shadow01"})
     {
         SCOPED_TRACE(picture);
         ASSERT_TRUE(hasNode(*s, picture));

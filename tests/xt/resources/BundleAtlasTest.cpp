@@ -69,8 +69,14 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
         {"20/LevelEditorAtlas",
          37,
          {{"le_halo3_norotate", {256, 256}}, {"Level-Editor-Item-LightHeight", {40, 200}}}},
-        {"20/MainMenuSceneAtlas", 2, {{"Menu-Scene-Palette", {256, 256}}, {"Menu-Captions", {512, 128}}}},
-        {"20/MainMenuSceneAtlasLow", 2, {{"Menu-Scene-Palette", {128, 128}}}},
+        {"20/MainMenuSceneAtlas",
+         3,
+         {{"Menu-Scene-Palette", {256, 256}},
+          {"Menu-Captions", {512, 128}},
+          {"Menu-ChooseRider", {384, 64}}}},
+        {"20/MainMenuSceneAtlasLow",
+         3,
+         {{"Menu-Scene-Palette", {128, 128}}, {"Menu-ChooseRider", {192, 32}}}},
         {"20/MainMenuCharactersAndBikesAtlas", 1, {{"Menu-Characters-Palette", {256, 256}}}},
         {"20/Kostrel", 1, {{"Kostrel-Skin", {256, 256}}}},
         {"20/YoungKostrel", 1, {{"YoungKostrel-Skin", {256, 256}}}},
@@ -135,7 +141,7 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
     // Interface, elements and cards with their Low twins, tutorial, editor, menu
     // scene with its Low twin, eleven one-entry model atlases and six themes
     // (sky, clouds, palette).
-    EXPECT_EQ(total, 112 + 99 + 47 + 47 + 24 + 24 + 2 + 37 + 4 + 11 + 18);
+    EXPECT_EQ(total, 112 + 99 + 47 + 47 + 24 + 24 + 2 + 37 + 6 + 11 + 18);
 }
 
 TEST(BundleAtlasTest, LowAtlasesHoldWhatTheyReplaceAtHalfSize)
