@@ -75,6 +75,9 @@ constexpr AlertPicture kAlerts[] = {
     {"alert-copy-created", "Level copy created successfully", ""},
     {"alert-empty-name", "Level name can't be empty.", ""},
     {"alert-cannot-save", "Progress cannot be saved", "~/.local/share/zandrel/Documents"},
+    {"alert-progress-unreadable", "Saved progress could not be read",
+     "The game starts afresh. The damaged files are kept in\n~/.local/share/zandrel/Documents\nwith "
+     "\"unreadable\" in their names."},
     {"alert-delete-level", "CONFIRM", "Do you really want to delete the level?", "Delete", "Cancel"},
     {"alert-reset-progress", "CONFIRM", "Do you really want to reset game progress?", "Reset", "Cancel"},
 };
