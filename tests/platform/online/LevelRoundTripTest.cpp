@@ -14,6 +14,7 @@
 #include "NetHelpers.h"
 #include "game/TestRide.h"
 #include "game/whole_race/WholeRace.h"
+#include "platform/Wiring.h"
 #include "platform/online/LevelUpload.h"
 #include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
@@ -23,7 +24,7 @@
 #include "sys/Alert.h"
 #include "sys/Settings.h"
 #include "ui/UiScreens.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 
 namespace
 {
@@ -34,10 +35,9 @@ using wholerace::WholeRace;
 struct Online
 {
     explicit Online(GameData& g, const std::string& url)
-        : http(sys::makeCurlTransport()), service(g, http, settings(url)), uploader(g, service)
+        : http(sys::makeCurlTransport()), service(g, http, settings(url)), uploader(g, service),
+          wiring({&service, &uploader})
     {
-        service.install();
-        uploader.install();
     }
     static OnlineSettings settings(const std::string& url)
     {
@@ -49,6 +49,7 @@ struct Online
     sys::HttpClient http;
     OnlineLevelService service;
     LevelUploader uploader;
+    ServiceWiring wiring;
 };
 
 // Frames with the results of the network delivered between them, as the
