@@ -24,6 +24,7 @@
 #include "platform/Launch.h"
 #include "platform/SdlInput.h"
 #include "platform/StartupTimes.h"
+#include "platform/Wiring.h"
 #include "platform/online/FeaturedLevel.h"
 #include "platform/online/LevelLinks.h"
 #include "platform/online/LevelUpload.h"
@@ -41,9 +42,6 @@
 #include "sys/HttpClient.h"
 #include "sys/LeaderboardService.h"
 #include "sys/Settings.h"
-#include "ui/UiScreens.h"
-#include "ui/userlevels/UserLevels.h"
-#include "world/OnlineShareHook.h"
 #include "xt/base/FileSystem.h"
 #include "xt/base/Log.h"
 #include "xt/resources/PagePrefetch.h"
@@ -175,22 +173,16 @@ int main(int argc, char** argv)
         g.touch_reader = &input.touches();
         setupView(window->drawableWidth(), window->drawableHeight());
         auto renderer = std::make_unique<OpenGLRenderer>(0);
-        renderer->screenSteps() = uiScreenSteps();
+        wireScreens(*renderer);
         window->resize(*renderer, g, input);
         renderer->setInput(&input);
 
         sys::HttpClient http(sys::makeCurlTransport());
         OnlineLevelService online(g, http, onlineSettingsFromConfig());
-        online.install();
         LevelUploader uploader(g, online);
-        uploader.install();
         LevelSharing sharing(g, sharingSettingsFromConfig);
-        sharing.install();
-        // The user-levels screen's mail and post buttons.
-        userLevelsHooks().sendShareEmail = sendLevelShareEmail;
-        userLevelsHooks().sendShareTweet = sendLevelShareTweet;
         FeaturedLevel featured(online);
-        MenuServices menuServices(&featured);
+        ServiceWiring wiring({&online, &uploader, &sharing, &featured, true});
 
         // Between frames (and while the loop waits): the online results and
         // what later starts on this data folder handed over.
@@ -208,7 +200,7 @@ int main(int argc, char** argv)
                 if (const std::string refused = linkRefusalLine(link); !refused.empty())
                     xt::logPrintf("%s", refused.c_str());
                 if (renderer->startupComplete() && EngineContext::instance())
-                    handleOpenURL(g, *EngineContext::instance(), link);
+                    handleOpenURL(online, g, *EngineContext::instance(), link);
                 else
                     rememberLaunchLink(g, link);
             }

@@ -2,15 +2,12 @@
 // level opener, and the upload calls handed to the online services' hooks.
 #include "game/PendingStages.h"
 
-#include "assets/SceneLoader.h"
-#include "assets/ScreenAssets.h"
 #include "game/FrameDriver.h"
 #include "game/TextFields.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "world/LevelLoading.h"
 #include "world/LevelTable.h"
-#include "world/OnlineLevelHook.h"
 #include "world/OnlineShareHook.h"
 #include "world/Snapshot.h"
 
@@ -24,11 +21,6 @@ SnapshotServices snapshotServices(GameData& g, EngineContext& ctx)
     { return getFullLevelPath(ctx, difficulty, number); };
     s.getLocalLevelName = [](int32_t difficulty, int32_t slot)
     { return getLocalLevelName(difficulty, slot); };
-    s.loadLevelScene = [&ctx](int32_t theme, int32_t rider) { loadLevelScene(ctx, theme, rider); };
-    s.loadLevelEditorAssets = [&ctx]() { loadLevelEditorAssets(ctx); };
-    s.loadMainMenuScene = [&ctx](bool lowRes) { loadMainMenuScene(ctx, lowRes); };
-    s.fillJitterTables = [&ctx]() { fillJitterTables(ctx); };
-    s.openOnlineLevel = [&g, &ctx](int32_t id, bool edit) { openOnlineLevel(g, ctx, id, edit); };
     s.showEditorTextFields = [&g](const std::string&) { showLevelNameField(g); };
     return s;
 }

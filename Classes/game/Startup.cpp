@@ -16,7 +16,7 @@
 #include "state/Preferences.h"
 #include "state/Random.h"
 #include "sys/DataFolders.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 #include "world/PropCatalogue.h"
 #include "world/Snapshot.h"
 #include "xt/base/FileSystem.h"

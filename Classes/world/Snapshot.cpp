@@ -27,6 +27,8 @@
 #include "world/ElementShadowCasters.h"
 #include "world/LevelEditing.h"
 #include "world/LevelFile.h"
+#include "world/LevelLoadingAssets.h"
+#include "world/OnlineLevelServices.h"
 #include "world/PropBodies.h"
 #include "world/PropCatalogue.h"
 #include "world/SnapshotRecord.h"
@@ -98,17 +100,14 @@ void saveUserPrefsThrough(GameData& g, const SnapshotServices& s)
         saveUserPrefs(g);
 }
 
-void openLaunchLink(GameData& g, const SnapshotServices& s)
+// The link is spent before the level is asked for: a failure to arrive
+// then asks to check the code.
+void openLaunchLink(GameData& g, EngineContext* ctx)
 {
-    g.online_unofficial_level = 1;
-    g.online_id = g.run_online_id;
-    g.online_ids = g.run_online_code;
-    g.online_name.clear();
-    g.online_edit = false;
-    g.menu_levels_tab = 4;
-    g.run_online = false;
-    if (s.openOnlineLevel)
-        s.openOnlineLevel(g.online_id, false);
+    if (ctx)
+        openLevelByCode(g, *ctx, g.run_online_id, g.run_online_code, false);
+    else
+        prepareLevelByCode(g, g.run_online_id, g.run_online_code, false);
 }
 
 void startFirstLevel(GameData& g, const SnapshotServices& s)
@@ -128,10 +127,10 @@ void startFirstLevel(GameData& g, const SnapshotServices& s)
     g.fadeIn(2);
 }
 
-void showMainMenu(GameData& g, EngineContext* ctx, const SnapshotServices& s)
+void showMainMenu(GameData& g, EngineContext* ctx)
 {
-    if (s.loadMainMenuScene)
-        s.loadMainMenuScene(g.iPad && !g.iRetina);
+    if (ctx && levelAssetSteps().loadMainMenuScene)
+        levelAssetSteps().loadMainMenuScene(*ctx, g.iPad && !g.iRetina);
     g.timer_pause = false;
     g.race_countdown = false;
     g.camera_mode = false;
@@ -169,10 +168,14 @@ void restoreEditor(GameData& g, EngineContext* ctx, const SnapshotServices& s, c
     g.levelName = ed.levelName;
     g.actual_level_name = g.levelName;
 
-    if (s.loadLevelScene)
-        s.loadLevelScene(g.level_theme, g.player_character);
-    if (s.loadLevelEditorAssets)
-        s.loadLevelEditorAssets();
+    if (ctx)
+    {
+        LevelAssetSteps& assets = levelAssetSteps();
+        if (assets.loadLevelScene)
+            assets.loadLevelScene(*ctx, g.level_theme, g.player_character);
+        if (assets.loadLevelEditorAssets)
+            assets.loadLevelEditorAssets(*ctx);
+    }
     g.le_move_down = false;
     g.le_selected_element = -1;
     g.element_selected_timer = 0;
@@ -511,8 +514,8 @@ bool restoreSnapshot(GameData& g, EngineContext* ctx, const SnapshotServices& s,
         return false;
     }
     g.game_state = common.game_state;
-    if (s.fillJitterTables)
-        s.fillJitterTables();
+    if (ctx && levelAssetSteps().fillJitterTables)
+        levelAssetSteps().fillJitterTables(*ctx);
     if (common.game_state == kStateEditorMenu)
         restoreEditor(g, ctx, s, editor);
     else
@@ -585,13 +588,13 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
     {
         // The menu stands first, so a level that fails to arrive or to load
         // leaves the player there rather than on the start-up screen.
-        showMainMenu(g, ctx, s);
-        openLaunchLink(g, s);
+        showMainMenu(g, ctx);
+        openLaunchLink(g, ctx);
     }
     else if (saved == 0 && g.first_time_run)
         startFirstLevel(g, s);
     else if (saved == 0 || !restoreSnapshot(g, ctx, s, *store))
-        showMainMenu(g, ctx, s);
+        showMainMenu(g, ctx);
 
     logLine(__LINE__, "About to save prefs");
     if (usable)

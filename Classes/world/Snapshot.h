@@ -16,9 +16,11 @@
 class GameData;
 struct EngineContext;
 
-// What the start-up and the restore call in the level loader, the asset
-// loader and the platform shell. The frame driver fills them in; one left
-// empty is skipped (an empty loadLevel fails like a missing level file).
+// What the start-up and the restore call in the level loader and the
+// platform shell; the frame driver fills them in, one left empty is skipped
+// (an empty loadLevel fails like a missing level file). The asset sets come
+// through levelAssetSteps() and a launch link's level through
+// onlineLevelServices(), as everywhere else.
 struct SnapshotServices
 {
     // Level loading: loadLevel (path, initPosition, addDynamic) returns 0 or
@@ -29,13 +31,6 @@ struct SnapshotServices
     // A built-in level's file (number from 1) and title (slot from 0).
     std::function<std::string(int32_t difficulty, int32_t number)> getFullLevelPath;
     std::function<std::string(int32_t difficulty, int32_t slot)> getLocalLevelName;
-    // Opens a user level by its online id, from the download cache or the server.
-    std::function<void(int32_t id, bool edit)> openOnlineLevel;
-    // Asset sets.
-    std::function<void(int32_t theme, int32_t character)> loadLevelScene;
-    std::function<void()> loadLevelEditorAssets;
-    std::function<void(bool lowRes)> loadMainMenuScene;
-    std::function<void()> fillJitterTables;
     // The editor menu's level-name field shows the name; both hidden text
     // fields go on the window.
     std::function<void(const std::string& levelName)> showEditorTextFields;

@@ -4,7 +4,6 @@
 
 #include "platform/online/OnlineLevels.h"
 #include "state/GameData.h"
-#include "world/OnlineLevelHook.h"
 #include "xt/base/AsciiCase.h"
 #include "xt/base/Log.h"
 
@@ -84,12 +83,10 @@ FeaturedLevel::FeaturedLevel(OnlineLevelService& service) : m_service(service)
                                   g.ui_alert_action = -1;
                                   applyFeaturedReply(g, result.text, !ok);
                               });
-    featuredLevelRequest() = [this](GameData& g) { request(g); };
 }
 
 FeaturedLevel::~FeaturedLevel()
 {
-    featuredLevelRequest() = nullptr;
     m_service.setReplyHandler(kTagFeaturedLevel, nullptr);
 }
 

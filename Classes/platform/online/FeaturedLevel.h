@@ -32,8 +32,7 @@ std::optional<FeaturedLevelReply> parseFeaturedReply(std::string_view text);
 void applyFeaturedReply(GameData& g, std::string_view text, bool failed);
 
 // Sends the featured request through the online service and handles its
-// replies; installs itself as the game's featured-level request until it is
-// destroyed.
+// replies.
 class FeaturedLevel
 {
   public:

@@ -2,13 +2,14 @@
 
 #include "assets/ScreenAssets.h"
 #include "platform/Launch.h"
+#include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LevelCode.h"
 #include "state/Preferences.h"
 #include "ui/editor/EditorMenu.h"
 #include "world/LevelLoadingAssets.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 #include "world/RaceReset.h"
 
 namespace
@@ -38,15 +39,12 @@ void rememberLaunchLink(GameData& g, std::string_view url)
     g.run_online_code = code;
 }
 
-bool handleOpenURL(GameData& g, EngineContext& ctx, std::string_view url)
+bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, std::string_view url)
 {
-    const std::string code = levelLinkCode(url);
-    if (code.empty())
+    if (levelLinkCode(url).empty())
         return true;
-    g.run_online = true;
-    g.run_online_id = decodeLevelCode(code);
-    g.run_online_code = code;
-
+    // Pending already while the race or the editor is left.
+    rememberLaunchLink(g, url);
     switch (g.game_state)
     {
     case kStateRace:
@@ -61,21 +59,7 @@ bool handleOpenURL(GameData& g, EngineContext& ctx, std::string_view url)
     default:
         break;
     }
-
-    g.online_unofficial_level = 1;
-    g.online_id = g.run_online_id;
-    g.online_ids = g.run_online_code;
-    g.online_name.clear();
-    g.online_edit = false;
-    g.menu_levels_tab = kCodeLevelsTab;
-    g.physics_debug_menu_on = false;
-    g.ingame_debug_menu_on = false;
-    g.settings_menu_on = false;
-    g.moregames_menu_on = false;
-    g.settings_menu_drag_on = 0;
-    g.statistics_on = false;
-    g.about_on = false;
-    g.debug_menu_on = false;
-    openOnlineLevel(g, ctx, g.online_id, g.online_edit);
+    prepareLevelByCode(g, g.run_online_id, g.run_online_code, true);
+    online.openOnlineLevel(g, ctx, g.online_id, g.online_edit);
     return true;
 }

@@ -6,12 +6,13 @@
 #include <string_view>
 
 class GameData;
+class OnlineLevelService;
 struct EngineContext;
 
 // Returns true in every case, as the platform expects; a link whose host is
 // not a level code changes nothing. Unlike a launch link, this keeps
-// gameStarted, so the lifecycle saves go on working.
-bool handleOpenURL(GameData& g, EngineContext& ctx, std::string_view url);
+// gameStarted, so the lifecycle saves go on working. online opens the level.
+bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, std::string_view url);
 
 // Before the game has started a link is only remembered, as one given at
 // launch is, and the start-up opens it.

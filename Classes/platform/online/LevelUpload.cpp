@@ -13,7 +13,6 @@
 #include "sys/Settings.h"
 #include "world/LevelFile.h"
 #include "world/LevelPackage.h"
-#include "world/OnlineShareHook.h"
 #include "xt/base/Log.h"
 
 namespace
@@ -72,25 +71,6 @@ LevelUploader::~LevelUploader()
 {
     m_service.setReplyHandler(kTagLevelUpload, nullptr);
     dismissWait();
-    if (m_installed)
-    {
-        onlineShareHooks().showUploadWait = nullptr;
-        onlineShareHooks().uploadLevel = nullptr;
-    }
-}
-
-void LevelUploader::install()
-{
-    OnlineShareHooks& hooks = onlineShareHooks();
-    hooks.showUploadWait = [this](GameData&, const std::string& title) { showWait(title); };
-    hooks.uploadLevel = [this](GameData&, int32_t fileNumber, int32_t slot)
-    {
-        // The frame update and the screens start uploads with the game's
-        // one engine block at hand; the shell reaches it here.
-        if (EngineContext* ctx = EngineContext::instance())
-            uploadLevel(*ctx, fileNumber, slot);
-    };
-    m_installed = true;
 }
 
 void LevelUploader::showWait(const std::string& title)

@@ -69,9 +69,6 @@ class LevelUploader
     LevelUploader(const LevelUploader&) = delete;
     LevelUploader& operator=(const LevelUploader&) = delete;
 
-    // Fills the share hooks' upload and wait dialog until destroyed.
-    void install();
-
     // The dialog that covers the next upload.
     void showWait(const std::string& title);
     // Reads the level file of fileNumber in the documents folder and sends
@@ -89,5 +86,4 @@ class LevelUploader
     std::optional<uint64_t> m_waitDialog;
     uint64_t m_request = 0; // the upload in flight, 0 when none
     EngineContext* m_ctx = nullptr;
-    bool m_installed = false;
 };

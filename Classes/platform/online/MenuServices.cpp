@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "platform/online/FeaturedLevel.h"
 #include "state/GameData.h"
 #include "state/LeaderboardPosting.h"
 #include "sys/DataFolders.h"
 #include "sys/LeaderboardService.h"
 #include "sys/Settings.h"
 #include "sys/SignedStore.h"
-#include "ui/menu/TitleHooks.h"
 
 namespace
 {
@@ -54,33 +52,4 @@ void loadLeaderboardPage(GameData& g, int32_t mode)
                                 item.score = i < page.values.size() ? std::to_string(page.values[i]) : "";
                             }
                         });
-}
-
-MenuServices::MenuServices(FeaturedLevel* featured)
-{
-    TitleHooks& hooks = titleHooks();
-    hooks.openMoreGames = [featured](GameData& g, EngineContext&)
-    {
-        if (featured)
-            featured->request(g);
-        g.moregames_menu_on = true;
-    };
-    hooks.showAchievements = [](GameData& g) { g.achievements_on = true; };
-    hooks.showLeaderboards = [](GameData& g)
-    {
-        g.leaderboard_checkpoints =
-            g.player_checkpoints >= 0 && g.player_checkpoints <= 2 ? g.player_checkpoints : 0;
-        loadLeaderboardPage(g, g.leaderboard_checkpoints);
-        g.gc_leaderboards_on = true;
-    };
-    hooks.reloadTopLists = [](GameData& g)
-    {
-        loadFriendsLeaderboard(g);
-        loadGlobalTopLeaderboard(g);
-    };
-}
-
-MenuServices::~MenuServices()
-{
-    titleHooks() = TitleHooks{};
 }

@@ -14,7 +14,6 @@
 #include "world/LevelFile.h"
 #include "world/LevelLoadingAssets.h"
 #include "world/LevelPackage.h"
-#include "world/OnlineLevelHook.h"
 #include "xt/base/AsciiCase.h"
 #include "xt/base/Log.h"
 
@@ -57,15 +56,6 @@ OnlineLevelService::~OnlineLevelService()
     m_http.cancelAll(*this);
     for (const auto& [request, dialog] : m_waitDialogs)
         m_g.dismissWaitAlert(dialog);
-    if (m_installed)
-        onlineLevelOpener() = nullptr;
-}
-
-void OnlineLevelService::install()
-{
-    onlineLevelOpener() = [this](GameData& g, EngineContext& ctx, int32_t id, bool edit)
-    { openOnlineLevel(g, ctx, id, edit); };
-    m_installed = true;
 }
 
 OnlineLevelService::Open OnlineLevelService::takeOpen(const GameData& g, int32_t id, bool edit) const

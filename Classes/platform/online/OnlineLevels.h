@@ -56,10 +56,6 @@ class OnlineLevelService final : public sys::HttpReceiver
     OnlineLevelService(const OnlineLevelService&) = delete;
     OnlineLevelService& operator=(const OnlineLevelService&) = delete;
 
-    // Makes this service the game's opener (world/OnlineLevelHook.h) until
-    // it is destroyed.
-    void install();
-
     // Opens the level: the opener has set online_id, online_ids,
     // online_name, online_edit, online_unofficial_level and menu_levels_tab.
     void openOnlineLevel(GameData& g, EngineContext& ctx, int32_t id, bool edit);
@@ -119,5 +115,4 @@ class OnlineLevelService final : public sys::HttpReceiver
     std::optional<std::pair<Open, EngineContext*>> m_waiting;
     std::map<uint64_t, uint64_t> m_waitDialogs; // request -> dialog
     std::map<int32_t, ReplyHandler> m_handlers;
-    bool m_installed = false;
 };

@@ -5,7 +5,6 @@
 #include "state/GameData.h"
 #include "sys/DesktopShell.h"
 #include "sys/Settings.h"
-#include "world/OnlineShareHook.h"
 #include "xt/base/Log.h"
 
 namespace
@@ -88,26 +87,7 @@ std::string sharePostAddress(std::string_view pattern, std::string_view text, st
 
 LevelSharing::LevelSharing(GameData& g, SettingsSource settings) : m_g(g), m_source(std::move(settings)) {}
 
-LevelSharing::~LevelSharing()
-{
-    if (!m_installed)
-        return;
-    onlineShareHooks().sendShareEmail = nullptr;
-    onlineShareHooks().sendShareTweet = nullptr;
-    onlineShareHooks().canTweetStatus = nullptr;
-}
-
-void LevelSharing::install()
-{
-    OnlineShareHooks& hooks = onlineShareHooks();
-    hooks.sendShareEmail = [this](GameData&, const std::string& code, bool someoneElses)
-    { sendLevelShareEmail(code, someoneElses); };
-    hooks.sendShareTweet = [this](GameData&, const std::string& code, bool someoneElses)
-    { sendLevelShareTweet(code, someoneElses); };
-    hooks.canTweetStatus = [this](GameData&) { canTweetStatus(); };
-    m_installed = true;
-    canTweetStatus();
-}
+LevelSharing::~LevelSharing() = default;
 
 void LevelSharing::canTweetStatus()
 {

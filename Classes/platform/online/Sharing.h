@@ -41,7 +41,7 @@ std::string sharePostAddress(std::string_view pattern, std::string_view text, st
 class LevelSharing
 {
   public:
-    // Where the settings come from: read at install and again at every
+    // Where the settings come from: read when wired and again at every
     // canTweetStatus, so a changed setting counts once the game is back.
     using SettingsSource = std::function<SharingSettings()>;
     LevelSharing(GameData& g, SettingsSource settings);
@@ -49,9 +49,6 @@ class LevelSharing
     LevelSharing(const LevelSharing&) = delete;
     LevelSharing& operator=(const LevelSharing&) = delete;
 
-    // Fills the share hooks (mail, post, canTweetStatus) until destroyed,
-    // and tells the screens whether a post can be offered.
-    void install();
     // Reads the settings again; twitter_supported: whether a share page is set.
     void canTweetStatus();
 
@@ -62,5 +59,4 @@ class LevelSharing
     GameData& m_g;
     SettingsSource m_source;
     SharingSettings m_settings;
-    bool m_installed = false;
 };

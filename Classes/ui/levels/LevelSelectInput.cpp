@@ -15,8 +15,8 @@
 #include "ui/levels/CardRow.h"
 #include "ui/levels/LevelCards.h"
 #include "ui/levels/LevelSelect.h"
-#include "ui/levels/UserLevelOpener.h"
 #include "world/LevelTable.h"
+#include "world/OnlineLevelServices.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -123,7 +123,7 @@ void tapDownloadedCard(GameData& g, EngineContext& ctx, int32_t tab, int32_t k)
     g.online_ids = code ? std::string(code->asString()) : std::string();
     g.online_name = "";
     g.online_edit = false;
-    openUserLevel(g, ctx, g.online_id, g.online_edit);
+    openOnlineLevel(g, ctx, g.online_id, g.online_edit);
     g.online_unofficial_level = 0;
 }
 

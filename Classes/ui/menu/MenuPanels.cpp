@@ -15,7 +15,7 @@
 #include "ui/Panels.h"
 #include "ui/TextFit.h"
 #include "ui/menu/TitleScreen.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 #include "xt/base/AsciiCase.h"
 #include "xt/base/Log.h"
 #include "xt/gles2/Texture.h"
@@ -128,22 +128,7 @@ void openFeaturedLevel(ScreenInput& in)
     const std::string code = xt::asciiLower(g.featured_ids);
     if (code.size() < 4)
         return;
-    g.run_online = true;
-    g.run_online_id = decodeLevelCode(code);
-    g.run_online_code = code;
-    g.online_unofficial_level = 1;
-    g.online_id = g.run_online_id;
-    g.online_ids = g.run_online_code;
-    g.online_name.clear();
-    g.online_edit = false;
-    g.menu_levels_tab = 4;
-    g.physics_debug_menu_on = g.ingame_debug_menu_on = g.settings_menu_on = g.moregames_menu_on = false;
-    g.settings_menu_drag_on = 0;
-    g.statistics_on = false;
-    if (g.about_on)
-        g.about_on = false;
-    g.debug_menu_on = false;
-    openOnlineLevel(g, in.ctx, g.online_id, g.online_edit);
+    openLevelByCode(g, in.ctx, decodeLevelCode(code), code, true);
     g.new_featured_level_ready = false;
     g.lastFeaturedLevelCode = code;
 }

@@ -28,9 +28,8 @@ void userLevelsRelease(ScreenInput& in);
 
 // What the screen reaches outside itself. The level-code field is the
 // platform's text entry that keeps levelCodeDownload current; until one is
-// installed the panel shows what levelCodeDownload holds. The two sharing
-// calls pass a code on by post or by mail (someoneElses: a downloaded level
-// rather than the player's own). An empty hook does nothing.
+// installed the panel shows what levelCodeDownload holds. An empty hook does
+// nothing. Sharing a code goes through onlineShareHooks().
 struct UserLevelsHooks
 {
     std::function<void(GameData&)> showCodeField;    // added to the window
@@ -38,8 +37,6 @@ struct UserLevelsHooks
     std::function<void(GameData&)> focusCodeField;   // the keyboard opens
     std::function<void(GameData&)> unfocusCodeField; // the keyboard closes
     std::function<bool(const GameData&)> codeFieldEditing;
-    std::function<void(GameData&, const std::string& code, bool someoneElses)> sendShareTweet;
-    std::function<void(GameData&, const std::string& code, bool someoneElses)> sendShareEmail;
 };
 UserLevelsHooks& userLevelsHooks();
 

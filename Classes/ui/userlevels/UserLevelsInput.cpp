@@ -17,8 +17,9 @@
 #include "ui/InputDispatch.h"
 #include "ui/levels/CardRow.h"
 #include "ui/levels/LevelSelect.h"
-#include "ui/levels/UserLevelOpener.h"
 #include "ui/userlevels/UserLevels.h"
+#include "world/OnlineLevelServices.h"
+#include "world/OnlineShareHook.h"
 #include "xt/base/AsciiCase.h"
 
 namespace
@@ -161,7 +162,7 @@ void downloadTypedCode(ScreenInput& in)
     g.online_edit = false;
     // The opener files the level under the tab it finds.
     g.menu_levels_tab = kCodeLevelsTab;
-    openUserLevel(g, in.ctx, g.online_id, g.online_edit);
+    openOnlineLevel(g, in.ctx, g.online_id, g.online_edit);
     g.drag_fade = 0.0f;
     g.les_drag_offset = 0.0f;
     g.physics_debug_menu_on = false;
@@ -212,9 +213,9 @@ void releaseOnResharePanel(ScreenInput& in, const UserLevelsLayout& l)
     }
     bool upload = false;
     if (g.twitter_supported && releasedOn(in, l.twitterButton))
-        shareBy(in, userLevelsHooks().sendShareTweet, upload);
+        shareBy(in, onlineShareHooks().sendShareTweet, upload);
     if (releasedOn(in, l.emailButton))
-        shareBy(in, userLevelsHooks().sendShareEmail, upload);
+        shareBy(in, onlineShareHooks().sendShareEmail, upload);
     if (upload && g.le_reshare_slot_id < g.save_slots_count)
     {
         g.upload_fail_count = 0;
@@ -246,7 +247,7 @@ void openDownloaded(ScreenInput& in, const DownloadedLevelEntry& e, int32_t k, b
     g.online_edit = edit;
     // online_unofficial_level stays 1: the download's completion reads it
     // for its message.
-    openUserLevel(g, in.ctx, g.online_id, edit);
+    openOnlineLevel(g, in.ctx, g.online_id, edit);
 }
 
 // A tap on card i; of two overlapping boxes the one drawn on top acts.

@@ -20,7 +20,7 @@
 #include "sys/LeaderboardService.h"
 #include "sys/PropertyListXml.h"
 #include "ui/UiScreens.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "support/TempDataRoots.h"
 #include "ui/InputDispatch.h"
 #include "ui/menu/MenuPanels.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -29,8 +29,13 @@ class FeaturedNet : public OnlineTest
         server = std::make_unique<support::LoopbackServer>(roots.resources(), std::vector<std::string>{});
         startService(sys::makeCurlTransport(), server->url());
         featuredLevel = std::make_unique<FeaturedLevel>(*service);
+        featuredWiring = std::make_unique<ServiceWiring>(OnlineParts{.featured = featuredLevel.get()});
     }
-    ~FeaturedNet() override { featuredLevel.reset(); }
+    ~FeaturedNet() override
+    {
+        featuredWiring.reset();
+        featuredLevel.reset();
+    }
 
     void fetch()
     {
@@ -41,6 +46,7 @@ class FeaturedNet : public OnlineTest
 
     std::unique_ptr<support::LoopbackServer> server;
     std::unique_ptr<FeaturedLevel> featuredLevel;
+    std::unique_ptr<ServiceWiring> featuredWiring;
 };
 
 TEST_F(FeaturedNet, TheBadgeShowsForANewCodeAndNotForTheLastOneUsed)

@@ -64,7 +64,7 @@ TEST_F(LevelLinks, ALinkLeavesTheScreenItFindsAndOpensTheLevelByCode)
         const std::string prefs = std::string(ctx->documentsPath.c_str()) + "user_prefs.dat";
         std::filesystem::remove(prefs);
 
-        EXPECT_TRUE(handleOpenURL(g, *ctx, "zandrel://ABCD"));
+        EXPECT_TRUE(handleOpenURL(*service, g, *ctx, "zandrel://ABCD"));
         EXPECT_EQ(g.game_state, c.leftTo) << c.state;
         EXPECT_TRUE(exists(prefs)) << c.state;
         EXPECT_EQ(sceneUnloads, c.sceneUnloads) << c.state;
@@ -86,7 +86,7 @@ TEST_F(LevelLinks, AHostThatIsNoLevelCodeChangesNothing)
     g.game_state = 5;
     for (const char* url : {"zandrel://abc", "zandrel://", "zandrel://abcl", "zandrel://ab..cd", "garbage"})
     {
-        EXPECT_TRUE(handleOpenURL(g, *ctx, url)) << url;
+        EXPECT_TRUE(handleOpenURL(*service, g, *ctx, url)) << url;
         EXPECT_EQ(g.game_state, 5) << url;
         EXPECT_FALSE(g.run_online) << url;
         EXPECT_TRUE(g.gameStarted) << url;

@@ -19,7 +19,7 @@
 #include "support/LoopbackServer.h"
 #include "sys/Alert.h"
 #include "ui/UiScreens.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 
 namespace
 {

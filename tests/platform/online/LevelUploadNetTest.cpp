@@ -29,7 +29,7 @@ class LevelUploadNet : public UploadTest
     ~LevelUploadNet() override
     {
         uploader.reset();
-        service.reset();
+        stopService();
         http.reset();
         server.reset();
     }

@@ -9,7 +9,7 @@
 #include "state/LevelCode.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 #include "world/Snapshot.h"
 
 namespace
@@ -23,7 +23,7 @@ class OnlineDownload : public OnlineTest
   protected:
     void serve(const std::vector<std::string>& faults = {})
     {
-        service.reset();
+        stopService();
         http.reset();
         server = std::make_unique<support::LoopbackServer>(roots.resources(), faults);
         startService(sys::makeCurlTransport(), server->url());
@@ -106,7 +106,7 @@ TEST_F(OnlineDownload, TheServersAnswersThatAreNoLevelEndInTheirAlerts)
         {
             const int port = server->port(); // nothing listens there once it stops
             server.reset();
-            service.reset();
+            stopService();
             http.reset();
             startService(sys::makeCurlTransport(), "http://127.0.0.1:" + std::to_string(port) + "/");
         }
@@ -214,10 +214,7 @@ TEST_F(OnlineDownload, ALaunchLinkToAMissingLevelEndsOnTheMainMenuAskingToCheckT
     g.run_online = true;
     g.run_online_id = decodeLevelCode("zzzz");
     g.run_online_code = "zzzz";
-    SnapshotServices s;
-    s.openOnlineLevel = [&](int32_t id, bool edit) { openOnlineLevel(g, *ctx, id, edit); };
-    s.loadMainMenuScene = [](bool) {};
-    loadGameState(g, ctx, s);
+    loadGameState(g, ctx, SnapshotServices{});
     ASSERT_TRUE(settle());
     EXPECT_EQ(g.game_state, 3);
     EXPECT_FALSE(g.run_online);

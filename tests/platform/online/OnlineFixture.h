@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Wiring.h"
 #include "platform/online/LevelCache.h"
 #include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
@@ -88,9 +89,16 @@ class OnlineTest : public support::GameStateTest
 
     ~OnlineTest() override
     {
-        service.reset();
+        stopService();
         http.reset();
         sys::AlertCenter::instance().clear();
+    }
+
+    // The service goes, and with it what it served.
+    void stopService()
+    {
+        wiring.reset();
+        service.reset();
     }
 
     void startService(std::unique_ptr<sys::HttpTransport> transport, const std::string& levelsUrl,
@@ -103,7 +111,7 @@ class OnlineTest : public support::GameStateTest
         settings.packagePassword = std::string(sys::kDefaultLevelPackagePassword);
         settings.downloadInactivitySeconds = inactivitySeconds;
         service = std::make_unique<OnlineLevelService>(game(), *http, settings);
-        service->install();
+        wiring = std::make_unique<ServiceWiring>(OnlineParts{service.get()});
     }
 
     // What a typed code (or, with byCode false, a list's card) does before it
@@ -143,6 +151,7 @@ class OnlineTest : public support::GameStateTest
     int32_t inactivitySeconds = 10;
     std::unique_ptr<sys::HttpClient> http;
     std::unique_ptr<OnlineLevelService> service;
+    std::unique_ptr<ServiceWiring> wiring; // before the service goes
 };
 
 } // namespace online_test

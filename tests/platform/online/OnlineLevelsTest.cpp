@@ -6,7 +6,7 @@
 #include "state/LevelCode.h"
 #include "support/FakeHttpTransport.h"
 #include "support/TempDataRoots.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 
 namespace
 {
@@ -180,7 +180,7 @@ TEST_F(OnlineLevels, FailedDownloadsShowTheirAlertsAndLeaveNoFolder)
 
 TEST_F(OnlineLevels, OfflineEveryDownloadFailsAtOnceWithoutTraffic)
 {
-    service.reset();
+    stopService();
     auto t = std::make_unique<support::FakeHttpTransport>();
     fake = t.get();
     startService(std::move(t), "");
@@ -268,7 +268,7 @@ TEST_F(OnlineLevels, TheInstalledServiceIsTheGamesOpener)
     cacheLevel(8001, "Hooked");
     openOnlineLevel(game(), *ctx, 8001, false);
     EXPECT_EQ(game().fade_function, 2);
-    service.reset();
+    stopService();
     game().fade_in = false;
     openOnlineLevel(game(), *ctx, 8001, false);
     EXPECT_FALSE(game().fade_in) << "a destroyed service opens nothing";

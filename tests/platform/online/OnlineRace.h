@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "game/whole_race/WholeRace.h"
+#include "platform/Wiring.h"
 #include "platform/online/LevelUpload.h"
 #include "platform/online/OnlineLevels.h"
 #include "state/GameData.h"
@@ -16,7 +17,7 @@
 #include "sys/Alert.h"
 #include "sys/HttpClient.h"
 #include "sys/Settings.h"
-#include "world/OnlineLevelHook.h"
+#include "world/OnlineLevelServices.h"
 
 namespace online_test
 {
@@ -24,10 +25,9 @@ namespace online_test
 struct Online
 {
     explicit Online(GameData& g, const std::string& url)
-        : http(sys::makeCurlTransport()), service(g, http, settings(url)), uploader(g, service)
+        : http(sys::makeCurlTransport()), service(g, http, settings(url)), uploader(g, service),
+          wiring({&service, &uploader})
     {
-        service.install();
-        uploader.install();
     }
     static OnlineSettings settings(const std::string& url)
     {
@@ -39,6 +39,7 @@ struct Online
     sys::HttpClient http;
     OnlineLevelService service;
     LevelUploader uploader;
+    ServiceWiring wiring;
 };
 
 // Runs frames with buttons held until done() holds or maxFrames have run.

@@ -12,6 +12,7 @@
 #include "OnlineFixture.h"
 #include "platform/AppController.h"
 #include "platform/DisplayLink.h"
+#include "platform/Wiring.h"
 #include "platform/online/Sharing.h"
 #include "sys/DesktopShell.h"
 #include "world/OnlineShareHook.h"
@@ -41,17 +42,23 @@ class Sharing : public OnlineTest
 {
   protected:
     Sharing() { sys::setDesktopShell(&desktop); }
-    ~Sharing() override { sys::setDesktopShell(nullptr); }
+    ~Sharing() override
+    {
+        wiring.reset();
+        sys::setDesktopShell(nullptr);
+    }
 
     std::unique_ptr<LevelSharing> sharing(const std::string& postUrl,
                                           const std::string& site = "https://zandrel.test")
     {
         auto s = std::make_unique<LevelSharing>(game(), [=] { return SharingSettings{site, postUrl}; });
-        s->install();
+        wiring.reset();
+        wiring = std::make_unique<ServiceWiring>(OnlineParts{.sharing = s.get()});
         return s;
     }
 
     FakeDesktop desktop;
+    std::unique_ptr<ServiceWiring> wiring; // the seams served by the latest sharing
 };
 
 TEST_F(Sharing, TheMailOpensTheMailProgramWithTheLevelLink)
@@ -151,7 +158,7 @@ TEST_F(Sharing, BecomingActiveReadsTheShareSettingsAgain)
     { support::TempDataRoots::writeFile(roots.config(), "zandrel/zandrel.conf", text); };
     writeConf("web_site_url = https://one.test\nshare_post_url = https://post.test/?t=%s\n");
     LevelSharing s(game(), sharingSettingsFromConfig);
-    s.install();
+    ServiceWiring wiring({.sharing = &s});
     ASSERT_TRUE(game().twitter_supported);
 
     DisplayLink link;

@@ -14,18 +14,20 @@ class UploadTest : public OnlineTest
   protected:
     ~UploadTest() override
     {
+        uploaderWiring.reset();
         uploader.reset();
-        service.reset();
+        stopService();
     }
 
     void startUploader(std::unique_ptr<sys::HttpTransport> transport, const std::string& levelsUrl,
                        const std::string& uploadUrl, float editSeconds, float bestTime)
     {
+        uploaderWiring.reset();
         uploader.reset();
-        service.reset();
+        stopService();
         startService(std::move(transport), levelsUrl, uploadUrl);
         uploader = std::make_unique<LevelUploader>(game(), *service);
-        uploader->install();
+        uploaderWiring = std::make_unique<ServiceWiring>(OnlineParts{.uploader = uploader.get()});
 
         GameData& g = game();
         g.initAchievements();
@@ -50,6 +52,7 @@ class UploadTest : public OnlineTest
     float buildAchievement() const { return game().achievements[1].percent; }
 
     std::unique_ptr<LevelUploader> uploader;
+    std::unique_ptr<ServiceWiring> uploaderWiring;
 };
 
 } // namespace online_test

@@ -20,7 +20,7 @@
 #include "ui/Overlay.h"
 #include "ui/levels/LevelCards.h"
 #include "ui/levels/LevelSelect.h"
-#include "ui/levels/UserLevelOpener.h"
+#include "world/OnlineLevelServices.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -54,12 +54,12 @@ class LevelSelect : public support::GameStateTest
         g.player_checkpoints = 0;
         g.unlockLevel(1);
         sys::AlertCenter::instance().clear();
-        userLevelOpener() = nullptr;
+        onlineLevelServices().openLevel = nullptr;
     }
     ~LevelSelect() override
     {
         sys::AlertCenter::instance().clear();
-        userLevelOpener() = nullptr;
+        onlineLevelServices().openLevel = nullptr;
     }
 
     void size(const char* name, int32_t w, int32_t h)
@@ -220,7 +220,7 @@ TEST_F(LevelSelect, DownloadedCardsOpenTheirLevelAndTheLastCardTheUserLevels)
     g.addLevelToDownloadedList(entry(1503, "ijkm", 1));
     g.addLevelToDownloadedList(entry(1504, "nopq", 1));
     std::vector<int32_t> opened;
-    userLevelOpener() = [&](GameData&, EngineContext&, int32_t id, bool edit)
+    onlineLevelServices().openLevel = [&](GameData&, EngineContext&, int32_t id, bool edit)
     {
         EXPECT_FALSE(edit);
         opened.push_back(id);

@@ -23,7 +23,7 @@
 #include "sys/Alert.h"
 #include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
-#include "ui/levels/UserLevelOpener.h"
+#include "world/OnlineLevelServices.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -44,7 +44,7 @@ class ListDrag : public testing::Test
     {
         GameData::resetForTests();
         sys::AlertCenter::instance().clear();
-        userLevelOpener() = nullptr;
+        onlineLevelServices().openLevel = nullptr;
         // Every sprite 64 x 64 but those whose shape the layouts read.
         entries.resize(std::size(sprites::kNames));
         for (size_t i = 0; i < entries.size(); ++i)

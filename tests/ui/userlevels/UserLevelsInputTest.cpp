@@ -17,8 +17,8 @@
 #include "ui/AlertInput.h"
 #include "ui/Overlay.h"
 #include "ui/levels/CardRow.h"
-#include "ui/levels/UserLevelOpener.h"
 #include "ui/userlevels/UserLevels.h"
+#include "world/OnlineLevelServices.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -56,7 +56,7 @@ class UserLevelsInput : public uitest::InputFrames
             ctx.uiSprites[i] = &entries[i];
         }
         routeTo(ctx, screenBranches());
-        userLevelOpener() = [this](GameData& gd, EngineContext&, int32_t id, bool edit) {
+        onlineLevelServices().openLevel = [this](GameData& gd, EngineContext&, int32_t id, bool edit) {
             opened.push_back({id, edit, gd.online_ids, gd.online_unofficial_level});
         };
         UserLevelsHooks& h = userLevelsHooks();
@@ -70,7 +70,7 @@ class UserLevelsInput : public uitest::InputFrames
     }
     ~UserLevelsInput() override
     {
-        userLevelOpener() = nullptr;
+        onlineLevelServices().openLevel = nullptr;
         userLevelsHooks() = UserLevelsHooks{};
         sys::AlertCenter::instance().clear();
     }

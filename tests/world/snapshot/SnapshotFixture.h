@@ -10,6 +10,8 @@
 #include "support/TempDataRoots.h"
 #include "sys/SignedStore.h"
 #include "world/BikeRig.h"
+#include "world/LevelLoadingAssets.h"
+#include "world/OnlineLevelServices.h"
 #include "world/PropBodies.h"
 #include "world/Snapshot.h"
 
@@ -53,10 +55,18 @@ class SnapshotTest : public ::testing::Test
         store->setSecret("snapshot test secret");
         g.prefs = store.get();
         services = makeServices();
+        onlineLevelServices().openLevel = [this](GameData&, EngineContext&, int32_t id, bool edit)
+        {
+            openedOnline.push_back(id);
+            EXPECT_FALSE(edit);
+        };
+        levelAssetSteps().loadMainMenuScene = [this](EngineContext&, bool) { ++mainMenuScenes; };
     }
 
     void stop()
     {
+        onlineLevelServices().openLevel = nullptr;
+        levelAssetSteps() = defaultLevelAssetSteps();
         GameData& g = game();
         g.clearElements();
         delete g.myWorld;
@@ -90,12 +100,6 @@ class SnapshotTest : public ::testing::Test
         { return "Levels/" + std::to_string(difficulty) + "_" + std::to_string(number) + ".dat"; };
         s.getLocalLevelName = [](int32_t difficulty, int32_t slot)
         { return "TITLE " + std::to_string(difficulty) + "/" + std::to_string(slot); };
-        s.openOnlineLevel = [this](int32_t id, bool edit)
-        {
-            openedOnline.push_back(id);
-            EXPECT_FALSE(edit);
-        };
-        s.loadMainMenuScene = [this](bool) { ++mainMenuScenes; };
         s.saveUserPrefs = [this] { ++prefsSaves; };
         s.showEditorTextFields = [this](const std::string& name) { shownLevelName = name; };
         return s;
