@@ -578,10 +578,10 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
         // The title screen tells the player first; a launch link waits for
         // the answer, and a suspended race is not brought back over
         // progress that is gone.
-        showMainMenu(g, ctx, s);
+        showMainMenu(g, ctx);
         std::function<void()> then;
         if (g.run_online)
-            then = [&g, s]() { openLaunchLink(g, s); };
+            then = [&g, ctx]() { openLaunchLink(g, ctx); };
         announceUnreadableProgress(g, std::move(then));
     }
     else if (g.run_online)
