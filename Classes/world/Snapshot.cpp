@@ -23,7 +23,7 @@
 #include "sys/SignedStore.h"
 #include "world/BikeRig.h"
 #include "world/ElementShadowCasters.h"
-#include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelFile.h"
 #include "world/PropBodies.h"
 #include "world/PropCatalogue.h"
