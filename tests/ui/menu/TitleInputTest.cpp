@@ -13,6 +13,7 @@
 #include "support/TempDataRoots.h"
 #include "sys/Alert.h"
 #include "ui/AlertInput.h"
+#include "ui/AlertLayout.h"
 #include "ui/Overlay.h"
 #include "ui/menu/TitleHooks.h"
 #include "ui/menu/TitleLayout.h"
