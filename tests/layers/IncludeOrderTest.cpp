@@ -153,7 +153,8 @@ std::string resolvedHeader(const fs::path& root, const fs::path& includerDir, co
 // path without its extension (Foo.h and Foo.cpp are one); it reaches every
 // unit whose header one of its files includes. A circle is a set of two or
 // more units that all reach each other. Only units of the circle-free
-// folders count, unless a whole circle is one of the allowed sets.
+// folders count, unless a whole circle is one of the allowed sets; an
+// allowed set that is no longer a circle is a fault too.
 std::vector<std::string> circleFaults(const fs::path& root, const std::vector<std::set<std::string>>& allowed)
 {
     static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
@@ -228,16 +229,20 @@ std::vector<std::string> circleFaults(const fs::path& root, const std::vector<st
         if (!index.count(unit))
             visit(unit);
 
+    auto named = [](const std::set<std::string>& units)
+    {
+        std::string line;
+        for (const std::string& unit : units)
+            line += " " + unit;
+        return line;
+    };
     std::vector<std::string> faults;
     for (const std::set<std::string>& circle : circles)
-    {
-        if (std::find(allowed.begin(), allowed.end(), circle) != allowed.end())
-            continue;
-        std::string line = "circle:";
-        for (const std::string& unit : circle)
-            line += " " + unit;
-        faults.push_back(line);
-    }
+        if (std::find(allowed.begin(), allowed.end(), circle) == allowed.end())
+            faults.push_back("circle:" + named(circle));
+    for (const std::set<std::string>& kept : allowed)
+        if (std::find(circles.begin(), circles.end(), kept) == circles.end())
+            faults.push_back("allowed circle" + named(kept) + " is no longer one: remove it from the list");
     return faults;
 }
 
@@ -245,7 +250,8 @@ std::vector<std::string> circleFaults(const fs::path& root, const std::vector<st
 const std::vector<std::set<std::string>> kAllowedCircles = {
     // The sound system and the state it keeps between calls.
     {"Classes/audio/SoundSystem", "Classes/audio/SoundSystemState"},
-    // The frame driver and the stages it runs each frame.
+    // The frame driver and the stages it runs each frame, which read the
+    // frame's locals from the driver's header.
     {"Classes/game/FrameDriver", "Classes/game/PendingStages"},
 };
 
@@ -312,10 +318,12 @@ TEST(IncludeOrder, TheCircleScannerFindsEveryCircleAboveTheRecords)
     TempDataRoots::writeFile(root, "Classes/audio/MixerState.h", "#pragma once\n");
 
     const std::vector<std::string> faults =
-        circleFaults(root, {{"Classes/audio/Mixer", "Classes/audio/MixerState"}});
-    EXPECT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
+        circleFaults(root, {{"Classes/audio/Mixer", "Classes/audio/MixerState"},
+                            {"Classes/game/Driver", "Classes/game/Stage"}});
+    EXPECT_EQ(faults.size(), 3u) << ::testing::PrintToString(faults);
     EXPECT_TRUE(mentions(faults, "circle: Classes/ui/Ring1 Classes/ui/Ring2 Classes/ui/Ring3"));
     EXPECT_TRUE(mentions(faults, "circle: Classes/world/Editing Classes/world/Reset"));
+    EXPECT_TRUE(mentions(faults, "allowed circle Classes/game/Driver Classes/game/Stage is no longer one"));
     EXPECT_EQ(circleFaults(root, {}).size(), 3u) << "the pair is a circle once it is no longer allowed";
 }
 
