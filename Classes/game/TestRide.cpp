@@ -7,7 +7,7 @@
 #include "state/Preferences.h"
 #include "world/BikeRig.h"
 #include "world/ElementShadowCasters.h"
-#include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelFile.h"
 #include "world/PhysicsDebugView.h"
 #include "world/PropBodies.h"

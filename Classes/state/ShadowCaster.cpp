@@ -3,7 +3,6 @@
 #include "state/ScreenServices.h"
 #include "xt/base/Log.h"
 #include "xt/base/Mat4.h"
-#include "xt/gles2/Geometry.h"
 #include "xt/resources/PodGeometry.h"
 
 #include <algorithm>
@@ -84,7 +83,7 @@ ShadowCaster& ShadowCaster::operator=(ShadowCaster&& other) noexcept
     volumeMesh = SPODMesh();
     built = other.built;
     loaded = other.loaded;
-    geometry = std::exchange(other.geometry, nullptr);
+    geometry = std::move(other.geometry);
     other.reset();
     return *this;
 }
@@ -94,14 +93,13 @@ void ShadowCaster::takeOver(ShadowCaster& other)
     if (this == &other)
         return;
     *this = other;
-    geometry = std::exchange(other.geometry, nullptr);
+    geometry = std::move(other.geometry);
     built = std::exchange(other.built, false);
 }
 
 void ShadowCaster::releaseGeometry()
 {
-    delete geometry;
-    geometry = nullptr;
+    geometry.reset();
 }
 
 void ShadowCaster::reset()
@@ -420,16 +418,6 @@ bool ShadowCaster::buildVolume(const float* model, const float* lightDirection)
     volumeMesh.pInterleaved = reinterpret_cast<uint8_t*>(volumeVertices.data);
     built = true;
     return true;
-}
-
-void ShadowCaster::extrude(const float* model, const float* lightDirection)
-{
-    if (!buildVolume(model, lightDirection))
-        return;
-    if (!geometry)
-        geometry = xt::createGeometryFromMeshData(volumeMesh);
-    else
-        xt::updateGeometryFromMeshData(geometry, volumeMesh);
 }
 
 namespace

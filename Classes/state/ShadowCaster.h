@@ -1,18 +1,36 @@
 #pragma once
 // Shadow-caster record of one shadow-casting mesh, and the growable arrays it
-// is made of. The record owns every array and its GPU geometry; copies are
-// deep and never share the geometry, so each geometry has exactly one owner.
+// is made of. The record owns every array and the handle of its GPU geometry;
+// copies are deep and never share the geometry, so each geometry has exactly
+// one owner. The geometry is made and freed where the volumes are drawn
+// (world/ShadowCasterGeometry.h); the record only holds it.
 
 #include "state/Elements.h"
 #include "xt/resources/PodScene.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace xt
 {
 class StaticGeometry;
 }
+
+// How a volume's geometry is freed: the function its maker gave along with it.
+struct VolumeGeometryRelease
+{
+    void (*release)(xt::StaticGeometry*) = nullptr;
+    void operator()(xt::StaticGeometry* geometry) const
+    {
+        if (release)
+            release(geometry);
+    }
+};
+
+// The GPU copy of a caster's last volume, freed by its maker's function when
+// the handle lets it go.
+using VolumeGeometry = std::unique_ptr<xt::StaticGeometry, VolumeGeometryRelease>;
 
 // A growable array owned by whoever holds it: storage, entries in use,
 // entries allocated. Copies go through the copy helpers below.
@@ -149,7 +167,7 @@ struct ShadowCaster
     SPODMesh volumeMesh;          // describes the volume arrays after an extrusion
     bool built = false;
     bool loaded = false;
-    xt::StaticGeometry* geometry = nullptr; // owned
+    VolumeGeometry geometry; // uploaded by extrudeShadowCaster
 
     ShadowCaster() = default;
     ~ShadowCaster();
@@ -167,7 +185,7 @@ struct ShadowCaster
     // down the element list.
     void takeOver(ShadowCaster& other);
 
-    // Deletes the owned GPU geometry; the arrays stay.
+    // Lets the GPU geometry go (its maker frees it); the arrays stay.
     void releaseGeometry();
 
     // Back to the empty record of construction, freeing everything owned.
@@ -188,11 +206,8 @@ struct ShadowCaster
     // model is the mesh's model-to-world matrix. False, and the previous
     // volume kept, when the matrix cannot be inverted.
     bool buildVolume(const float* model, const float* lightDirection);
-    // buildVolume, then the volume onto the GPU (created by the first
-    // extrusion with triangles, updated by later ones). Needs a GL context.
-    void extrude(const float* model, const float* lightDirection);
     // Whether draw would queue anything.
-    bool drawable() const { return loaded && built && volumeTriangleCount > 0 && geometry; }
+    bool drawable() const { return loaded && built && volumeTriangleCount > 0 && geometry != nullptr; }
 
   private:
     // Empty but for the name: a mesh this record cannot hold.

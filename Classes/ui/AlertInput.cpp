@@ -6,8 +6,8 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "sys/Alert.h"
-#include "ui/InputDispatch.h"
-#include "ui/OverlayAlert.h"
+#include "ui/AlertLayout.h"
+#include "ui/ScreenInput.h"
 
 namespace
 {
@@ -51,30 +51,6 @@ bool syncAlertBox(GameData& g)
     g.ui_alert_ok_button_title = alert->buttons.size() > 0 ? alert->buttons[0] : std::string();
     g.ui_alert_cancel_button_title = alert->buttons.size() > 1 ? alert->buttons[1] : std::string();
     return true;
-}
-
-AlertButtons alertButtons(const GameData& g, float W, float H, float S, float grow)
-{
-    const AlertLayout l = alertLayout(H, S);
-    const float p = l.panelWidth;
-    const float bh = l.scale * H * 0.1f * S;
-    const float y = H / 2.0f - 0.17f * l.base - grow / 2.0f;
-    const float w = 0.4f * p;
-    AlertButtons out;
-    const bool ok = !g.ui_alert_ok_button_title.empty();
-    const bool cancel = !g.ui_alert_cancel_button_title.empty();
-    if (ok && cancel)
-    {
-        out.buttons[0] = {(W - 0.85f * p) / 2.0f, y, w, bh};
-        out.buttons[1] = {(0.05f * p + W) / 2.0f, y, w, bh};
-        out.count = 2;
-    }
-    else if (ok || cancel)
-    {
-        out.buttons[0] = {(W - 0.4f * p) / 2.0f, y, w, bh};
-        out.count = 1;
-    }
-    return out;
 }
 
 void alertPress(ScreenInput& in)

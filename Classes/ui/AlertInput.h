@@ -6,10 +6,6 @@
 // button, B (and Escape, the pause key) the last one. An alert without
 // buttons, a please-wait dialog, only waits for the code that raised it.
 
-#include <cstdint>
-
-#include "ui/ScreenRect.h"
-
 class GameData;
 struct ScreenInput;
 
@@ -17,16 +13,6 @@ struct ScreenInput;
 // ui_alert_message and the two button titles (its first button is the OK
 // button, the second the cancel button). True while one is up.
 bool syncAlertBox(GameData& g);
-
-// Where the alert box draws its buttons.
-struct AlertButtons
-{
-    ScreenRect buttons[2] = {};
-    int32_t count = 0; // button i answers the alert's button i
-};
-// grow: how much taller than the plain panel a long message made it
-// (AlertBox); the buttons stay at its bottom.
-AlertButtons alertButtons(const GameData& g, float W, float H, float S, float grow = 0.0f);
 
 // A confirmation's cancel button: the pending action is dropped. The answered
 // alert has already left the queue.

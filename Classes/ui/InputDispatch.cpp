@@ -1,8 +1,6 @@
 #include "ui/InputDispatch.h"
 
-#include "audio/SoundCues.h"
 #include "state/GameData.h"
-#include "state/ScreenServices.h"
 #include "ui/AlertInput.h"
 
 namespace
@@ -135,35 +133,4 @@ void handleReleaseInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& 
     g.menu_touch_end_x = INT32_MIN; // read once: a later gamepad edge carries no point
     run(syncAlertBox(g) ? alertRelease : releaseBranch(g, branches), in);
     g.le_drag_start = point{0.0, 0.0};
-}
-
-bool isInputInRect(const ScreenInput& in, double x, double y, double w, double h)
-{
-    return isPointInRect(in.x, in.y, x, y, w, h);
-}
-
-void playPressClick(const ScreenInput& in)
-{
-    playButtonSound(in.ctx, true, in.g.sfx_volume);
-}
-
-void playReleaseClick(const ScreenInput& in)
-{
-    playButtonSound(in.ctx, false, in.g.sfx_volume);
-}
-
-bool pressButton(const ScreenInput& in, double x, double y, double w, double h)
-{
-    if (!isInputInRect(in, x, y, w, h))
-        return false;
-    playPressClick(in);
-    return true;
-}
-
-bool releaseButton(const ScreenInput& in, double x, double y, double w, double h)
-{
-    if (!isInputInRect(in, x, y, w, h))
-        return false;
-    playReleaseClick(in);
-    return true;
 }

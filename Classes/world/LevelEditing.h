@@ -1,6 +1,4 @@
-// The state around a level while it is raced or edited: opening a save slot
-// in the editor, and the element snapshot that restarts and the editor go
-// back to. Main thread only.
+// Opening a save slot in the editor. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +17,3 @@ inline constexpr int32_t kEditNoFreeSlot = -4;     // every slot or every file n
 // and a new level without a free slot or file number are refused before
 // anything changes; an unreadable slot file gives the reader's code.
 int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot);
-
-// Replaces the snapshot with a deep copy of the element table.
-void saveLevelState(GameData& g);
-
-// Replaces the element table with copies of the snapshot (same uids, no
-// bodies, not visible) and counts them in the catalogue; the snapshot stays.
-void restoreLevelState(GameData& g);

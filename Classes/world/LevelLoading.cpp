@@ -9,6 +9,7 @@
 #include "world/BuiltinLevels.h"
 #include "world/LevelChecksums.h"
 #include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelFile.h"
 #include "world/LevelLoadingAssets.h"
 #include "world/LevelTable.h"

@@ -6,7 +6,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "world/BikeRig.h"
-#include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelLoadingAssets.h"
 #include "world/PropBodies.h"
 

@@ -12,7 +12,7 @@ void drawShadowCaster(const ShadowCaster& caster, RenderContext& render, const T
     if (!caster.drawable())
         return;
     render.setEffect(EffectDepthlessOpaque);
-    render.drawGeometry(caster.geometry, red, modelView);
+    render.drawGeometry(caster.geometry.get(), red, modelView);
 }
 
 namespace

@@ -25,7 +25,7 @@
 #include "sys/SignedStore.h"
 #include "world/BikeRig.h"
 #include "world/ElementShadowCasters.h"
-#include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelFile.h"
 #include "world/LevelLoadingAssets.h"
 #include "world/OnlineLevelServices.h"

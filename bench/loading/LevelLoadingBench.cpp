@@ -19,7 +19,7 @@
 #include "sys/DataFolders.h"
 #include "sys/PropertyListXml.h"
 #include "world/LevelChecksums.h"
-#include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelFile.h"
 #include "world/LevelLoading.h"
 #include "world/LevelPackage.h"

@@ -15,8 +15,6 @@
 namespace
 {
 
-using casters_test::CountedGeometry;
-
 class ElementsTest : public support::GameStateTest
 {
   protected:
@@ -46,7 +44,7 @@ class ElementsTest : public support::GameStateTest
         {
             engine.shadowCasters.data[i].nameLength = 1;
             engine.shadowCasters.data[i].name[0] = static_cast<char>('a' + i);
-            engine.shadowCasters.data[i].geometry = new CountedGeometry;
+            engine.shadowCasters.data[i].geometry = casters_test::countedVolume();
         }
     }
 
@@ -197,7 +195,7 @@ TEST_F(ElementsTest, RemovalKeepsOrderAndMovesCasters)
             std::strcpy(caster.name, name);
             caster.nameLength = 1;
             caster.loaded = caster.built = true;
-            caster.geometry = new CountedGeometry;
+            caster.geometry = casters_test::countedVolume();
         }
 
         g.removeElement(c.index);
@@ -210,7 +208,8 @@ TEST_F(ElementsTest, RemovalKeepsOrderAndMovesCasters)
             EXPECT_STREQ(engine.shadowCasters.data[i].name, c.left[i].c_str());
             EXPECT_NE(engine.shadowCasters.data[i].geometry, nullptr);
             for (uint32_t j = 0; j < i; ++j)
-                EXPECT_NE(engine.shadowCasters.data[i].geometry, engine.shadowCasters.data[j].geometry);
+                EXPECT_NE(engine.shadowCasters.data[i].geometry.get(),
+                          engine.shadowCasters.data[j].geometry.get());
         }
         g.clearElements();
     }

@@ -13,7 +13,6 @@
 namespace
 {
 
-using casters_test::CountedGeometry;
 int& gLiveGeometries = casters_test::liveGeometries;
 
 template <typename T> void fill(OwnedArray<T>& a, std::initializer_list<T> values)
@@ -42,7 +41,7 @@ void load(ShadowCaster& c, const char* tag, bool withGeometry)
     fill(c.facing, {uint8_t(1), uint8_t(0)});
     c.loaded = true;
     c.built = withGeometry;
-    c.geometry = withGeometry ? new CountedGeometry : nullptr;
+    c.geometry = withGeometry ? casters_test::countedVolume() : VolumeGeometry();
 }
 
 class ShadowCasterTest : public ::testing::Test
@@ -106,13 +105,13 @@ TEST_F(ShadowCasterTest, TakeOverMovesTheGeometryWithTheRecord)
 {
     ShadowCaster from;
     load(from, "le_plank", true);
-    xt::StaticGeometry* geometry = from.geometry;
+    xt::StaticGeometry* geometry = from.geometry.get();
     ShadowCaster to;
     load(to, "stale", true);
 
     to.takeOver(from);
     EXPECT_EQ(gLiveGeometries, 1) << "the target's own geometry is freed";
-    EXPECT_EQ(to.geometry, geometry);
+    EXPECT_EQ(to.geometry.get(), geometry);
     EXPECT_TRUE(to.built);
     EXPECT_STREQ(to.name, "le_plank");
     EXPECT_EQ(from.geometry, nullptr);
@@ -151,13 +150,13 @@ TEST_F(ShadowCasterTest, ResizeKeepsLeadingRecordsAndDestroysTheRest)
     const char* names[] = {"a", "b", "c", "d"};
     for (uint32_t i = 0; i < 4; ++i)
         load(list.data[i], names[i], true);
-    xt::StaticGeometry* second = list.data[1].geometry;
+    xt::StaticGeometry* second = list.data[1].geometry.get();
 
     resizeShadowMeshArray(list, 2);
     ASSERT_EQ(list.count, 2u);
     EXPECT_EQ(gLiveGeometries, 2);
     EXPECT_STREQ(list.data[1].name, "b");
-    EXPECT_EQ(list.data[1].geometry, second) << "kept records keep what they own";
+    EXPECT_EQ(list.data[1].geometry.get(), second) << "kept records keep what they own";
 
     resizeShadowMeshArray(list, 3);
     ASSERT_EQ(list.count, 3u);

@@ -2,6 +2,7 @@
 // A stand-in GPU geometry that counts live instances, so a volume freed twice
 // or never shows up in the tests as well as under the sanitizers.
 
+#include "state/ShadowCaster.h"
 #include "xt/gles2/Geometry.h"
 
 namespace casters_test
@@ -20,5 +21,17 @@ class CountedGeometry : public xt::StaticGeometry
   private:
     xt::GeometryDesc desc_;
 };
+
+inline void freeCountedGeometry(xt::StaticGeometry* geometry)
+{
+    delete geometry;
+}
+
+// A counted stand-in in the handle a record holds, freed through the function
+// it came with, as the draw side's volumes are.
+inline VolumeGeometry countedVolume()
+{
+    return VolumeGeometry(new CountedGeometry, VolumeGeometryRelease{&freeCountedGeometry});
+}
 
 } // namespace casters_test

@@ -9,10 +9,9 @@
 
 #include "assets/SpriteSlots.h"
 #include "state/GameData.h"
-#include "ui/AlertInput.h"
+#include "ui/AlertLayout.h"
 #include "ui/DifficultyTabs.h"
 #include "ui/Overlay.h"
-#include "ui/OverlayAlert.h"
 #include "ui/OverlayFade.h"
 #include "ui/OverlayPass.h"
 #include "ui/OverlayScreens.h"

@@ -7,7 +7,7 @@
 #include "state/LevelProgress.h"
 #include "state/Preferences.h"
 #include "ui/race/EndScreenLayout.h"
-#include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelFile.h"
 #include "world/LevelLoading.h"
 #include "world/LevelLoadingAssets.h"

@@ -8,6 +8,7 @@
 #include "state/ShadowCaster.h"
 #include "world/ElementShadowCasters.h"
 #include "world/ShadowCasterDraw.h"
+#include "world/ShadowCasterGeometry.h"
 #include "world/draw/BikePlacement.h"
 #include "world/draw/DrawMath.h"
 #include "world/draw/WorldDraw.h"
@@ -173,7 +174,8 @@ void buildMovingShadowVolumes(const WorldDraw& w)
     EngineContext& engine = w.engine;
     const GameData& game = w.game;
     const float* light = engine.lightDirection;
-    forEachRigPart(w, [light](ShadowCaster& caster, const Mat4& m) { caster.extrude(m.m, light); });
+    forEachRigPart(w,
+                   [light](ShadowCaster& caster, const Mat4& m) { extrudeShadowCaster(caster, m.m, light); });
     float m[16];
     for (int32_t i = 0; i < game.propCount; ++i)
     {
@@ -191,7 +193,7 @@ void buildMovingShadowVolumes(const WorldDraw& w)
         if (!casts)
             continue;
         computeElementModelMatrix(game, i, m);
-        caster->extrude(m, light);
+        extrudeShadowCaster(*caster, m, light);
     }
 }
 
@@ -227,7 +229,7 @@ void updateStaticShadowVolumes(const WorldDraw& w, bool build)
             if (!build)
                 queue(w, *caster, m);
             else if (lastCaster(engine, *pod, n))
-                caster->extrude(m.m, engine.lightDirection);
+                extrudeShadowCaster(*caster, m.m, engine.lightDirection);
         }
     }
 }
@@ -243,7 +245,7 @@ void drawMascotShadowVolume(const WorldDraw& w, float x, float y, float z, float
 {
     float m[16];
     makeModelMatrix(x, y, z, angle, m);
-    w.engine.mascotCaster.extrude(m, w.engine.lightDirection);
+    extrudeShadowCaster(w.engine.mascotCaster, m, w.engine.lightDirection);
     queue(w, w.engine.mascotCaster,
           draw::multiply(draw::fromFloats(w.scene.viewMatrix), draw::fromFloats(m)));
 }

@@ -8,6 +8,7 @@
 #include "state/EngineContext.h"
 #include "sys/Alert.h"
 #include "ui/AlertInput.h"
+#include "ui/AlertLayout.h"
 #include "ui/InputDispatch.h"
 
 namespace

@@ -8,6 +8,7 @@
 #include "TitleInputFixture.h"
 #include "support/TempDataRoots.h"
 #include "ui/AlertInput.h"
+#include "ui/AlertLayout.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "LoadingFixture.h"
 
 #include "world/LevelEditing.h"
+#include "world/LevelElementSnapshot.h"
 #include "world/LevelLoading.h"
 
 #include <filesystem>

@@ -21,6 +21,12 @@ struct VolumeStandIn : xt::StaticGeometry
     xt::GeometryDesc described;
 };
 
+// The stand-in in the handle a caster holds, freed when the caster lets it go.
+VolumeGeometry standInVolume()
+{
+    return VolumeGeometry(new VolumeStandIn, VolumeGeometryRelease{[](xt::StaticGeometry* g) { delete g; }});
+}
+
 struct FakeTexture : xt::Texture
 {
 };
@@ -46,7 +52,7 @@ TEST(ShadowCasterDraw, QueuesOnlyAVolumeThatExists)
     caster.loadFromPod(scene, "le_cube");
     const float along[3] = {0, 0, 0};
     ASSERT_TRUE(caster.buildVolume(identity, along));
-    caster.geometry = new VolumeStandIn;
+    caster.geometry = standInVolume();
     drawShadowCaster(caster, rc, &sprite, modelView);
     EXPECT_TRUE(d.opaqueQueue.empty()) << "no silhouette, nothing to draw";
 
@@ -55,7 +61,7 @@ TEST(ShadowCasterDraw, QueuesOnlyAVolumeThatExists)
     drawShadowCaster(caster, rc, &sprite, modelView);
     ASSERT_EQ(d.opaqueQueue.records.count, 1);
     const DrawRecord& r = d.opaqueQueue.records[0];
-    EXPECT_EQ(r.geometry, caster.geometry);
+    EXPECT_EQ(r.geometry, caster.geometry.get());
     EXPECT_EQ(r.effect, &d.effects[EffectDepthlessOpaque]);
     EXPECT_EQ(r.texture, &red);
     EXPECT_EQ(std::memcmp(r.modelMatrix, modelView, sizeof modelView), 0);
@@ -101,7 +107,7 @@ TEST(ShadowCasterDraw, TheVolumesRectangleHoldsWhatTheRasteriserCanReach)
         caster.loadFromPod(scene, "le_cube");
         caster.farDistance = c.farDistance;
         ASSERT_TRUE(caster.buildVolume(identity, c.light)) << c.what;
-        caster.geometry = new VolumeStandIn;
+        caster.geometry = standInVolume();
         const float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.at[0], c.at[1], c.at[2], 1};
         const PixelRect r = shadowVolumeRect(caster, modelView, projection.m, viewport);
         EXPECT_EQ(r.x0, c.expected.x0) << c.what;
