@@ -10,6 +10,7 @@
 #include <functional>
 #include <string_view>
 
+#include "state/GameState.h"
 #include "sys/TextField.h"
 
 class DisplayLink;
@@ -42,7 +43,7 @@ void resumeMusicForState(const GameData& g, EngineContext* ctx);
 // numbers of any script and at most 4 UTF-16 units; anywhere else a level
 // name, at most 20 units and at most the 25 bytes its slot stores. A
 // deletion always passes the character test.
-bool acceptsTextEdit(int32_t gameState, std::string_view text, sys::TextRange range,
+bool acceptsTextEdit(GameState gameState, std::string_view text, sys::TextRange range,
                      std::string_view replacement);
 
 // Also the delegate of the shell's two text fields (AppTextFields.cpp).

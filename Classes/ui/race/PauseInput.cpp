@@ -60,7 +60,7 @@ void resumeRace(GameData& g, EngineContext& ctx)
         g.controls_enabled = false;
         g.race_countdown = true;
     }
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     startEngineIdle(ctx, g.sfx_volume);
 }
 
@@ -115,7 +115,7 @@ void pauseRelease(ScreenInput& in)
     {
         playReleaseClick(in);
         g.race_retry_count += 1;
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         resetGame(g, in.ctx);
         refreshShadows(in.ctx);
         return;

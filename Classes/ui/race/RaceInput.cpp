@@ -169,7 +169,7 @@ void pauseRace(ScreenInput& in)
     g.element_selected_timer = 0;
     g.camera_mode = false;
     clearControls(g);
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     padPresses().pauseSince = g.ianimator ? g.ianimator->getFrame() : 0;
     sys::VideoRecorder& video = sys::videoRecorder();
     if (g.video_sharing_enabled && video.isRecordingSupported() && video.isRecording())

@@ -31,7 +31,7 @@ class CheckpointGateRideTest : public RidingTest
         RidingTest::SetUp();
         GameData& g = game();
         g.setStartValues();
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.player_checkpoints = 0;
         g.level_finish = point{1000.0, 0.0};
         installContactListener(g);

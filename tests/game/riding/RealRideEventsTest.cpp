@@ -61,7 +61,7 @@ class RealRideEventsTest : public RidingTest
         g.screen_max_x = g.touch_max_x = 1024;
         g.screen_max_y = g.touch_max_y = 768;
         g.setStartValues();
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.replay_step = 2;
         g.actual_luid = 20;
         g.player_checkpoints = 0; // flips wait for the next checkpoint

@@ -28,7 +28,7 @@ class RaceStagesTest : public testing::Test
         g().screen_max_y = g().touch_max_y = 768;
         g().setStartValues();
         g().player = new Player;
-        g().game_state = 5;
+        g().game_state = GameState::Race;
         g().controls_enabled = true;
         g().player_checkpoints = 0;
     }
