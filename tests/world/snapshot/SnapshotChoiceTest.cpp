@@ -83,6 +83,30 @@ TEST_F(SnapshotTest, LeavingTheForegroundOutsideARaceSpendsAnOlderSnapshot)
     EXPECT_EQ(game().game_state, GameState::MainMenu);
 }
 
+// Snapshots left by earlier versions of the game hold the states' numbers, so
+// the numbers stay; one that names no resting state is not restored.
+TEST_F(SnapshotTest, TheRestingStatesAreStoredByTheirNumbers)
+{
+    startRace();
+    savePausedRace(*this, game());
+    EXPECT_EQ(store->getInteger("game_state"), 6);
+    game().game_state = GameState::EditorMenu;
+    saveGameState(game());
+    EXPECT_EQ(store->getInteger("game_state"), 10);
+
+    for (const int32_t stored : {2, 5, 9, 13})
+    {
+        startRace();
+        savePausedRace(*this, game());
+        store->setInteger("game_state", stored);
+        store->synchronize();
+        restart();
+        loadGameState(game(), EngineContext::instance(), services);
+        EXPECT_TRUE(loadedPaths.empty()) << stored;
+        EXPECT_EQ(game().game_state, GameState::MainMenu) << stored;
+    }
+}
+
 // Flips one byte at the first place where the text occurs, plus offset.
 void flipByteOf(const std::string& path, const std::string& text, size_t offset)
 {
