@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game/PendingStages.h"
 #include "game/TextFields.h"
 #include "state/GameData.h"
 

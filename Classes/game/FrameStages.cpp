@@ -1,5 +1,6 @@
-// Until their subjects fill them in, these keep the frame's order whole.
-#include "game/PendingStages.h"
+// The snapshot's services for the start-up, and the upload's stages, which the
+// platform shell fills in through its hooks.
+#include "game/FrameStages.h"
 
 #include "assets/SceneLoader.h"
 #include "assets/ScreenAssets.h"

@@ -1,8 +1,9 @@
 #pragma once
-// Stages of the start-up and of the frame whose subjects are built by other
-// parts of the game: the race rules, the screens and the platform shell.
-// Each is called where it belongs in the order, and does nothing yet (or the
-// least the frame needs) until its subject fills it in.
+// The stages of the start-up and of the frame that need more than one call
+// into their subject: the contact listener and the snapshot's services, the
+// race controls, flips, checkpoints and the race step (DriveStages.cpp and
+// RaceControlStages.cpp), and the upload, which reaches the platform shell
+// through its hooks. The frame calls its other stages on their subjects.
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,7 @@ struct SnapshotServices;
 void installContactListener(GameData& g);
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx);
 
-// ---- Race rules: controls, camera, flips, checkpoints, the race step.
+// ---- Race rules: controls, flips, checkpoints, the race step.
 void updateControlRects(GameData& g, EngineContext& ctx, const FrameLocals& f);
 // Every frame: the countdown skip acts only before the race's controls are on.
 void skipCountdownAndHoldPowerSave(GameData& g, EngineContext& ctx, const FrameLocals& f,
@@ -27,15 +28,9 @@ void skipCountdownAndHoldPowerSave(GameData& g, EngineContext& ctx, const FrameL
 // touches: the touch view, none when absent; scene: for the shadows a retry rebuilds.
 void readRaceControls(GameData& g, EngineContext& ctx, const FrameLocals& f, const GamePadSnapshot& pad,
                       const FrameInput* touches, SceneRenderer& scene);
-void keepFinishedThrottle(GameData& g, EngineContext& ctx);
-void updatePushCamTimer(GameData& g);
-void updateCameraChangeTimer(GameData& g);
-void updateWheelContactLives(GameData& g);
+// The riding statistics, then the flips, with the run's flip memory.
 void trackFlips(GameData& g, EngineContext& ctx);
-void updateCamera(GameData& g, EngineContext& ctx, const FrameLocals& f);
-void updateScreenCorners(GameData& g, EngineContext& ctx);
 void checkCheckpoints(GameData& g, EngineContext& ctx);
-void releaseRagdollArms(GameData& g);
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
 
 // ---- Platform shell and online services.

@@ -7,7 +7,7 @@
 #include "assets/ScreenAssets.h"
 #include "audio/SoundCues.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LeaderboardPosting.h"

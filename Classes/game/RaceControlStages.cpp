@@ -5,7 +5,7 @@
 #include "assets/SpriteSlots.h"
 #include "audio/SoundCues.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "game/RaceControls.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"

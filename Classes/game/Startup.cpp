@@ -9,7 +9,7 @@
 
 #include "audio/SoundSystem.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"

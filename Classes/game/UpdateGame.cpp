@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "game/AmbientEffects.h"
+#include "game/Camera.h"
+#include "game/CheckpointPassing.h"
 #include "game/FrameDriver.h"
+#include "game/FrameStages.h"
 #include "game/MenuFrames.h"
-#include "game/PendingStages.h"
+#include "game/RaceControls.h"
+#include "game/RidingStats.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -178,7 +182,7 @@ void OpenGLRenderer::updateGame()
     if (g.game_state == GameState::Race && g.controls_enabled && !g.camera_mode) // 12
         readRaceControls(g, *ctx, f, m_pad, m_input, m_scene);
     if (g.game_state == GameState::Race && !g.controls_enabled && g.isFinished && !g.isCrashed) // 13
-        keepFinishedThrottle(g, *ctx);
+        controls::holdThrottleAfterFinish(g);
     if (!touchDown) // 14
     {
         g.menu_touch_start_x = kNoTouch;
@@ -186,7 +190,7 @@ void OpenGLRenderer::updateGame()
     }
 
     springBackEditorPalette(g, f); // 15
-    updatePushCamTimer(g);         // 16
+    camera::tickPushTimer(g);      // 16
     if (isOneOf(g.game_state, {GameState::Race, GameState::Paused, GameState::ReplayViewing,
                                GameState::LevelEditor, GameState::EditorMenu})) // 17
         emitBarrelSmoke(g);
@@ -203,8 +207,8 @@ void OpenGLRenderer::updateGame()
     if (isOneOf(g.game_state,
                 {GameState::Race, GameState::Paused, GameState::LevelEditor, GameState::EditorMenu})) // 21
         updateMusicLevel(g, *ctx);
-    updateCameraChangeTimer(g);                                               // 22
-    updateWheelContactLives(g);                                               // 23
+    camera::tickChangeTimer(g);                                               // 22
+    updateWheelLives(g);                                                      // 23
     updateCountdownDisplay(g);                                                // 24
     if (g.game_state == GameState::Paused || g.game_state == GameState::Race) // 25
         advanceLevelUnlock(g);
@@ -213,13 +217,13 @@ void OpenGLRenderer::updateGame()
     if (isOneOf(g.game_state,
                 {GameState::MainMenu, GameState::Race, GameState::Paused, GameState::ReplayViewing,
                  GameState::LevelEditor, GameState::EditorMenu, GameState::UserLevels})) // 27
-        updateCamera(g, *ctx, f);
+        camera::updateCamera(g, *ctx);
     if (showsLevel(g.game_state)) // 28
-        updateScreenCorners(g, *ctx);
+        camera::updateVisibleCorners(g);
     if ((g.game_state == GameState::Race || g.game_state == GameState::ReplayViewing) && !g.isCrashed) // 29
         checkCheckpoints(g, *ctx);
     if (showsLevel(g.game_state) && g.isCrashed) // 30
-        releaseRagdollArms(g);
+        relaxRagdollArms(g);
 
     switch (g.game_state) // 31
     {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assets/ScreenAssets.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"

@@ -6,7 +6,7 @@
 
 #include "RaceFixture.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"

@@ -1,7 +1,7 @@
 #include "RidingFixture.h"
 
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/Animations.h"
 
 #include <cmath>

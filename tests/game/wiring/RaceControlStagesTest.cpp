@@ -7,7 +7,7 @@
 
 #include "assets/SpriteSlots.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "world/draw/WorldDraw.h"

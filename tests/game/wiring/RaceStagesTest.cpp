@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
+#include "game/RidingStats.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 
@@ -47,7 +48,7 @@ class RaceStagesTest : public testing::Test
         if (grounded)
             g().front_wheel_down_life = g().back_wheel_down_life = 3;
         g().player->angle = angle;
-        updateWheelContactLives(g());
+        updateWheelLives(g());
         trackFlips(g(), *ctx);
     }
 
