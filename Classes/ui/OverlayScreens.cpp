@@ -18,7 +18,8 @@ OverlayScreenList overlayScreens(const GameData& g)
     auto add = [&list](OverlayScreen s) { list.screens[list.count++] = s; };
     const bool panelOpen =
         g.settings_menu_on || g.about_on || g.achievements_on || g.gc_leaderboards_on || g.moregames_menu_on;
-    // Start-up menu (1) looks like the main menu; states 0, 7 and 11 draw no screen.
+    // The start-up menu looks like the main menu; the start-up, the replay and the
+    // upload frame draw no screen.
     if ((g.game_state == GameState::MainMenu || g.game_state == GameState::StartupMenu) && !panelOpen)
         add(OverlayScreen::MainMenu);
     if (g.game_state == GameState::LevelSelect)

@@ -1,4 +1,4 @@
-// The pause screen's input in game_state 6: clicks on the press (and the
+// The pause screen's input in GameState::Paused: clicks on the press (and the
 // resume, which acts at once), the other buttons on the release.
 #include "assets/SpriteSlots.h"
 #include "audio/SoundCues.h"

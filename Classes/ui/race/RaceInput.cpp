@@ -1,4 +1,4 @@
-// The race's input in game_state 5: the level-complete buttons first (from
+// The race's input in GameState::Race: the level-complete buttons first (from
 // the 16th frame after the finish), then the riding HUD's: restart from the
 // checkpoint, the video button, pause, restart from the start, the tap after
 // a crash, the free camera and the test ride's edit button.

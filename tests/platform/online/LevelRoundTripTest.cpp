@@ -107,7 +107,7 @@ TEST(LevelRoundTrip, BuiltApprovedSharedThenDownloadedByCodeAndFinished)
             ASSERT_TRUE(runOnline(race, online, 0, 200,
                                   [](const GameData& d) { return d.game_state == GameState::EditorMenu; }));
 
-            // SHARE LEVEL: one frame of state 11 saves and uploads it.
+            // SHARE LEVEL: one frame of GameState::UploadRequest saves and uploads it.
             g.game_state = GameState::UploadRequest;
             ASSERT_TRUE(runOnline(race, online, 0, 2000,
                                   [slot](const GameData& d) { return !d.getSaveSlotLevelUid(slot).empty(); }))
