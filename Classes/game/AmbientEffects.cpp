@@ -30,13 +30,13 @@ void fusePosition(const GameData& g, const myElement& e, float& bx, float& by)
     by = -e.translation.x / 100.0f;
     if (!e.dynamic)
         return;
-    if ((g.game_state == 5 || g.game_state == 6) && e.bBody)
+    if ((g.game_state == GameState::Race || g.game_state == GameState::Paused) && e.bBody)
     {
         const b2Vec2 p = e.bBody->GetPosition();
         bx = p.x;
         by = p.y;
     }
-    else if (g.game_state == 7)
+    else if (g.game_state == GameState::ReplayViewing)
     {
         const replay_dynamic_frame d = g.getDynamicReplayFrame(g.game_frame_count, e.uid);
         bx = d.position.x;
@@ -90,7 +90,7 @@ void emitExhaust(GameData& g)
     float a = g.player->angle;
     float minusY = -g.player->pos_y; // screen x
     float minusX = -g.player->pos_x; // minus screen y
-    if (g.game_state == 7)
+    if (g.game_state == GameState::ReplayViewing)
     {
         const replay_position_frame rf = g.getReplayFrame(g.game_frame_count);
         a = -rf.bike_body_angle * float(M_PI) / 180.0f;

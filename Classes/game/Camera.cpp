@@ -42,7 +42,7 @@ constexpr Offsets kEditorLook{350, 60, 0};
 
 bool inMenu(const GameData& g)
 {
-    return g.game_state == 3;
+    return g.game_state == GameState::MainMenu;
 }
 
 OffsetPair eyeOffsets(const GameData& g)
@@ -113,7 +113,8 @@ CrashFrame crashFrame(const GameData& g, double t, float fov)
 {
     CrashFrame f;
     if (!g.isCrashed || !g.driverCreated || g.ragdollBody == nullptr || g.mainBody == nullptr ||
-        g.isFinished || g.camera_mode || (g.game_state != 5 && g.game_state != 6))
+        g.isFinished || g.camera_mode ||
+        (g.game_state != GameState::Race && g.game_state != GameState::Paused))
         return f;
     f.on = true;
     const point rider = worldPoint(g.ragdollBody);
@@ -154,13 +155,13 @@ point cameraPoint(const GameData& g, const CrashFrame& crash)
 {
     switch (g.game_state)
     {
-    case 3:
-    case 12:
+    case GameState::MainMenu:
+    case GameState::UserLevels:
         return g.le_cam_pos;
-    case 9:
-    case 10:
+    case GameState::LevelEditor:
+    case GameState::EditorMenu:
         return eased(g.actual_cam_pos, g.le_cam_pos.x, g.le_cam_pos.y);
-    case 7:
+    case GameState::ReplayViewing:
     {
         const replay_position_frame f = g.getReplayFrame(g.game_frame_count);
         if (g.game_frame_count == 0)
@@ -226,13 +227,14 @@ View computeView(const GameData& g)
     v.position = cameraPoint(g, crash);
     blendPoint(v.eye, v.position, eyeOffsets(g), t);
     blendPoint(v.look, v.position, lookOffsets(g), t);
-    if (!g.camera_mode && g.iPad && g.game_state != 3 && g.game_state != 12)
+    if (!g.camera_mode && g.iPad && g.game_state != GameState::MainMenu &&
+        g.game_state != GameState::UserLevels)
     {
         const double shift = g.isCrashed ? 2.3 * t : 2.3;
         v.eye[0] += shift;
         v.look[0] += shift;
     }
-    if (g.game_state == 5 || g.game_state == 6)
+    if (g.game_state == GameState::Race || g.game_state == GameState::Paused)
     {
         const double f = g.ianimator != nullptr ? double(g.ianimator->getFrame()) : 0.0;
         v.look[0] += std::sin(f / 50.0) * 1.213 * 0.04;
@@ -294,13 +296,13 @@ void updateCamera(GameData& g, EngineContext& ctx)
 {
     switch (g.game_state)
     {
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 12:
+    case GameState::MainMenu:
+    case GameState::Race:
+    case GameState::Paused:
+    case GameState::ReplayViewing:
+    case GameState::LevelEditor:
+    case GameState::EditorMenu:
+    case GameState::UserLevels:
         break;
     default:
         return;
@@ -349,18 +351,8 @@ void updateCamera(GameData& g, EngineContext& ctx)
 
 void updateVisibleCorners(GameData& g)
 {
-    switch (g.game_state)
-    {
-    case 5:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-        break;
-    default:
+    if (!showsLevel(g.game_state))
         return;
-    }
     const double tmx = g.touch_max_x;
     const double tmy = g.touch_max_y;
     if (g.isCrashed)

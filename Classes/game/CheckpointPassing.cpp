@@ -44,7 +44,7 @@ int32_t splitTimeMs(int32_t frame, float speed)
 
 void CheckpointPassing::checkCheckpoints(GameData& gd, RaceSound& sound)
 {
-    if ((gd.game_state != 5 && gd.game_state != 7) || gd.isCrashed)
+    if ((gd.game_state != GameState::Race && gd.game_state != GameState::ReplayViewing) || gd.isCrashed)
         return;
     gd.updateCheckpoints();
 
@@ -115,8 +115,7 @@ void CheckpointPassing::pass(GameData& gd, RaceSound& sound, int32_t index)
 
 void relaxRagdollArms(GameData& gd)
 {
-    const int32_t s = gd.game_state;
-    if (s != 5 && s != 6 && s != 7 && s != 9 && s != 10 && s != 11)
+    if (!showsLevel(gd.game_state))
         return;
     if (!gd.isCrashed || !gd.driverCreated || !gd.ragdollBody)
         return;

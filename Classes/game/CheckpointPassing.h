@@ -16,7 +16,7 @@ int32_t splitTimeMs(int32_t frame, float speed);
 class CheckpointPassing
 {
   public:
-    // In game_state 5 and 7 while not crashed: advances the passed gates'
+    // In GameState::Race and GameState::ReplayViewing while not crashed: advances the passed gates'
     // animation and passes every unchecked gate the bike's wheel segment or
     // its cross segment meets, in index order.
     void checkCheckpoints(GameData& gd, RaceSound& sound);

@@ -1,18 +1,15 @@
-// The frame's race-rule stages that this part of the game fills in: the
-// contact listener's installation, the camera stages, the throttle after the
-// finish, the wheel lives, flips, checkpoints and ragdoll arms, and the race
-// step with its fixed order of stages.
-#include "game/Camera.h"
+// The frame's race-rule stages that keep memory for the whole run: the
+// contact listener's installation, flips, checkpoints, and the race step with
+// its fixed order of stages.
 #include "game/CheckpointPassing.h"
 #include "game/Crash.h"
 #include "game/Drive.h"
 #include "game/Explosions.h"
 #include "game/Finish.h"
 #include "game/Flips.h"
+#include "game/FrameStages.h"
 #include "game/Impacts.h"
-#include "game/PendingStages.h"
 #include "game/Pickups.h"
-#include "game/RaceControls.h"
 #include "game/RiderPose.h"
 #include "game/RidingStats.h"
 #include "state/EngineContext.h"
@@ -70,36 +67,6 @@ void installContactListener(GameData& g)
     runInstance<PickupRules>() = PickupRules{};
 }
 
-void keepFinishedThrottle(GameData& g, EngineContext&)
-{
-    controls::holdThrottleAfterFinish(g);
-}
-
-void updatePushCamTimer(GameData& g)
-{
-    camera::tickPushTimer(g);
-}
-
-void updateCameraChangeTimer(GameData& g)
-{
-    camera::tickChangeTimer(g);
-}
-
-void updateCamera(GameData& g, EngineContext& ctx, const FrameLocals&)
-{
-    camera::updateCamera(g, ctx);
-}
-
-void updateScreenCorners(GameData& g, EngineContext&)
-{
-    camera::updateVisibleCorners(g);
-}
-
-void updateWheelContactLives(GameData& g)
-{
-    updateWheelLives(g);
-}
-
 void trackFlips(GameData& g, EngineContext& ctx)
 {
     countRidingStatistics(g); // reads the previous frame's inAir
@@ -109,11 +76,6 @@ void trackFlips(GameData& g, EngineContext& ctx)
 void checkCheckpoints(GameData& g, EngineContext& ctx)
 {
     runInstance<CheckpointPassing>().checkCheckpoints(g, raceSound(ctx));
-}
-
-void releaseRagdollArms(GameData& g)
-{
-    relaxRagdollArms(g);
 }
 
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals&)

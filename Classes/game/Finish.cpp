@@ -1,7 +1,7 @@
 #include "game/Finish.h"
 
 #include "audio/SoundCues.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "game/RidingStats.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"

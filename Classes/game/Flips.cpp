@@ -83,7 +83,7 @@ void countFlips(GameData& gd, RaceSound& sound, bool back, int32_t n)
 
 void FlipTracker::trackFlips(GameData& gd, RaceSound& sound)
 {
-    if (gd.game_state != 5)
+    if (gd.game_state != GameState::Race)
         return;
     const float angle = gd.player ? gd.player->angle : 0.0f;
     const bool frontDown = gd.front_wheel_down_life != 0;

@@ -11,7 +11,7 @@ class RaceSound;
 class FlipTracker
 {
   public:
-    // Once a frame while racing (game_state 5), after the riding statistics.
+    // Once a frame while racing (GameState::Race), after the riding statistics.
     void trackFlips(GameData& gd, RaceSound& sound);
 
     // Frames until the next take-off may be voiced; kept for the whole run.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game/PendingStages.h"
 #include "game/TextFields.h"
 #include "state/GameData.h"
 
@@ -84,7 +83,7 @@ bool OpenGLRenderer::update()
     updateGame();
     keepTextFieldsOnTheirScreens(g);
 
-    if (g.game_state == 7 && !g.replay_save_dir.empty())
+    if (g.game_state == GameState::ReplayViewing && !g.replay_save_dir.empty())
     {
         std::error_code ignored;
         if (!std::filesystem::exists(g.replay_save_dir, ignored))

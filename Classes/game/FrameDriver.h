@@ -133,7 +133,7 @@ class OpenGLRenderer
     void trackTouchEdges(GameData& g);
     void pollGamepadEdges();
     // The screens' handlers on the edges just found: press, then the editor's
-    // pan (game_state 9), drag while a drag mode is armed, release.
+    // pan (GameState::LevelEditor), drag while a drag mode is armed, release.
     void dispatchInputHandlers(GameData& g);
     void panEditorCamera(GameData& g);
 

@@ -7,7 +7,7 @@
 #include "assets/ScreenAssets.h"
 #include "audio/SoundCues.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LeaderboardPosting.h"
@@ -183,7 +183,7 @@ void requestUpload(GameData& g, EngineContext& ctx, OpenGLRenderer& renderer)
     renderer.render();
     saveLevel(g, ctx, true, true);
     saveUserPrefs(g);
-    g.game_state = 10;
+    g.game_state = GameState::EditorMenu;
     g.upload_fail_count = 0;
     g.actual_save_slot_id = g.actual_les;
     showUploadWaitAlert(g, "Sharing Level\nPlease Wait...");
@@ -214,7 +214,7 @@ void playReplayFrame(GameData& g, EngineContext& ctx, const FrameLocals& f, Scen
         resetGame(g, ctx);
         if (ctx.shadowsOn && ctx.renderContext)
             updateStaticShadowVolumes(WorldDraw{g, ctx, scene, *ctx.renderContext}, true);
-        g.game_state = 6;
+        g.game_state = GameState::Paused;
     }
     const int32_t t = g.game_frame_count;
     for (int32_t n = 0; n < g.getSfxReplayFrameCount(t); ++n)

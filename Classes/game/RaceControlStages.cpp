@@ -5,7 +5,7 @@
 #include "assets/SpriteSlots.h"
 #include "audio/SoundCues.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "game/RaceControls.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -149,8 +149,8 @@ void skipCountdownAndHoldPowerSave(GameData& g, EngineContext&, const FrameLocal
                                    const GamePadSnapshot& pad, const FrameInput* platform)
 {
     const bool driving = drivingButtonDown(pad);
-    if (g.game_state == 5 && !g.controls_enabled && !g.isFinished && !g.camera_mode && !g.isCrashed &&
-        driving)
+    if (g.game_state == GameState::Race && !g.controls_enabled && !g.isFinished && !g.camera_mode &&
+        !g.isCrashed && driving)
     {
         g.race_starting = false;
         g.controls_enabled = true;

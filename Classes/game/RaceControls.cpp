@@ -61,7 +61,7 @@ void recordControlsFrame(GameData& game)
 
 void holdThrottleAfterFinish(GameData& game)
 {
-    if (game.game_state == 5 && !game.controls_enabled && game.isFinished && !game.isCrashed)
+    if (game.game_state == GameState::Race && !game.controls_enabled && game.isFinished && !game.isCrashed)
         game.acc_down = true;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"

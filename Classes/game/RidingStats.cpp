@@ -43,7 +43,7 @@ void updateWheelLives(GameData& gd)
 
 void countRidingStatistics(GameData& gd)
 {
-    if (gd.game_state != 5 || !gd.controls_enabled)
+    if (gd.game_state != GameState::Race || !gd.controls_enabled)
         return;
     if (gd.inAir)
         gd.total_time_in_air += 1;

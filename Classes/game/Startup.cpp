@@ -9,7 +9,7 @@
 
 #include "audio/SoundSystem.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -164,7 +164,7 @@ void OpenGLRenderer::initAll(GameData& g)
         g.setSwayOffset(i, rand_FloatRange(0.0f, 30.0f));
 
     // 20.-22. Panels and the featured level.
-    g.game_state = 0;
+    g.game_state = GameState::Startup;
     g.settings_menu_on = g.moregames_menu_on = false;
     g.settings_menu_drag_on = 0;
     g.new_featured_level_ready = false;
@@ -186,7 +186,7 @@ void OpenGLRenderer::initAll(GameData& g)
     render();
 
     // 26.-30.
-    g.game_state = 1;
+    g.game_state = GameState::StartupMenu;
     g.game_state_start = g.animator->getFrame();
     g.isFinished = g.isCrashed = g.driverCreated = false;
     g.first_run = true;

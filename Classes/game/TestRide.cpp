@@ -138,7 +138,7 @@ void startLevelTestRide(GameData& gd, EngineContext& engine)
     gd.clearParticles();
     zeroRaceCounters(gd);
     gd.physics_debug_menu_on = gd.ingame_debug_menu_on = false;
-    gd.game_state = 5;
+    gd.game_state = GameState::Race;
 
     if (!gd.animator)
         gd.animator = new Animations();

@@ -3,7 +3,7 @@
 // memory. Its level file and preferences are saved and its element list kept
 // for the return, the world is emptied and rebuilt (rig at the start,
 // boundary, every prop body, checkpoints), the race counters start from zero
-// and the countdown of state 5 runs.
+// and the countdown of GameState::Race runs.
 
 class GameData;
 struct EngineContext;

@@ -5,14 +5,6 @@
 #include "state/GameData.h"
 #include "sys/TextField.h"
 
-namespace
-{
-
-constexpr int32_t kStateEditorMenu = 10;
-constexpr int32_t kStateUserLevels = 12;
-
-} // namespace
-
 void createLevelTextFields(GameData& g)
 {
     sys::ShellTextFields& f = sys::shellTextFields();
@@ -23,7 +15,7 @@ void createLevelTextFields(GameData& g)
     f.levelCodeDownloadField->setText(g.levelCodeDownload);
     // A restored editor menu put its field on the window before it existed.
     f.levelNameField->setText(g.levelName);
-    if (g.game_state == kStateEditorMenu)
+    if (g.game_state == GameState::EditorMenu)
         f.levelNameField->show();
 }
 
@@ -39,8 +31,8 @@ void showLevelNameField(const GameData& g)
 void keepTextFieldsOnTheirScreens(const GameData& g)
 {
     sys::ShellTextFields& f = sys::shellTextFields();
-    if (f.levelNameField && g.game_state != kStateEditorMenu)
+    if (f.levelNameField && g.game_state != GameState::EditorMenu)
         f.levelNameField->resign();
-    if (f.levelCodeDownloadField && g.game_state != kStateUserLevels)
+    if (f.levelCodeDownloadField && g.game_state != GameState::UserLevels)
         f.levelCodeDownloadField->resign();
 }

@@ -12,6 +12,6 @@ void createLevelTextFields(GameData& g);
 // The editor menu's name field on the window, holding the level's name.
 void showLevelNameField(const GameData& g);
 // Every frame: the name field has the keyboard only on the editor menu
-// (game_state 10), the code field only on the user levels (12), so keys
+// (GameState::EditorMenu), the code field only on the user levels (GameState::UserLevels), so keys
 // typed on any other screen never rename a slot or steer the bike.
 void keepTextFieldsOnTheirScreens(const GameData& g);

@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "game/AmbientEffects.h"
+#include "game/Camera.h"
+#include "game/CheckpointPassing.h"
 #include "game/FrameDriver.h"
+#include "game/FrameStages.h"
 #include "game/MenuFrames.h"
-#include "game/PendingStages.h"
+#include "game/RaceControls.h"
+#include "game/RidingStats.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -17,14 +21,6 @@ namespace
 {
 
 constexpr int32_t kNoTouch = INT_MIN;
-
-bool anyOf(int32_t state, std::initializer_list<int32_t> states)
-{
-    for (int32_t s : states)
-        if (state == s)
-            return true;
-    return false;
-}
 
 void runScreenHandler(const std::function<void(GameData&, const GamePadSnapshot&)>& handler, GameData& g,
                       const GamePadSnapshot& pad)
@@ -46,7 +42,7 @@ void OpenGLRenderer::updateClocks(GameData& g)
 {
     if (g.ianimator->getFrame() % 30 == 0)
         ++g.total_time_spent;
-    if (!g.timer_pause && g.game_state != 6 && !g.race_countdown && !g.camera_mode)
+    if (!g.timer_pause && g.game_state != GameState::Paused && !g.race_countdown && !g.camera_mode)
         g.animator->incrementBy(1);
     g.ianimator->incrementBy(1);
 }
@@ -116,7 +112,7 @@ void OpenGLRenderer::dispatchInputHandlers(GameData& g)
     }
     // The pan sees the state the press left, and runs before the drag so a
     // press that grabs an element keeps the camera still.
-    if (g.game_state == 9)
+    if (g.game_state == GameState::LevelEditor)
         panEditorCamera(g);
     const bool touchDown = m_input && m_input->getTouchCount() >= 1;
     if (touchDown && (g.le_drag_down || g.le_move_down || g.le_rotate_down || g.settings_menu_drag_on))
@@ -178,70 +174,78 @@ void OpenGLRenderer::updateGame()
     pollGamepadEdges();       // 4
     dispatchInputHandlers(g); // 5 to 8: press, editor pan, drag, release
     const bool touchDown = m_input && m_input->getTouchCount() >= 1;
-    if (g.isFinished && g.game_state == 6) // 9
-        g.game_state = 5;
+    if (g.isFinished && g.game_state == GameState::Paused) // 9
+        g.game_state = GameState::Race;
 
-    updateControlRects(g, *ctx, f);                                // 10
-    skipCountdownAndHoldPowerSave(g, *ctx, f, m_pad, m_input);     // 11, the hold every frame
-    if (g.game_state == 5 && g.controls_enabled && !g.camera_mode) // 12
+    updateControlRects(g, *ctx, f);                                              // 10
+    skipCountdownAndHoldPowerSave(g, *ctx, f, m_pad, m_input);                   // 11, the hold every frame
+    if (g.game_state == GameState::Race && g.controls_enabled && !g.camera_mode) // 12
         readRaceControls(g, *ctx, f, m_pad, m_input, m_scene);
-    if (g.game_state == 5 && !g.controls_enabled && g.isFinished && !g.isCrashed) // 13
-        keepFinishedThrottle(g, *ctx);
+    if (g.game_state == GameState::Race && !g.controls_enabled && g.isFinished && !g.isCrashed) // 13
+        controls::holdThrottleAfterFinish(g);
     if (!touchDown) // 14
     {
         g.menu_touch_start_x = kNoTouch;
         g.menu_touch_start_y = kNoTouch;
     }
 
-    springBackEditorPalette(g, f);             // 15
-    updatePushCamTimer(g);                     // 16
-    if (anyOf(g.game_state, {5, 6, 7, 9, 10})) // 17
+    springBackEditorPalette(g, f); // 15
+    camera::tickPushTimer(g);      // 16
+    if (isOneOf(g.game_state, {GameState::Race, GameState::Paused, GameState::ReplayViewing,
+                               GameState::LevelEditor, GameState::EditorMenu})) // 17
         emitBarrelSmoke(g);
-    if (anyOf(g.game_state, {5, 6, 7, 9, 10}) && !g.isCrashed) // 18
+    if (isOneOf(g.game_state, {GameState::Race, GameState::Paused, GameState::ReplayViewing,
+                               GameState::LevelEditor, GameState::EditorMenu}) &&
+        !g.isCrashed) // 18
         emitExhaust(g);
-    if (anyOf(g.game_state, {3, 5, 6, 7, 9, 10})) // 19
+    if (isOneOf(g.game_state,
+                {GameState::MainMenu, GameState::Race, GameState::Paused, GameState::ReplayViewing,
+                 GameState::LevelEditor, GameState::EditorMenu})) // 19
         g.updateParticles();
-    if (g.game_state == 3) // 20
+    if (g.game_state == GameState::MainMenu) // 20
         updateMainMenuTimers(g);
-    if (anyOf(g.game_state, {5, 6, 9, 10})) // 21
+    if (isOneOf(g.game_state,
+                {GameState::Race, GameState::Paused, GameState::LevelEditor, GameState::EditorMenu})) // 21
         updateMusicLevel(g, *ctx);
-    updateCameraChangeTimer(g);                 // 22
-    updateWheelContactLives(g);                 // 23
-    updateCountdownDisplay(g);                  // 24
-    if (g.game_state == 6 || g.game_state == 5) // 25
+    camera::tickChangeTimer(g);                                               // 22
+    updateWheelLives(g);                                                      // 23
+    updateCountdownDisplay(g);                                                // 24
+    if (g.game_state == GameState::Paused || g.game_state == GameState::Race) // 25
         advanceLevelUnlock(g);
-    if (g.game_state == 5) // 26
+    if (g.game_state == GameState::Race) // 26
         trackFlips(g, *ctx);
-    if (anyOf(g.game_state, {3, 5, 6, 7, 9, 10, 12})) // 27
-        updateCamera(g, *ctx, f);
-    if (anyOf(g.game_state, {5, 6, 7, 9, 10, 11})) // 28
-        updateScreenCorners(g, *ctx);
-    if ((g.game_state == 5 || g.game_state == 7) && !g.isCrashed) // 29
+    if (isOneOf(g.game_state,
+                {GameState::MainMenu, GameState::Race, GameState::Paused, GameState::ReplayViewing,
+                 GameState::LevelEditor, GameState::EditorMenu, GameState::UserLevels})) // 27
+        camera::updateCamera(g, *ctx);
+    if (showsLevel(g.game_state)) // 28
+        camera::updateVisibleCorners(g);
+    if ((g.game_state == GameState::Race || g.game_state == GameState::ReplayViewing) && !g.isCrashed) // 29
         checkCheckpoints(g, *ctx);
-    if (anyOf(g.game_state, {5, 6, 7, 9, 10, 11}) && g.isCrashed) // 30
-        releaseRagdollArms(g);
+    if (showsLevel(g.game_state) && g.isCrashed) // 30
+        relaxRagdollArms(g);
 
     switch (g.game_state) // 31
     {
-    case 3:
+    case GameState::MainMenu:
         stepMainMenu(g, f);
         break;
-    case 4:
+    case GameState::LevelSelect:
         stepLevelSelect(g, f);
         break;
-    case 5:
+    case GameState::Race:
         raceStep(g, *ctx, f);
         break;
-    case 7:
+    case GameState::ReplayViewing:
         playReplayFrame(g, *ctx, f, m_scene);
         break;
-    case 9:
+    case GameState::LevelEditor:
         stepLevelEditor(g);
         break;
-    case 11:
+    case GameState::UploadRequest:
         requestUpload(g, *ctx, *this);
         break;
-    case 12:
+    case GameState::UserLevels:
         stepUserLevels(g, f);
         break;
     default:

@@ -52,13 +52,13 @@ MusicResume musicToResume(const GameData& g, const EngineContext& ctx)
 {
     switch (g.game_state)
     {
-    case 3:
-    case 4:
+    case GameState::MainMenu:
+    case GameState::LevelSelect:
         return {ctx.menuMusic, true, false};
-    case 5:
-    case 6:
-    case 9:
-    case 10:
+    case GameState::Race:
+    case GameState::Paused:
+    case GameState::LevelEditor:
+    case GameState::EditorMenu:
         // A theme out of range (from a damaged file) has no track.
         if (g.level_theme < 0 || g.level_theme >= EngineContext::kThemeCount)
             return {};
@@ -161,13 +161,13 @@ void AppController::save_app_state()
     }
     link.stopAnimation();
 
-    if (g.game_state == 5 && !g.le_can_edit)
+    if (g.game_state == GameState::Race && !g.le_can_edit)
     {
         leaveRaceEditorFields(g);
-        g.game_state = 6;
+        g.game_state = GameState::Paused;
         quietEngine(g, ctx);
     }
-    else if ((g.game_state == 5 || g.game_state == 6) && g.le_can_edit && ctx)
+    else if ((g.game_state == GameState::Race || g.game_state == GameState::Paused) && g.le_can_edit && ctx)
     {
         // The test ride ends: the rig is taken down with the world's bodies
         // (not merely forgotten), the level goes back to its edited form and
@@ -179,9 +179,9 @@ void AppController::save_app_state()
         g.le_sharing_menu_on = false;
         g.resetReplay();
     }
-    if (g.game_state == 9)
+    if (g.game_state == GameState::LevelEditor)
     {
-        g.game_state = 10;
+        g.game_state = GameState::EditorMenu;
         if (g.animator)
             g.animator->initAnimations();
         if (hooks.showLevelNameField)

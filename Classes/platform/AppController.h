@@ -10,6 +10,7 @@
 #include <functional>
 #include <string_view>
 
+#include "state/GameState.h"
 #include "sys/TextField.h"
 
 class DisplayLink;
@@ -38,11 +39,11 @@ MusicResume musicToResume(const GameData& g, const EngineContext& ctx);
 void resumeMusicForState(const GameData& g, EngineContext* ctx);
 
 // Whether an edit of a text field may stand, by the screen rather than the
-// field: on the user levels (game_state 12) a level code, letters, marks and
+// field: on the user levels (GameState::UserLevels) a level code, letters, marks and
 // numbers of any script and at most 4 UTF-16 units; anywhere else a level
 // name, at most 20 units and at most the 25 bytes its slot stores. A
 // deletion always passes the character test.
-bool acceptsTextEdit(int32_t gameState, std::string_view text, sys::TextRange range,
+bool acceptsTextEdit(GameState gameState, std::string_view text, sys::TextRange range,
                      std::string_view replacement);
 
 // Also the delegate of the shell's two text fields (AppTextFields.cpp).

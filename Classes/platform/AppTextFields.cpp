@@ -9,22 +9,20 @@
 namespace
 {
 
-constexpr int32_t kStateEditorMenu = 10;
-constexpr int32_t kStateUserLevels = 12;
 constexpr size_t kCodeUnits = 4;
 constexpr size_t kNameUnits = 20;
 constexpr size_t kNameBytes = 25; // the slot's stored name
 
 } // namespace
 
-bool acceptsTextEdit(int32_t gameState, std::string_view text, sys::TextRange range,
+bool acceptsTextEdit(GameState gameState, std::string_view text, sys::TextRange range,
                      std::string_view replacement)
 {
     const size_t length = sys::utf16Length(text);
     if (range.location > length || range.length > length - range.location)
         return false;
     const size_t newLength = length - range.length + sys::utf16Length(replacement);
-    if (gameState == kStateUserLevels)
+    if (gameState == GameState::UserLevels)
         return sys::isAlphanumericText(replacement) && newLength <= kCodeUnits;
     return newLength <= kNameUnits && sys::replaceRange(text, range, replacement).size() <= kNameBytes;
 }
@@ -63,7 +61,7 @@ void AppController::levelCodeChanging()
 bool AppController::shouldReturn(sys::TextField&)
 {
     EngineContext* ctx = EngineContext::instance();
-    if (g.game_state == kStateEditorMenu && ctx)
+    if (g.game_state == GameState::EditorMenu && ctx)
     {
         saveLevel(g, *ctx, false, false);
         saveUserPrefs(g);

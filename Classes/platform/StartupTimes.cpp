@@ -19,12 +19,12 @@ double StartupTimes::sinceProcessStart()
 
 void StartupTimes::frameDrawn(const GameData& g)
 {
-    if (g.game_state == 3 && !m_menuTold)
+    if (g.game_state == GameState::MainMenu && !m_menuTold)
     {
         m_menuTold = true;
         xt::logPrintf("[INFO] The main menu was drawn %.0f ms after the start.\n", sinceProcessStart());
     }
-    else if (g.game_state == 5 && !m_raceTold)
+    else if (g.game_state == GameState::Race && !m_raceTold)
     {
         m_raceTold = true;
         xt::logPrintf("[INFO] The first race frame was drawn %.0f ms after the start.\n",

@@ -173,7 +173,7 @@ constexpr Area kControlAreas[2][2][4] = {
 
 bool startRaceByTouch(GameData& g)
 {
-    if (g.game_state != 5 || g.controls_enabled || g.isFinished || g.camera_mode || g.isCrashed)
+    if (g.game_state != GameState::Race || g.controls_enabled || g.isFinished || g.camera_mode || g.isCrashed)
         return false;
     const double w = g.screen_max_x;
     const double h = g.screen_max_y;

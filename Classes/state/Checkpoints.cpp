@@ -146,7 +146,8 @@ void GameData::recalculateCheckpointsEndPoints(bool all)
     int32_t selectedUid = -1;
     if (le_selected_element >= 0 && le_selected_element < propCount && elements[le_selected_element])
         selectedUid = elements[le_selected_element]->uid;
-    const bool editing = (game_state == 9 || game_state == 10) && le_snap_on;
+    const bool editing =
+        (game_state == GameState::LevelEditor || game_state == GameState::EditorMenu) && le_snap_on;
     auto dragged = [&](int32_t uid) { return editing && uid == selectedUid; };
     const double snapX = 0.01 * le_selected_element_snap_position.x;
     const double snapY = 0.01 * le_selected_element_snap_position.y;

@@ -228,7 +228,7 @@ void GameData::updateVisibleElements()
     const bool hasBike = mainBody != nullptr;
     float rx = 0.0f;
     float ry = 0.0f;
-    if (game_state == 7)
+    if (game_state == GameState::ReplayViewing)
     {
         const replay_position_frame frame = getReplayFrame(game_frame_count);
         rx = frame.bike_body_pos.y;
@@ -254,8 +254,9 @@ void GameData::updateVisibleElements()
         ry = static_cast<float>(le_cam_pos.y);
     }
 
-    const bool editor = game_state == 9 || game_state == 10 || game_state == 11;
-    const bool racing = game_state == 5 || game_state == 6;
+    const bool editor = game_state == GameState::LevelEditor || game_state == GameState::EditorMenu ||
+                        game_state == GameState::UploadRequest;
+    const bool racing = game_state == GameState::Race || game_state == GameState::Paused;
     for (int32_t i = 0; i < propCount; ++i)
     {
         myElement* e = elements[i];

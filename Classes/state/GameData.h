@@ -21,6 +21,7 @@
 #include "state/Checkpoints.h"
 #include "state/Elements.h"
 #include "state/GameDataTypes.h"
+#include "state/GameState.h"
 #include "state/HudMessages.h"
 #include "state/Leaderboard.h"
 #include "state/LevelProgress.h"
@@ -236,7 +237,7 @@ class GameData : public ElementTables,
 
     // Screen flow and fades.
     bool gameStarted;
-    int32_t game_state;
+    GameState game_state;
     int32_t game_state_start; // the game clock's frame when game_state was last set
     bool first_draw;
     bool fade_in;

@@ -39,19 +39,19 @@ InputBranch pressBranch(const GameData& g, const ScreenBranches& b)
 {
     switch (g.game_state)
     {
-    case 6:
+    case GameState::Paused:
         return b.pausePress;
-    case 5:
+    case GameState::Race:
         return b.racePress;
-    case 9:
+    case GameState::LevelEditor:
         return b.editorPress;
-    case 10:
+    case GameState::EditorMenu:
         return b.editorMenuPress;
-    case 12:
+    case GameState::UserLevels:
         return b.userLevelsPress;
-    case 4:
+    case GameState::LevelSelect:
         return b.levelSelectPress;
-    case 3:
+    case GameState::MainMenu:
         return mainMenuBranch(g, b.settingsPress, b.chooserPress, b.moreGamesPress, b.mainMenuPress);
     default:
         return nullptr;
@@ -62,15 +62,15 @@ InputBranch dragBranch(const GameData& g, const ScreenBranches& b)
 {
     switch (g.game_state)
     {
-    case 5:
+    case GameState::Race:
         return g.camera_mode ? b.raceDrag : nullptr;
-    case 12:
+    case GameState::UserLevels:
         return b.userLevelsDrag;
-    case 4:
+    case GameState::LevelSelect:
         return b.levelSelectDrag;
-    case 9:
+    case GameState::LevelEditor:
         return b.editorDrag;
-    case 3:
+    case GameState::MainMenu:
         // An armed slider keeps its drag wherever the finger goes; the
         // checkpoint selector drags only with neither panel open.
         if (g.settings_menu_drag_on != 0)
@@ -87,19 +87,19 @@ InputBranch releaseBranch(const GameData& g, const ScreenBranches& b)
 {
     switch (g.game_state)
     {
-    case 3:
+    case GameState::MainMenu:
         return mainMenuBranch(g, b.settingsRelease, b.chooserRelease, b.moreGamesRelease, b.mainMenuRelease);
-    case 6:
+    case GameState::Paused:
         return b.pauseRelease;
-    case 4:
+    case GameState::LevelSelect:
         return b.levelSelectRelease;
-    case 12:
+    case GameState::UserLevels:
         return b.userLevelsRelease;
-    case 9:
+    case GameState::LevelEditor:
         return b.editorRelease;
-    case 10:
+    case GameState::EditorMenu:
         return b.editorMenuRelease;
-    case 5:
+    case GameState::Race:
         return b.raceRelease;
     default:
         return nullptr;
@@ -111,7 +111,7 @@ InputBranch releaseBranch(const GameData& g, const ScreenBranches& b)
 void handlePressInput(GameData& g, EngineContext& ctx, const GamePadSnapshot& pad,
                       const ScreenBranches& branches)
 {
-    if (g.game_state == 9)
+    if (g.game_state == GameState::LevelEditor)
         g.le_2fingers_prev = point{-100.0, -100.0}; // no two-finger gesture yet
     ScreenInput in = makeInput(g, ctx, pad, g.menu_touch_start_x, g.menu_touch_start_y);
     run(syncAlertBox(g) ? alertPress : pressBranch(g, branches), in);

@@ -19,7 +19,7 @@ using InputBranch = void (*)(ScreenInput&);
 // drag entry. A null entry takes no input.
 struct ScreenBranches
 {
-    // game_state 3, by the overlay that owns the touch.
+    // GameState::MainMenu, by the overlay that owns the touch.
     InputBranch settingsPress; // the settings panel and its statistics and about pages
     InputBranch settingsDrag;  // an armed settings slider
     InputBranch settingsRelease;
@@ -31,26 +31,26 @@ struct ScreenBranches
     InputBranch mainMenuPress;
     InputBranch mainMenuDrag; // the checkpoint selector
     InputBranch mainMenuRelease;
-    // game_state 4
+    // GameState::LevelSelect
     InputBranch levelSelectPress;
     InputBranch levelSelectDrag;
     InputBranch levelSelectRelease;
-    // game_state 5, the race and its level-complete screen; the drag only
+    // GameState::Race, the race and its level-complete screen; the drag only
     // while the camera mode is on.
     InputBranch racePress;
     InputBranch raceDrag;
     InputBranch raceRelease;
-    // game_state 6
+    // GameState::Paused
     InputBranch pausePress;
     InputBranch pauseRelease;
-    // game_state 9
+    // GameState::LevelEditor
     InputBranch editorPress;
     InputBranch editorDrag; // moving, turning, snapping and placing elements
     InputBranch editorRelease;
-    // game_state 10
+    // GameState::EditorMenu
     InputBranch editorMenuPress;
     InputBranch editorMenuRelease;
-    // game_state 12
+    // GameState::UserLevels
     InputBranch userLevelsPress;
     InputBranch userLevelsDrag;
     InputBranch userLevelsRelease;

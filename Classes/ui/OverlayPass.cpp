@@ -84,7 +84,7 @@ void drawOverlay(GameData& g, EngineContext& ctx)
     std::copy(projection.m, projection.m + 16, m.projection2D);
     xt::RenderDevice::setProjection(projection);
 
-    if (g.shadows_on && g.game_state != 3)
+    if (g.shadows_on && g.game_state != GameState::MainMenu)
         darkenShadows(rc, ctx, W, H);
 
     // Wider than int32: the touch start's "none" marker must not overflow.

@@ -18,21 +18,22 @@ OverlayScreenList overlayScreens(const GameData& g)
     auto add = [&list](OverlayScreen s) { list.screens[list.count++] = s; };
     const bool panelOpen =
         g.settings_menu_on || g.about_on || g.achievements_on || g.gc_leaderboards_on || g.moregames_menu_on;
-    // Start-up menu (1) looks like the main menu; states 0, 7 and 11 draw no screen.
-    if ((g.game_state == 3 || g.game_state == 1) && !panelOpen)
+    // The start-up menu looks like the main menu; the start-up, the replay and the
+    // upload frame draw no screen.
+    if ((g.game_state == GameState::MainMenu || g.game_state == GameState::StartupMenu) && !panelOpen)
         add(OverlayScreen::MainMenu);
-    if (g.game_state == 4)
+    if (g.game_state == GameState::LevelSelect)
         add(OverlayScreen::LevelSelect);
-    if (g.game_state == 5)
+    if (g.game_state == GameState::Race)
         // The finish camera keeps the riding HUD over a finished race.
         add(!g.isFinished || g.camera_mode ? OverlayScreen::RideHud : OverlayScreen::LevelComplete);
-    if (g.game_state == 6)
+    if (g.game_state == GameState::Paused)
         add(OverlayScreen::PauseMenu);
-    if (g.game_state == 9)
+    if (g.game_state == GameState::LevelEditor)
         add(OverlayScreen::EditorHud);
-    if (g.game_state == 12)
+    if (g.game_state == GameState::UserLevels)
         add(OverlayScreen::UserLevels);
-    if (g.game_state == 10)
+    if (g.game_state == GameState::EditorMenu)
         add(OverlayScreen::EditorMenu);
     if (g.settings_menu_on)
         add(g.about_on ? OverlayScreen::About : OverlayScreen::Settings);

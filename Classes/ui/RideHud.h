@@ -1,6 +1,6 @@
 #pragma once
 // The riding HUD: the 2D layer of a race, drawn by the overlay pass every
-// frame of game_state 5 until the level-complete screen takes over. It reads
+// frame of GameState::Race until the level-complete screen takes over. It reads
 // the game state and queues sprites and text; it changes nothing. What the
 // buttons do is the input handlers' and the race controls' business.
 //

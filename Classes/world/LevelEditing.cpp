@@ -156,7 +156,7 @@ int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot)
     g.recalculateCheckpointsEndPoints(true);
 
     levelAssetSteps().loadLevelEditorAssets(engine);
-    g.game_state = 9;
+    g.game_state = GameState::LevelEditor;
     g.show_le_help = true;
     return 0;
 }

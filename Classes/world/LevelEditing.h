@@ -13,7 +13,7 @@ inline constexpr int32_t kEditNoFreeSlot = -4;     // every slot or every file n
 // Opens save slot `slot` (1-based) in the editor: its level file when the
 // slot is in use, else (and for slot 0) a new level (start at (0, 1), finish
 // at (15, 1)) in the next free slot with the smallest free file number. The
-// game ends in state 9 with no physics body. A slot number outside 0 to 1000
+// game ends in GameState::LevelEditor with no physics body. A slot number outside 0 to 1000
 // and a new level without a free slot or file number are refused before
 // anything changes; an unreadable slot file gives the reader's code.
 int32_t editLevel(GameData& g, EngineContext& engine, int32_t slot);

@@ -191,7 +191,7 @@ int32_t loadLevel(GameData& g, EngineContext& engine, const std::string& path, b
     loadGhost(g, engine);
     saveLevelState(g);
 
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     if (!g.animator)
         g.animator = new Animations();
     g.animator->initAnimations();
@@ -215,7 +215,7 @@ void processLevelFileError(GameData& g, EngineContext& engine, int32_t code)
     g.ingame_debug_menu_on = false;
     g.le_cam_type = 0;
     levelAssetSteps().loadMainMenuScene(engine, g.iPad && !g.iRetina);
-    g.game_state = 3;
+    g.game_state = GameState::MainMenu;
     xt::logPrintf("%s line %d $ main menu loaded\n", __func__, __LINE__);
 
     const char* message = nullptr;

@@ -1,7 +1,7 @@
 // Loading a level file into a race ready to start: the world emptied and
 // walled, the file read (a built-in level checked against its stored
 // checksum), theme, scene, prop bodies, the rig at the start, the ghost, the
-// snapshot a restart goes back to, and the countdown armed in state 5.
+// snapshot a restart goes back to, and the countdown armed in GameState::Race.
 // Main thread only, between frames.
 #pragma once
 

@@ -309,7 +309,7 @@ void leaveRaceToMenu(GameData& g, EngineContext& engine)
     default:
         break;
     }
-    g.game_state = g.online_unofficial_level != 0 ? 12 : 4;
+    g.game_state = g.online_unofficial_level != 0 ? GameState::UserLevels : GameState::LevelSelect;
     if (!g.user_music_on)
         assets.playMenuMusic(engine);
     restartClock(g);
@@ -327,7 +327,7 @@ void returnToLevelEditor(GameData& g, EngineContext& engine)
     resetRaceCounters(g);
 
     levelAssetSteps().loadLevelEditorAssets(engine);
-    g.game_state = 9;
+    g.game_state = GameState::LevelEditor;
     restartClock(g);
     g.resetReplay();
     engine.buildShadowCasters = 1;
@@ -343,6 +343,6 @@ void returnToEditorMenu(GameData& g, EngineContext& engine)
     leaveTestRideEditing(g);
     g.resetReplay();
     levelAssetSteps().loadLevelEditorAssets(engine);
-    g.game_state = 10;
+    g.game_state = GameState::EditorMenu;
     restartClock(g);
 }

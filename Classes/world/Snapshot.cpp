@@ -51,11 +51,6 @@ void logLine(int line, const char* fmt, ...)
     xt::logPrintf("%s line %d $ %s\n", "loadGameState", line, text);
 }
 
-constexpr int32_t kStateRace = 5;
-constexpr int32_t kStatePaused = 6;
-constexpr int32_t kStateEditorMenu = 10;
-constexpr int32_t kStateMainMenu = 3;
-
 bool hasMascot(const GameData& g)
 {
     return g.player_character == 0 || g.player_character == 1;
@@ -142,7 +137,7 @@ void showMainMenu(GameData& g, EngineContext* ctx)
     g.level_difficulty_buttons_offset = 0.49f;
     if (!g.user_music_on && ctx && ctx->sound)
         ctx->sound->playMusic(ctx->menuMusic, true, false);
-    g.game_state = kStateMainMenu;
+    g.game_state = GameState::MainMenu;
 }
 
 // ---- editor restore ----------------------------------------------------------
@@ -222,7 +217,7 @@ void restoreEditor(GameData& g, EngineContext* ctx, const SnapshotServices& s, c
         ctx->buildShadowCasters = 1;
         prepareLevelShadows(g, *ctx);
     }
-    g.game_state = kStateEditorMenu;
+    g.game_state = GameState::EditorMenu;
 }
 
 // ---- race restore --------------------------------------------------------------
@@ -486,7 +481,7 @@ void restoreRace(GameData& g, EngineContext* ctx, const SnapshotServices& s, con
     restoreRemovedElements(g, r.removed_elements);
     restoreMovingProps(g, r.props);
     logLine(__LINE__, "All dynamic elements loaded.");
-    g.game_state = g.isFinished ? kStateRace : kStatePaused;
+    g.game_state = g.isFinished ? GameState::Race : GameState::Paused;
 }
 
 // Reads the whole snapshot, then restores it; false (and nothing changed)
@@ -498,14 +493,14 @@ bool restoreSnapshot(GameData& g, EngineContext* ctx, const SnapshotServices& s,
     snapshot::Editor editor;
     snapshot::Race race;
     bool ok = snapshot::read(store, common);
-    if (ok && common.game_state == kStateEditorMenu)
+    if (ok && common.game_state == GameState::EditorMenu)
         ok = snapshot::read(store, editor);
-    else if (ok && common.game_state == kStatePaused)
+    else if (ok && common.game_state == GameState::Paused)
         ok = snapshot::read(store, race, hasMascot(g), g.splitRow(g.player_checkpoints) != nullptr);
     else
         ok = false;
     // A built-in level's tab and slot must name one of its levels.
-    if (ok && common.game_state == kStatePaused && race.online_level == 0)
+    if (ok && common.game_state == GameState::Paused && race.online_level == 0)
         ok = race.menu_levels_tab >= 0 && race.menu_levels_tab < kDifficultyCount &&
              race.menu_levels_slot >= 0 && race.menu_levels_slot < builtinLevelCounts[race.menu_levels_tab];
     if (!ok)
@@ -516,7 +511,7 @@ bool restoreSnapshot(GameData& g, EngineContext* ctx, const SnapshotServices& s,
     g.game_state = common.game_state;
     if (ctx && levelAssetSteps().fillJitterTables)
         levelAssetSteps().fillJitterTables(*ctx);
-    if (common.game_state == kStateEditorMenu)
+    if (common.game_state == GameState::EditorMenu)
         restoreEditor(g, ctx, s, editor);
     else
         restoreRace(g, ctx, s, common, race);
@@ -540,7 +535,7 @@ void saveGameState(GameData& g)
     sys::SignedStore* store = g.prefs;
     if (!store || !store->hasSecret())
         return;
-    if (g.game_state != kStatePaused && g.game_state != kStateEditorMenu)
+    if (g.game_state != GameState::Paused && g.game_state != GameState::EditorMenu)
     {
         // Nothing waits to be restored; an older snapshot must not come back.
         store->setInteger("saved", 0);
@@ -548,7 +543,7 @@ void saveGameState(GameData& g)
         return;
     }
     snapshot::write(*store, snapshot::takeCommon(g));
-    if (g.game_state == kStateEditorMenu)
+    if (g.game_state == GameState::EditorMenu)
     {
         saveLevelState(g);
         snapshot::write(*store, snapshot::takeEditor(g));

@@ -1,4 +1,4 @@
-// The suspended-race snapshot: what a paused race (game_state 6) or the
+// The suspended-race snapshot: what a paused race (GameState::Paused) or the
 // level editor closed into its menu (10) needs to continue, kept under flat
 // keys in the signed store GameData::prefs with the one-shot marker "saved",
 // and the start-up's choice of where the game begins.
@@ -38,7 +38,7 @@ struct SnapshotServices
     std::function<void()> saveUserPrefs;
 };
 
-// In states 6 and 10 writes the snapshot (a race also its replay under the
+// In GameState::Paused and GameState::EditorMenu writes the snapshot (a race also its replay under the
 // level id 0), in any other state marks the store as holding none; then
 // synchronizes once. Nothing without a store.
 void saveGameState(GameData& g);

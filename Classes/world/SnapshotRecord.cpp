@@ -31,6 +31,7 @@ class Writer
     explicit Writer(sys::SignedStore& store) : m_store(store) {}
     void integer(const char* key, int32_t& v) { m_store.setInteger(key, v); }
     void integer(const char* key, bool& v) { m_store.setInteger(key, v ? 1 : 0); }
+    void integer(const char* key, GameState& v) { m_store.setInteger(key, static_cast<int32_t>(v)); }
     void real(const char* key, float& v) { m_store.setFloat(key, v); }
     void flag(const char* key, bool& v) { m_store.setBool(key, v); }
     void text(const char* key, std::string& v) { m_store.setString(key, v); }
@@ -61,6 +62,12 @@ class Reader
         int32_t i = 0;
         integer(key, i);
         v = i != 0;
+    }
+    void integer(const char* key, GameState& v)
+    {
+        int32_t i = 0;
+        integer(key, i);
+        v = static_cast<GameState>(i);
     }
     void real(const char* key, float& v)
     {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "state/GameState.h"
+
 class GameData;
 class b2Body;
 namespace sys
@@ -37,7 +39,7 @@ void applyBodyState(b2Body* body, const BodyState& s);
 // Group A: written in both resting states.
 struct Common
 {
-    int32_t game_state = 0;
+    GameState game_state = GameState::Startup;
     bool race_starting = false;
     bool le_can_edit = false;
     int32_t le_cam_type = 0;

@@ -81,7 +81,7 @@ class Frame
         // A built-in level of 303 props, with the rider at its start.
         const int32_t loaded =
             loadLevel(g, *engine, support::builtBundle() + "Levels/hard_41.dat", true, true);
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.first_run = false;
         for (int i = 0; i < 100; ++i)
             g.addParticle(

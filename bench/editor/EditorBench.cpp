@@ -43,7 +43,7 @@ struct EditorLevel
         g.screen_max_x = g.touch_max_x = kWidth;
         g.screen_max_y = g.touch_max_y = kHeight;
         g.setStartValues();
-        g.game_state = 9;
+        g.game_state = GameState::LevelEditor;
         g.le_cam_type = 1;
         g.le_snap_on = true;
         g.save_slots[0] = save_slot_info::empty();

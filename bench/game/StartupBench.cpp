@@ -45,7 +45,8 @@ void BM_StartupToMainMenu(benchmark::State& state)
         OpenGLRenderer renderer(0);
         renderer.resizeWithWidth(1024, 768, 0, 0);
         ticks = 0;
-        while (!(renderer.startupComplete() && GameData::instance().game_state == 3) && ticks < 10)
+        while (!(renderer.startupComplete() && GameData::instance().game_state == GameState::MainMenu) &&
+               ticks < 10)
         {
             renderer.update();
             renderer.render();

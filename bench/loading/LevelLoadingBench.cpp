@@ -1,6 +1,6 @@
 // Loading a built-in level of about 300 props into a race, warm (the level
 // file and the models read once before): the whole load from the call to
-// game state 5, theme scene included (the asset loader on Mesa's software
+// GameState::Race, theme scene included (the asset loader on Mesa's software
 // GL, sound on OpenAL's null driver), and the steps that make it up, to show
 // which dominates. Templates are the bundle's real models; the physics world
 // is reused, stepped once between loads as the game does.

@@ -49,7 +49,7 @@ struct Race
                    b2Vec2(loose ? 0.3f : 0.05f, y), b2Vec2(loose ? 0.3f : 0.05f, 0.6f));
         }
         rig.createMotorbike(g, 0.65f, 0.0f, 0.0f);
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.controls_enabled = true;
         g.acc_down = true;
         g.screen_max_x = 480;

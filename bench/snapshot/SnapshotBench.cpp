@@ -51,7 +51,7 @@ class PausedRace
             physics::stepWorld(g.myWorld, 1.0f / 30.0f, 8, 3);
             g.addReplayFrame(i * 2);
         }
-        g.game_state = 6;
+        g.game_state = GameState::Paused;
         services.loadLevel = [](const std::string&, bool, bool addDynamic)
         { return snapshottest::buildTestLevel(GameData::instance(), kCrates, addDynamic); };
     }

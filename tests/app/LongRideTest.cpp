@@ -74,7 +74,7 @@ TEST(LongRide, NineHundredRaceFramesOfTheFirstLevelEndCleanly)
         ride.ride(kRaceFrames,
                   [&](int32_t frame)
                   {
-                      leftTheRace |= g.game_state != 5;
+                      leftTheRace |= g.game_state != GameState::Race;
                       controlsTaken |= g.controls_enabled;
                       if (g.mainBody)
                           farthest = std::max(farthest, (g.mainBody->GetPosition() - start).Length());

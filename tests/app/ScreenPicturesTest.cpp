@@ -126,7 +126,7 @@ void rideToFinish(Tour& t, const std::string& name)
 bool leaveRace(Tour& t)
 {
     t.g().fadeIn(tour::kFadeLeaveRace);
-    return t.reachState(tour::kLevelSelectState);
+    return t.reachState(GameState::LevelSelect);
 }
 
 // The first race: the HUD with a coin's pop-up, the pause screen, and the
@@ -149,16 +149,16 @@ void firstRace(Tour& t)
     t.picture("race-greenhills");
 
     t.togglePause();
-    ASSERT_EQ(g.game_state, tour::kPausedState);
+    ASSERT_EQ(g.game_state, GameState::Paused);
     t.picture("pause");
     t.togglePause();
-    ASSERT_EQ(g.game_state, tour::kRaceState);
+    ASSERT_EQ(g.game_state, GameState::Race);
 
     rideToFinish(t, "level-complete-first");
     // Y plays the level again; the second finish compares with the first.
     t.press(kPadY);
     ASSERT_TRUE(
-        t.runUntil([&] { return !g.isFinished && g.game_state == tour::kRaceState && t.settled(); }, 200));
+        t.runUntil([&] { return !g.isFinished && g.game_state == GameState::Race && t.settled(); }, 200));
     rideToFinish(t, "level-complete-later");
     ASSERT_TRUE(leaveRace(t));
 }
@@ -176,7 +176,7 @@ void levelRows(Tour& t)
         leaveLevelListsToMainMenu(g, t.ctx());
         t.run(10);
         selectLevelsTab(g, t.ctx(), tab);
-        ASSERT_TRUE(t.reachState(tour::kLevelSelectState)) << kNames[tab];
+        ASSERT_TRUE(t.reachState(GameState::LevelSelect)) << kNames[tab];
         t.run(20); // the tabs slide up
         t.picture(std::string("level-select-") + kNames[tab]);
     }
@@ -188,7 +188,7 @@ void themeRaces(Tour& t)
     for (size_t i = 1; i < std::size(kThemeLevels); ++i)
     {
         startEasyLevel(t, kThemeLevels[i].number);
-        ASSERT_TRUE(t.reachState(tour::kRaceState)) << kThemeLevels[i].name;
+        ASSERT_TRUE(t.reachState(GameState::Race)) << kThemeLevels[i].name;
         ASSERT_EQ(g.level_theme, int32_t(i));
         rideOff(t, 25);
         t.picture(std::string("race-") + kThemeLevels[i].name);
@@ -282,7 +282,7 @@ void userLevels(Tour& t)
     openUserLevelsScreen(g, t.ctx());
     unloadMainMenuScene(t.ctx(), t.ctx().lowRes != 0);
     loadLevelCards(t.ctx(), t.ctx().lowRes != 0);
-    ASSERT_TRUE(t.reachState(tour::kUserLevelsState));
+    ASSERT_TRUE(t.reachState(GameState::UserLevels));
     t.run(20);
     t.picture("user-levels");
 
@@ -325,7 +325,7 @@ void editor(Tour& t)
     g.le_can_edit = true;
     g.editlevel_slot_id = 0;
     g.fadeIn(tour::kFadeEditSlot);
-    ASSERT_TRUE(t.reachState(tour::kEditorState));
+    ASSERT_TRUE(t.reachState(GameState::LevelEditor));
     t.run(10);
     t.picture("editor");
 
@@ -343,7 +343,7 @@ void editor(Tour& t)
         editor::pressRects(t.ctx(), float(t.width()), float(t.height()), float(t.height()) / 768.0f)
             .editorMenu;
     t.tapOverlay(menu.x + menu.w / 2, menu.y - menu.h / 2);
-    ASSERT_EQ(g.game_state, tour::kEditorMenuState);
+    ASSERT_EQ(g.game_state, GameState::EditorMenu);
     t.run(10);
     t.picture("editor-menu");
 

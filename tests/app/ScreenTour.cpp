@@ -104,7 +104,7 @@ bool Tour::start()
             m_renderer->render();
         if (m_renderer->startupFailed())
             return false;
-        if (g().game_state == kRaceState && settled())
+        if (g().game_state == GameState::Race && settled())
             return true;
     }
     return false;
@@ -127,7 +127,7 @@ bool Tour::settled() const
     return !game.fade_in && !game.fade_out;
 }
 
-bool Tour::reachState(int32_t state, int32_t maxFrames)
+bool Tour::reachState(GameState state, int32_t maxFrames)
 {
     return runUntil([&] { return g().game_state == state && settled(); }, maxFrames);
 }

@@ -25,13 +25,7 @@ class GlContext;
 namespace tour
 {
 
-// Game states and fade functions the tour waits for.
-constexpr int32_t kLevelSelectState = 4;
-constexpr int32_t kRaceState = 5;
-constexpr int32_t kPausedState = 6;
-constexpr int32_t kEditorState = 9;
-constexpr int32_t kEditorMenuState = 10;
-constexpr int32_t kUserLevelsState = 12;
+// Fade functions the tour waits for.
 constexpr int32_t kFadeLeaveRace = 1;
 constexpr int32_t kFadeLoadLevel = 2;
 constexpr int32_t kFadeEditSlot = 3;
@@ -75,7 +69,7 @@ class Tour
     // Frames until the condition holds; false after maxFrames.
     bool runUntil(const std::function<bool()>& done, int32_t maxFrames);
     bool settled() const;
-    bool reachState(int32_t state, int32_t maxFrames = 200);
+    bool reachState(GameState state, int32_t maxFrames = 200);
     // A tap at a point of the touch view (points, y down): the finger lands
     // on one frame and lifts on the next.
     void tap(int32_t x, int32_t y);

@@ -151,13 +151,13 @@ TEST_F(FrameStages, EditorCameraMinimumHeights)
 
 TEST_F(FrameStages, GameClockStopsWhilePausedButRunningTimeCounts)
 {
-    g().game_state = 6;
+    g().game_state = GameState::Paused;
     for (int i = 0; i < 61; ++i)
         renderer.updateClocks(g());
     EXPECT_EQ(g().animator->getFrame(), 0);
     EXPECT_EQ(g().ianimator->getFrame(), 61);
     EXPECT_EQ(g().total_time_spent, 3); // frames 0, 30 and 60
-    g().game_state = 5;
+    g().game_state = GameState::Race;
     renderer.updateClocks(g());
     EXPECT_EQ(g().animator->getFrame(), 1);
 }

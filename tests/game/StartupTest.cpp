@@ -86,7 +86,7 @@ TEST_F(Startup, FirstTickCreatesTheEngineButRunsNoFrame)
     EXPECT_FALSE(renderer->deviceInitialised());
 
     EXPECT_FALSE(renderer->update());
-    EXPECT_EQ(g().game_state, 1);
+    EXPECT_EQ(g().game_state, GameState::StartupMenu);
     ASSERT_NE(g().myWorld, nullptr);
     EXPECT_FLOAT_EQ(g().myWorld->GetGravity().x, -9.81f);
     EXPECT_FLOAT_EQ(g().myWorld->GetGravity().y, 0.0f);
@@ -117,7 +117,7 @@ TEST_F(Startup, SecondTickRegistersTheCatalogueAndReachesTheMenu)
 
     EXPECT_TRUE(renderer->startupComplete());
     EXPECT_TRUE(g().gameStarted);
-    EXPECT_EQ(g().game_state, 3);
+    EXPECT_EQ(g().game_state, GameState::MainMenu);
     EXPECT_EQ(g().ianimator->getFrame(), 1); // the first game frame ran
     ASSERT_EQ(g().le_objects_count, 49);
     std::vector<int32_t> palette;
@@ -145,7 +145,7 @@ TEST_F(Startup, VeryFirstRunStartsLoadingTheFirstLevel)
     for (int i = 0; i < 12; ++i)
         tick();
     EXPECT_FALSE(g().fade_in || g().fade_out);
-    EXPECT_EQ(g().game_state, 5);
+    EXPECT_EQ(g().game_state, GameState::Race);
     EXPECT_EQ(g().actual_luid, 1);
     EXPECT_GT(g().propCount, 0);
 }
@@ -286,10 +286,10 @@ TEST_F(Startup, AFinishedRaceIsNeverLeftPaused)
     tick();
     tick();
     g().isFinished = true;
-    g().game_state = 6;
+    g().game_state = GameState::Paused;
     const int32_t gameClock = g().animator->getFrame();
     tick();
-    EXPECT_EQ(g().game_state, 5);
+    EXPECT_EQ(g().game_state, GameState::Race);
     EXPECT_EQ(g().animator->getFrame(), gameClock); // the clock ran before the un-pause
 }
 
@@ -310,7 +310,7 @@ TEST_F(Startup, UnreadableProgressStopsOnTheTitleScreenAndIsToldBeforeAnythingIs
         tick();
 
     // The title screen, not the first level, with the alert once.
-    EXPECT_EQ(g().game_state, 3);
+    EXPECT_EQ(g().game_state, GameState::MainMenu);
     EXPECT_FALSE(g().fade_in || g().fade_out);
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.current()->title, "Saved progress could not be read");
@@ -365,7 +365,8 @@ TEST_F(Startup, TwoRunsWithOneSeedLeaveTheSameState)
             if (frame == 100)
                 g().fadeIn(0); // draws random numbers mid-run
             if (frame == 150)
-                g().game_state = 10; // the editor menu: ambient effects and the music swell run
+                g().game_state =
+                    GameState::EditorMenu; // the editor menu: ambient effects and the music swell run
             tick();
         }
         run = fingerprint(g());

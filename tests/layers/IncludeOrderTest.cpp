@@ -250,9 +250,6 @@ std::vector<std::string> circleFaults(const fs::path& root, const std::vector<st
 const std::vector<std::set<std::string>> kAllowedCircles = {
     // The sound system and the state it keeps between calls.
     {"Classes/audio/SoundSystem", "Classes/audio/SoundSystemState"},
-    // The frame driver and the stages it runs each frame, which read the
-    // frame's locals from the driver's header.
-    {"Classes/game/FrameDriver", "Classes/game/PendingStages"},
 };
 
 bool mentions(const std::vector<std::string>& faults, const std::string& text)

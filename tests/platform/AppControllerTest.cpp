@@ -57,12 +57,16 @@ TEST_F(AppControllerTest, LeavingStoresARacePausedAndTheEditorAsItsMenu)
 {
     struct Case
     {
-        int32_t state;
-        int32_t expected;
+        GameState state;
+        GameState expected;
         bool snapshot; // a suspended state the next start restores
     };
-    const Case cases[] = {{5, 6, true},   {6, 6, true},  {9, 10, true},
-                          {10, 10, true}, {3, 3, false}, {12, 12, false}};
+    const Case cases[] = {{GameState::Race, GameState::Paused, true},
+                          {GameState::Paused, GameState::Paused, true},
+                          {GameState::LevelEditor, GameState::EditorMenu, true},
+                          {GameState::EditorMenu, GameState::EditorMenu, true},
+                          {GameState::MainMenu, GameState::MainMenu, false},
+                          {GameState::UserLevels, GameState::UserLevels, false}};
     for (const Case& c : cases)
     {
         GameData& g = game();
@@ -83,8 +87,8 @@ TEST_F(AppControllerTest, LeavingStoresARacePausedAndTheEditorAsItsMenu)
         EXPECT_EQ(glFinishes, 1);
         EXPECT_TRUE(prefsWritten()) << c.state;
         EXPECT_EQ(savedMarker() != 0, c.snapshot) << c.state;
-        EXPECT_EQ(levelNameFields, c.state == 9 ? 1 : 0) << c.state;
-        if (c.state == 5)
+        EXPECT_EQ(levelNameFields, c.state == GameState::LevelEditor ? 1 : 0) << c.state;
+        if (c.state == GameState::Race)
         {
             EXPECT_FALSE(g.camera_mode);
             EXPECT_EQ(g.le_selected_element, -1);
@@ -96,7 +100,7 @@ TEST_F(AppControllerTest, BeforeTheGameHasStartedOnlyTheSuspendedStateIsWritten)
 {
     GameData& g = game();
     g.gameStarted = false;
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     AppController app = controller();
     app.save_app_state();
     EXPECT_FALSE(prefsWritten());
@@ -112,7 +116,7 @@ TEST_F(AppControllerTest, ATestRideEndsInTheEditorMenuWithItsBodiesGone)
     def.type = b2_dynamicBody;
     g.mainBody = g.myWorld->CreateBody(&def);
     g.frontWheelBody = g.myWorld->CreateBody(&def);
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     g.le_can_edit = true;
     g.le_testing_level = true;
     g.game_frame_count = 300;
@@ -123,7 +127,7 @@ TEST_F(AppControllerTest, ATestRideEndsInTheEditorMenuWithItsBodiesGone)
 
     AppController app = controller();
     app.save_app_state();
-    EXPECT_EQ(g.game_state, 10);
+    EXPECT_EQ(g.game_state, GameState::EditorMenu);
     EXPECT_FALSE(g.le_testing_level);
     EXPECT_EQ(g.game_frame_count, 0);
     EXPECT_EQ(g.nitro_fuel_amount, 0.0f);
@@ -140,7 +144,7 @@ TEST_F(AppControllerTest, WindowEventsRunEachHandlerOnceAndCloseSavesAndForgetsT
 {
     GameData& g = game();
     EngineContext& ctx = createEngine();
-    g.game_state = 3;
+    g.game_state = GameState::MainMenu;
     AppController app = controller();
     app.launched();
     EXPECT_TRUE(link.isAnimating());
@@ -178,11 +182,11 @@ TEST_F(AppControllerTest, WindowEventsRunEachHandlerOnceAndCloseSavesAndForgetsT
     b2BodyDef def;
     g.mainBody = world.CreateBody(&def);
     g.edgeBody = world.CreateBody(&def);
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     std::filesystem::remove(roots.documents() + kUserPrefsFileName);
     app.terminate();
     EXPECT_TRUE(g.shutting_down);
-    EXPECT_EQ(g.game_state, 6);
+    EXPECT_EQ(g.game_state, GameState::Paused);
     EXPECT_TRUE(prefsWritten());
     EXPECT_EQ(g.mainBody, nullptr);
     EXPECT_EQ(g.edgeBody, nullptr);
@@ -205,12 +209,15 @@ TEST_F(AppControllerTest, BecomingActiveResumesTheMusicOfTheState)
     g.level_theme = 2;
     struct Case
     {
-        int32_t state;
+        GameState state;
         uint32_t track;
         bool rewind;
     };
-    const Case cases[] = {{0, 0, false}, {1, 0, false}, {3, 7, false},  {4, 7, false}, {5, 13, true},
-                          {6, 13, true}, {9, 13, true}, {10, 13, true}, {12, 0, false}};
+    const Case cases[] = {{GameState::Startup, 0, false},     {GameState::StartupMenu, 0, false},
+                          {GameState::MainMenu, 7, false},    {GameState::LevelSelect, 7, false},
+                          {GameState::Race, 13, true},        {GameState::Paused, 13, true},
+                          {GameState::LevelEditor, 13, true}, {GameState::EditorMenu, 13, true},
+                          {GameState::UserLevels, 0, false}};
     for (const Case& c : cases)
     {
         g.game_state = c.state;
@@ -222,7 +229,7 @@ TEST_F(AppControllerTest, BecomingActiveResumesTheMusicOfTheState)
             EXPECT_EQ(m.rewind, c.rewind) << c.state;
         }
     }
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     g.level_theme = 6;
     EXPECT_EQ(musicToResume(g, ctx).track, 0u);
 }

@@ -38,28 +38,36 @@ TEST(TextEditRules, CodeOnTheUserLevelsNameEverywhereElse)
         accented12 += "\xC3\xA9";
     struct Case
     {
-        int32_t state;
+        GameState state;
         std::string text;
         sys::TextRange range;
         std::string replacement;
         bool accepted;
     };
     const Case cases[] = {
-        {12, "abcd", {4, 0}, "e", false},                // a fifth character
-        {12, "ab", {2, 0}, "-", false},                  // a hyphen
-        {12, "ab", {2, 0}, " ", false},                  // a space
-        {12, "abcd", {3, 1}, "", true},                  // deleting
-        {12, "ab", {2, 0}, "\xC3\xA9", true},            // an accented letter is a letter
-        {12, "", {0, 0}, "l0Z9", true},                  // four letters and numerals pasted
-        {12, "", {0, 0}, "abcde", false},                // five pasted
-        {10, std::string(20, 'a'), {20, 0}, "b", false}, // the 21st name character
-        {10, std::string(19, 'a'), {19, 0}, "b", true},
-        {10, std::string(18, 'a'), {18, 0}, "bcd", false}, // a paste past 20 is refused whole
-        {10, "a-b c", {5, 0}, "!", true},                  // a name takes any character
-        {10, accented12, {12, 0}, "\xC3\xA9", false},      // 13 two-byte letters: 26 bytes
-        {10, accented12.substr(2), {11, 0}, "\xC3\xA9", true},
-        {9, "abcd", {4, 0}, "-x", true}, // the level-code field outside 12 follows the name rule
-        {12, "abcd", {5, 0}, "", false}, // a range past the text
+        {GameState::UserLevels, "abcd", {4, 0}, "e", false},     // a fifth character
+        {GameState::UserLevels, "ab", {2, 0}, "-", false},       // a hyphen
+        {GameState::UserLevels, "ab", {2, 0}, " ", false},       // a space
+        {GameState::UserLevels, "abcd", {3, 1}, "", true},       // deleting
+        {GameState::UserLevels, "ab", {2, 0}, "\xC3\xA9", true}, // an accented letter is a letter
+        {GameState::UserLevels, "", {0, 0}, "l0Z9", true},       // four letters and numerals pasted
+        {GameState::UserLevels, "", {0, 0}, "abcde", false},     // five pasted
+        {GameState::EditorMenu, std::string(20, 'a'), {20, 0}, "b", false}, // the 21st name character
+        {GameState::EditorMenu, std::string(19, 'a'), {19, 0}, "b", true},
+        {GameState::EditorMenu,
+         std::string(18, 'a'),
+         {18, 0},
+         "bcd",
+         false},                                                         // a paste past 20 is refused whole
+        {GameState::EditorMenu, "a-b c", {5, 0}, "!", true},             // a name takes any character
+        {GameState::EditorMenu, accented12, {12, 0}, "\xC3\xA9", false}, // 13 two-byte letters: 26 bytes
+        {GameState::EditorMenu, accented12.substr(2), {11, 0}, "\xC3\xA9", true},
+        {GameState::LevelEditor,
+         "abcd",
+         {4, 0},
+         "-x",
+         true}, // the level-code field off the user levels follows the name rule
+        {GameState::UserLevels, "abcd", {5, 0}, "", false}, // a range past the text
     };
     for (const Case& c : cases)
         EXPECT_EQ(acceptsTextEdit(c.state, c.text, c.range, c.replacement), c.accepted)
@@ -82,7 +90,7 @@ class AppTextFieldsTest : public support::GameStateTest
         g.save_slots_count = 1;
         g.actual_les = 0;
         g.levelName = "Old";
-        g.game_state = 10;
+        g.game_state = GameState::EditorMenu;
         app = std::make_unique<AppController>(g, link, ShellHooks{[] {}, {}});
         createLevelTextFields(g);
     }
@@ -126,7 +134,7 @@ TEST_F(AppTextFieldsTest, EveryKeystrokeRenamesTheSlotAndReturnSavesOnTheEditorM
 TEST_F(AppTextFieldsTest, ReturnOnTheUserLevelsOnlyCloses)
 {
     GameData& g = game();
-    g.game_state = 12;
+    g.game_state = GameState::UserLevels;
     codeField().show();
     ASSERT_TRUE(codeField().focus());
     codeField().insertText("Ab3");
@@ -142,12 +150,12 @@ TEST_F(AppTextFieldsTest, AFieldResignsOffItsScreen)
 {
     GameData& g = game();
     ASSERT_TRUE(nameField().focus());
-    g.game_state = 12; // QUIT to the user levels
+    g.game_state = GameState::UserLevels; // QUIT to the user levels
     keepTextFieldsOnTheirScreens(g);
     EXPECT_FALSE(nameField().isEditing());
     codeField().show();
     ASSERT_TRUE(codeField().focus());
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     keepTextFieldsOnTheirScreens(g);
     EXPECT_FALSE(codeField().isEditing());
 }

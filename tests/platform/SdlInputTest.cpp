@@ -20,7 +20,7 @@ class SdlInputTest : public testing::Test
     void SetUp() override
     {
         GameData::resetForTests();
-        GameData::instance().game_state = 0;
+        GameData::instance().game_state = GameState::Startup;
         GameData::instance().touch_reader = &input.touches();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }

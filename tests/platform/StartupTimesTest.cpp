@@ -18,7 +18,10 @@ TEST(StartupTimesTest, TheFirstMenuAndRaceFramesAreToldOnceEach)
     GameData& g = GameData::instance();
     StartupTimes times;
     testing::internal::CaptureStdout();
-    for (const int32_t state : {0, 1, 1, 3, 3, 4, 5, 5, 3, 6, 5})
+    for (const GameState state :
+         {GameState::Startup, GameState::StartupMenu, GameState::StartupMenu, GameState::MainMenu,
+          GameState::MainMenu, GameState::LevelSelect, GameState::Race, GameState::Race, GameState::MainMenu,
+          GameState::Paused, GameState::Race})
     {
         g.game_state = state;
         times.frameDrawn(g);

@@ -28,7 +28,7 @@ class TouchTableTest : public testing::Test
         g.flip_screen = false;
         g.iPad = false;
         g.right_handed = false;
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.controls_enabled = false;
         g.isFinished = g.camera_mode = g.isCrashed = false;
     }
@@ -63,7 +63,7 @@ class TouchTableTest : public testing::Test
 
 TEST_F(TouchTableTest, SlotsStayInBeginOrderWithoutGaps)
 {
-    g().game_state = 0; // no race waiting
+    g().game_state = GameState::Startup; // no race waiting
     beginAll({{7, 10.9, 20.2, 1}, {8, -3.7, 5, 2}});
     EXPECT_EQ(ids(), (std::vector<uint64_t>{7, 8}));
     int32_t x, y;
@@ -97,7 +97,7 @@ TEST_F(TouchTableTest, SlotsStayInBeginOrderWithoutGaps)
 
 TEST_F(TouchTableTest, ATouchEndedBeforeAFrameStaysForOneFrame)
 {
-    g().game_state = 0;
+    g().game_state = GameState::Startup;
     begin(5, 1, 1);
     end(5);
     begin(5, 7, 8); // down again before a frame: still the one touch
@@ -116,7 +116,7 @@ TEST_F(TouchTableTest, ATouchEndedBeforeAFrameStaysForOneFrame)
 // screens' drags and taps read the movement from those places.
 TEST_F(TouchTableTest, FramesSeeATouchWhereItBeganAndWhereItLastWas)
 {
-    g().game_state = 0;
+    g().game_state = GameState::Startup;
     auto moveTo = [&](double x)
     {
         const TouchPoint p{5, x, 50, 1};
@@ -173,7 +173,7 @@ TEST_F(TouchTableTest, FramesSeeATouchWhereItBeganAndWhereItLastWas)
 
 TEST_F(TouchTableTest, SeventeenthTouchIsIgnoredUntilASlotFrees)
 {
-    g().game_state = 0;
+    g().game_state = GameState::Startup;
     for (uint64_t id = 1; id <= 17; ++id)
         begin(id, double(id), 0);
     EXPECT_EQ(table.getTouchCount(), 16);
@@ -189,7 +189,7 @@ TEST_F(TouchTableTest, SeventeenthTouchIsIgnoredUntilASlotFrees)
 
 TEST_F(TouchTableTest, FarOffCoordinatesStayInARangeTheFlipCannotOverflow)
 {
-    g().game_state = 0;
+    g().game_state = GameState::Startup;
     beginAll({{1, double(INT_MIN) * 4, -1e300, 1}, {2, NAN, 1e300, 1}});
     int32_t x, y;
     table.getTouch(0, &x, &y);
@@ -204,7 +204,7 @@ TEST_F(TouchTableTest, FarOffCoordinatesStayInARangeTheFlipCannotOverflow)
 
 TEST_F(TouchTableTest, FindTouchInRectTakesTheHighestSlotInside)
 {
-    g().game_state = 0;
+    g().game_state = GameState::Startup;
     beginAll({{1, 100, 500, 1}, {2, 200, 550, 1}, {3, 900, 50, 1}});
     int32_t x = -1, y = -1;
     // Lower half, y pointing up: top 300, height 300.
@@ -277,7 +277,7 @@ TEST_F(TouchTableTest, NoStartWhileCrashedFinishedOrFilmingOrOutsideTheWait)
         table.touchesCancelled();
     }
     SetUp();
-    g().game_state = 4;
+    g().game_state = GameState::LevelSelect;
     begin(1, 700, 450);
     EXPECT_FALSE(g().controls_enabled);
 }

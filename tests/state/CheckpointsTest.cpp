@@ -350,11 +350,11 @@ TEST_F(CheckpointsTest, DraggedCheckpointUsesItsSnappedPlace)
     g.le_snap_on = true;
     g.le_selected_element_snap_position = {100, 0};
 
-    g.game_state = 5; // racing: no drag correction
+    g.game_state = GameState::Race; // racing: no drag correction
     g.recalculateCheckpointsEndPoints(true);
     EXPECT_NEAR(g.getCheckpoint(0).end_point.y, -14, 1e-4);
 
-    g.game_state = 9;
+    g.game_state = GameState::LevelEditor;
     g.recalculateCheckpointsEndPoints(true);
     const checkpoint c = g.getCheckpoint(0);
     EXPECT_NEAR(c.end_point.x, 1, 1e-5);

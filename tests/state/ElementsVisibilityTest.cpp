@@ -96,20 +96,26 @@ TEST_F(ElementsVisibilityTest, WindowsWithoutABikeAndInTheEditor)
 {
     struct Case
     {
-        int32_t gameState, camType;
+        GameState gameState;
+        int32_t camType;
         bool iPad;
         float dx, dy;
         bool visible;
     };
     const Case cases[] = {
-        {4, 0, false, 9.9f, 0.0f, true}, // phone: 10 across, 16 up and down
-        {4, 0, false, 10.1f, 0.0f, false},  {4, 0, false, 0.0f, -15.9f, true},
-        {4, 0, false, 0.0f, 16.1f, false},  {4, 0, true, 14.9f, 29.9f, true}, // tablet: 15 and 30
-        {4, 0, true, 15.1f, 0.0f, false},   {4, 0, true, 0.0f, -30.1f, false},
-        {9, 1, false, -14.9f, 9.9f, true}, // editor: 15 and 10
-        {10, 1, false, 15.1f, 0.0f, false}, {11, 3, false, 0.0f, 10.1f, false},
-        {9, 2, true, 24.9f, -19.9f, true}, // the far editor camera: 25 and 20
-        {9, 2, true, -25.1f, 0.0f, false},  {10, 2, false, 0.0f, 20.1f, false},
+        {GameState::LevelSelect, 0, false, 9.9f, 0.0f, true}, // phone: 10 across, 16 up and down
+        {GameState::LevelSelect, 0, false, 10.1f, 0.0f, false},
+        {GameState::LevelSelect, 0, false, 0.0f, -15.9f, true},
+        {GameState::LevelSelect, 0, false, 0.0f, 16.1f, false},
+        {GameState::LevelSelect, 0, true, 14.9f, 29.9f, true}, // tablet: 15 and 30
+        {GameState::LevelSelect, 0, true, 15.1f, 0.0f, false},
+        {GameState::LevelSelect, 0, true, 0.0f, -30.1f, false},
+        {GameState::LevelEditor, 1, false, -14.9f, 9.9f, true}, // editor: 15 and 10
+        {GameState::EditorMenu, 1, false, 15.1f, 0.0f, false},
+        {GameState::UploadRequest, 3, false, 0.0f, 10.1f, false},
+        {GameState::LevelEditor, 2, true, 24.9f, -19.9f, true}, // the far editor camera: 25 and 20
+        {GameState::LevelEditor, 2, true, -25.1f, 0.0f, false},
+        {GameState::EditorMenu, 2, false, 0.0f, 20.1f, false},
     };
     g.le_cam_pos = point{10.0, 5.0};
     for (const Case& c : cases)
@@ -129,7 +135,7 @@ TEST_F(ElementsVisibilityTest, WindowsWithoutABikeAndInTheEditor)
 TEST_F(ElementsVisibilityTest, ReferencePointsAndElementPositions)
 {
     giveBike(0.0f, 0.0f);
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     // A body-less element is placed by its translation.
     myElement* byTranslation = place(3.0f, 0.0f, 0.0f, false);
     // A crashed rider's torso becomes the reference.
@@ -150,7 +156,7 @@ TEST_F(ElementsVisibilityTest, ReferencePointsAndElementPositions)
     crate->bBody = body(30.0f, 2.0f);
     g.updateVisibleElements();
     EXPECT_TRUE(crate->visible);
-    g.game_state = 9;
+    g.game_state = GameState::LevelEditor;
     g.updateVisibleElements();
     EXPECT_FALSE(crate->visible) << "outside a race it is placed by its translation";
 }
@@ -167,7 +173,7 @@ TEST_F(ElementsVisibilityTest, ReplayViewingFollowsTheRecordedBike)
         frame.bike_body_pos.y = 40.0f;
     }
     g.replay_ghost_position_frames_count = 2;
-    g.game_state = 7;
+    g.game_state = GameState::ReplayViewing;
     g.game_frame_count = 10;
     g.le_cam_pos = point{-4.0, 40.0};
     myElement* atBike = place(40.0f, 4.0f, 0.0f, false);

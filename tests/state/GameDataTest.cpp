@@ -61,7 +61,7 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
     {
         GameData& g = GameData::instance();
         g.setStartValues();
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.isCrashed = true;
         g.levelName = "left over";
         g.game_state_start = 40;
@@ -80,7 +80,7 @@ TEST_F(GameDataTest, FreshInstanceStartsZeroed)
     GameData::resetForTests();
 
     const GameData& g = GameData::instance();
-    EXPECT_EQ(g.game_state, 0);
+    EXPECT_EQ(g.game_state, GameState::Startup);
     EXPECT_EQ(g.game_state_start, 0);
     EXPECT_EQ(g.character_menu_fading, 0);
     EXPECT_FALSE(g.first_draw);
@@ -146,7 +146,7 @@ TEST_F(GameDataTest, StartValues)
     EXPECT_TRUE(g.first_run);
     EXPECT_TRUE(g.atLeastiOS5);
     EXPECT_EQ(g.polaroid_width, 242.880005f);
-    EXPECT_EQ(g.game_state, 0); // start-up sets 1 only after its first frame
+    EXPECT_EQ(g.game_state, GameState::Startup); // start-up sets 1 only after its first frame
     EXPECT_EQ(g.sfxVolume, 0.5f);
     EXPECT_TRUE(g.first_draw);
     EXPECT_TRUE(g.push_cam_enabled);

@@ -93,7 +93,7 @@ bool ScriptedRide::reachRace(int32_t maxFrames)
         frame();
         if (m_renderer->startupFailed())
             return false;
-        if (g.game_state == 5 && !g.fade_in && !g.fade_out)
+        if (g.game_state == GameState::Race && !g.fade_in && !g.fade_out)
             return true;
     }
     return false;

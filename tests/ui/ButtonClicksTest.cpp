@@ -111,7 +111,7 @@ class ButtonClicks : public uitest::InputFrames
 TEST_F(ButtonClicks, PressAndReleaseOnAButtonGiveBothClicksAtTheirVolumes)
 {
     useButtonBranches();
-    g().game_state = 3;
+    g().game_state = GameState::MainMenu;
     fingerAt(150, 100); // (150, 668) with y up: on the button
     EXPECT_EQ(cuesOnChannels(), (std::vector<std::pair<SfxId, float>>{{sfx::kButtonUp, 0.8f}}));
     EXPECT_EQ(g().player_checkpoints, 0) << "a press only clicks";
@@ -125,7 +125,7 @@ TEST_F(ButtonClicks, PressAndReleaseOnAButtonGiveBothClicksAtTheirVolumes)
 TEST_F(ButtonClicks, TheReleasePointAloneDecidesTheAction)
 {
     useButtonBranches();
-    g().game_state = 3;
+    g().game_state = GameState::MainMenu;
     const struct
     {
         int32_t fromX, fromY, toX, toY;
@@ -152,7 +152,7 @@ TEST_F(ButtonClicks, TheReleasePointAloneDecidesTheAction)
 TEST_F(ButtonClicks, TheStartUpMenuAndAGamepadEdgeHitNoButton)
 {
     // The game's own handlers: the start-up menu takes no input at all.
-    g().game_state = 1;
+    g().game_state = GameState::StartupMenu;
     g().le_drag_start = point{3.0, 4.0};
     fingerAt(150, 100);
     lift();
@@ -162,7 +162,7 @@ TEST_F(ButtonClicks, TheStartUpMenuAndAGamepadEdgeHitNoButton)
 
     // A gamepad press and release with no finger: the point is INT_MIN.
     useButtonBranches();
-    g().game_state = 3;
+    g().game_state = GameState::MainMenu;
     input.buttons[0] = true;
     frame();
     input.buttons[0] = false;

@@ -104,33 +104,81 @@ TEST_F(InputDispatch, EachStateAndOverlayReachesItsOwnBranches)
 {
     struct Case
     {
-        int32_t state;
+        GameState state;
         bool settings, chooser, moreGames, cameraMode;
         int32_t slider;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {0, false, false, false, false, 0, {}},
-        {1, false, false, false, false, 0, {}},
-        {7, false, false, false, false, 0, {}},
-        {11, false, false, false, false, 0, {}},
-        {13, true, true, true, true, 1, {}},
-        {3, false, false, false, false, 0, {"mainMenuPress", "mainMenuDrag", "mainMenuRelease"}},
+        {GameState::Startup, false, false, false, false, 0, {}},
+        {GameState::StartupMenu, false, false, false, false, 0, {}},
+        {GameState::ReplayViewing, false, false, false, false, 0, {}},
+        {GameState::UploadRequest, false, false, false, false, 0, {}},
+        {static_cast<GameState>(13), true, true, true, true, 1, {}},
+        {GameState::MainMenu,
+         false,
+         false,
+         false,
+         false,
+         0,
+         {"mainMenuPress", "mainMenuDrag", "mainMenuRelease"}},
         // The settings panel owns the touch before every other overlay; with
         // no slider armed it has no drag, and the menu's selector none either.
-        {3, true, false, true, false, 0, {"settingsPress", "settingsRelease"}},
-        {3, true, true, true, false, 0, {"settingsPress", "chooserDrag", "settingsRelease"}},
-        {3, true, false, false, false, 2, {"settingsPress", "settingsDrag", "settingsRelease"}},
-        {3, false, true, true, false, 0, {"chooserPress", "chooserDrag", "chooserRelease"}},
-        {3, false, true, false, false, 3, {"chooserPress", "settingsDrag", "chooserRelease"}},
-        {3, false, false, true, false, 0, {"moreGamesPress", "mainMenuDrag", "moreGamesRelease"}},
-        {4, false, false, false, false, 0, {"levelSelectPress", "levelSelectDrag", "levelSelectRelease"}},
-        {5, false, false, false, false, 0, {"racePress", "raceRelease"}},
-        {5, false, false, false, true, 0, {"racePress", "raceDrag", "raceRelease"}},
-        {6, true, true, true, true, 0, {"pausePress", "pauseRelease"}},
-        {9, false, false, false, false, 0, {"editorPress", "editorDrag", "editorRelease"}},
-        {10, false, false, false, false, 0, {"editorMenuPress", "editorMenuRelease"}},
-        {12, false, false, false, false, 0, {"userLevelsPress", "userLevelsDrag", "userLevelsRelease"}},
+        {GameState::MainMenu, true, false, true, false, 0, {"settingsPress", "settingsRelease"}},
+        {GameState::MainMenu,
+         true,
+         true,
+         true,
+         false,
+         0,
+         {"settingsPress", "chooserDrag", "settingsRelease"}},
+        {GameState::MainMenu,
+         true,
+         false,
+         false,
+         false,
+         2,
+         {"settingsPress", "settingsDrag", "settingsRelease"}},
+        {GameState::MainMenu, false, true, true, false, 0, {"chooserPress", "chooserDrag", "chooserRelease"}},
+        {GameState::MainMenu,
+         false,
+         true,
+         false,
+         false,
+         3,
+         {"chooserPress", "settingsDrag", "chooserRelease"}},
+        {GameState::MainMenu,
+         false,
+         false,
+         true,
+         false,
+         0,
+         {"moreGamesPress", "mainMenuDrag", "moreGamesRelease"}},
+        {GameState::LevelSelect,
+         false,
+         false,
+         false,
+         false,
+         0,
+         {"levelSelectPress", "levelSelectDrag", "levelSelectRelease"}},
+        {GameState::Race, false, false, false, false, 0, {"racePress", "raceRelease"}},
+        {GameState::Race, false, false, false, true, 0, {"racePress", "raceDrag", "raceRelease"}},
+        {GameState::Paused, true, true, true, true, 0, {"pausePress", "pauseRelease"}},
+        {GameState::LevelEditor,
+         false,
+         false,
+         false,
+         false,
+         0,
+         {"editorPress", "editorDrag", "editorRelease"}},
+        {GameState::EditorMenu, false, false, false, false, 0, {"editorMenuPress", "editorMenuRelease"}},
+        {GameState::UserLevels,
+         false,
+         false,
+         false,
+         false,
+         0,
+         {"userLevelsPress", "userLevelsDrag", "userLevelsRelease"}},
     };
     for (const Case& c : cases)
     {
@@ -152,7 +200,7 @@ TEST_F(InputDispatch, EachPhaseGetsItsOwnPointWithYUpAndTheScreenScale)
 {
     g().screen_max_x = 2048;
     g().screen_max_y = 1536;
-    g().game_state = 12;
+    g().game_state = GameState::UserLevels;
     fingerAt(10, 20);
     g().le_drag_down = true;
     fingerAt(30, 45);
@@ -191,20 +239,23 @@ TEST_F(InputDispatch, ABranchThatChangesScreenDoesNotPassTheTouchOn)
     const struct
     {
         const char* phase;
-        int32_t from, to;
+        GameState from, to;
         std::vector<std::string> expected;
     } cases[] = {
-        {"Press", 6, 5, {"pausePress", "raceRelease"}},
-        {"Release", 6, 5, {"pausePress", "pauseRelease"}},
-        {"Release", 3, 4, {"mainMenuPress", "mainMenuRelease"}},
-        {"Release", 4, 12, {"levelSelectPress", "levelSelectRelease"}},
+        {"Press", GameState::Paused, GameState::Race, {"pausePress", "raceRelease"}},
+        {"Release", GameState::Paused, GameState::Race, {"pausePress", "pauseRelease"}},
+        {"Release", GameState::MainMenu, GameState::LevelSelect, {"mainMenuPress", "mainMenuRelease"}},
+        {"Release",
+         GameState::LevelSelect,
+         GameState::UserLevels,
+         {"levelSelectPress", "levelSelectRelease"}},
     };
     for (const auto& c : cases)
     {
         g_calls.clear();
         g().game_state = c.from;
         const std::string phase = c.phase;
-        const int32_t to = c.to;
+        const GameState to = c.to;
         g_then = [phase, to](const std::string& branch, ScreenInput& in)
         {
             if (branch.ends_with(phase))
@@ -219,7 +270,7 @@ TEST_F(InputDispatch, ABranchThatChangesScreenDoesNotPassTheTouchOn)
 
 TEST_F(InputDispatch, GamepadEdgesWithoutAFingerCarryNoPoint)
 {
-    g().game_state = 6;
+    g().game_state = GameState::Paused;
     input.buttons[0] = true; // A down
     frame();
     frame();                  // held: no edge
@@ -252,7 +303,7 @@ TEST_F(InputDispatch, GamepadEdgesWithoutAFingerCarryNoPoint)
 TEST_F(InputDispatch, ReleaseTailAndEditorPressPrologue)
 {
     // A release in a state without input still ends the touch's drag start.
-    g().game_state = 1;
+    g().game_state = GameState::StartupMenu;
     g().le_drag_start = point{42.0, 7.0};
     fingerAt(100, 100);
     lift();
@@ -261,7 +312,7 @@ TEST_F(InputDispatch, ReleaseTailAndEditorPressPrologue)
     EXPECT_EQ(g().le_drag_start.y, 0.0);
 
     // A branch reads the drag start before the tail clears it.
-    g().game_state = 3;
+    g().game_state = GameState::MainMenu;
     point seen{};
     g_then = [&seen](const std::string&, ScreenInput& in)
     {
@@ -280,7 +331,7 @@ TEST_F(InputDispatch, ReleaseTailAndEditorPressPrologue)
     EXPECT_EQ(g().le_drag_start.y, 0.0);
 
     // The editor's press starts without a two-finger gesture.
-    g().game_state = 9;
+    g().game_state = GameState::LevelEditor;
     g().le_2fingers_prev = point{300.0, 300.0};
     point prevSeen{};
     g_then = [&prevSeen](const std::string&, ScreenInput& in) { prevSeen = in.g.le_2fingers_prev; };

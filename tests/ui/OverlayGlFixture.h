@@ -23,7 +23,7 @@ class OverlayGlTest : public drawtest::DrawTest
         if (HasFatalFailure())
             return;
         GameData& g = game();
-        g.game_state = 0;
+        g.game_state = GameState::Startup;
         g.touch_max_x = kWidth;
         g.touch_max_y = kHeight;
         initOverlayMetrics(g);

@@ -16,7 +16,7 @@ TEST_F(OverlayGlTest, ShadowDarkeningReachesOnlyThePixelsTheShadowVolumesMarked)
 {
     GameData& g = game();
     g.shadows_on = true;
-    g.game_state = 0; // no screen over it
+    g.game_state = GameState::Startup; // no screen over it
     // The scene pass leaves shadowed pixels off 0x80 and the test set to
     // not-equal, and says where its volumes went.
     const auto markShadows = [&](int32_t width)
@@ -61,7 +61,7 @@ TEST_F(OverlayGlTest, ShadowDarkeningReachesOnlyThePixelsTheShadowVolumesMarked)
 
     // The main menu draws its own scene without shadows.
     clearTo(0.5f);
-    g.game_state = 3;
+    g.game_state = GameState::MainMenu;
     in2D([&] { drawOverlay(g, *engine); });
     EXPECT_TRUE(near(at(50, 120), {128, 128, 128, 255}));
 }

@@ -183,29 +183,31 @@ TEST_F(OverlayRulesTest, GameStateAndOpenPanelsPickTheScreens)
     };
     const struct
     {
-        int32_t state;
+        GameState state;
         int32_t flags;
         std::vector<S> screens;
     } cases[] = {
-        {3, 0, {S::MainMenu}},
-        {1, 0, {S::MainMenu}},
-        {3, kSettings, {S::Settings}},
-        {3, kSettings | kAbout, {S::About}},
-        {3, kAbout, {}}, // the about flag alone still hides the main menu
-        {3, kLeaderboards, {S::Achievements}},
-        {3, kSettings | kMoreGames | kAchievements, {S::Settings, S::MoreGames, S::Achievements}},
-        {4, kMoreGames, {S::LevelSelect, S::MoreGames}},
-        {5, 0, {S::RideHud}},
-        {5, kFinished, {S::LevelComplete}},
-        {5, kFinished | kFinishCamera, {S::RideHud}},
-        {5, kFinishCamera, {S::RideHud}},
-        {6, 0, {S::PauseMenu}},
-        {9, 0, {S::EditorHud}},
-        {10, 0, {S::EditorMenu}},
-        {12, kSettings, {S::UserLevels, S::Settings}},
-        {0, 0, {}},
-        {7, 0, {}},
-        {11, 0, {}},
+        {GameState::MainMenu, 0, {S::MainMenu}},
+        {GameState::StartupMenu, 0, {S::MainMenu}},
+        {GameState::MainMenu, kSettings, {S::Settings}},
+        {GameState::MainMenu, kSettings | kAbout, {S::About}},
+        {GameState::MainMenu, kAbout, {}}, // the about flag alone still hides the main menu
+        {GameState::MainMenu, kLeaderboards, {S::Achievements}},
+        {GameState::MainMenu,
+         kSettings | kMoreGames | kAchievements,
+         {S::Settings, S::MoreGames, S::Achievements}},
+        {GameState::LevelSelect, kMoreGames, {S::LevelSelect, S::MoreGames}},
+        {GameState::Race, 0, {S::RideHud}},
+        {GameState::Race, kFinished, {S::LevelComplete}},
+        {GameState::Race, kFinished | kFinishCamera, {S::RideHud}},
+        {GameState::Race, kFinishCamera, {S::RideHud}},
+        {GameState::Paused, 0, {S::PauseMenu}},
+        {GameState::LevelEditor, 0, {S::EditorHud}},
+        {GameState::EditorMenu, 0, {S::EditorMenu}},
+        {GameState::UserLevels, kSettings, {S::UserLevels, S::Settings}},
+        {GameState::Startup, 0, {}},
+        {GameState::ReplayViewing, 0, {}},
+        {GameState::UploadRequest, 0, {}},
     };
     for (const auto& c : cases)
     {

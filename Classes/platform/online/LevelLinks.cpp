@@ -15,16 +15,10 @@
 namespace
 {
 
-constexpr int32_t kStateRace = 5;
-constexpr int32_t kStatePaused = 6;
-constexpr int32_t kStateEditor = 9;
-constexpr int32_t kStateEditorMenu = 10;
-constexpr int32_t kStateUserLevels = 12;
-
 void leaveEditor(GameData& g, EngineContext& ctx)
 {
     editor::leaveEditorForUserLevels(g, ctx);
-    g.game_state = kStateUserLevels;
+    g.game_state = GameState::UserLevels;
 }
 
 } // namespace
@@ -47,13 +41,13 @@ bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, 
     rememberLaunchLink(g, url);
     switch (g.game_state)
     {
-    case kStateRace:
-    case kStatePaused:
+    case GameState::Race:
+    case GameState::Paused:
         leaveRaceToMenu(g, ctx);
         saveUserPrefs(g);
         break;
-    case kStateEditor:
-    case kStateEditorMenu:
+    case GameState::LevelEditor:
+    case GameState::EditorMenu:
         leaveEditor(g, ctx);
         break;
     default:

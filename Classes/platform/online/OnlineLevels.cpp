@@ -22,8 +22,6 @@ namespace
 
 constexpr int32_t kFadeLoadLevel = 2;
 constexpr int32_t kFadeEditSlot = 3;
-constexpr int32_t kStateLevelSelect = 4;
-constexpr int32_t kStateUserLevels = 12;
 
 } // namespace
 
@@ -314,7 +312,7 @@ void OnlineLevelService::downloadFailedAlert(EngineContext* ctx, bool returnToLi
     m_g.clearParticles();
     if (ctx && levelAssetSteps().loadLevelCards)
         levelAssetSteps().loadLevelCards(*ctx, ctx->lowRes != 0);
-    m_g.game_state = m_g.online_unofficial_level == 1 ? kStateUserLevels : kStateLevelSelect;
+    m_g.game_state = m_g.online_unofficial_level == 1 ? GameState::UserLevels : GameState::LevelSelect;
     m_g.run_online = false;
     if (m_g.animator)
         m_g.animator->initAnimations();

@@ -57,7 +57,7 @@ void startMove(GameData& g, const ScreenInput& in)
 void openEditorMenu(ScreenInput& in)
 {
     GameData& g = in.g;
-    g.game_state = 10;
+    g.game_state = GameState::EditorMenu;
     if (g.animator)
         g.animator->initAnimations();
     showLevelNameField(g);
@@ -352,8 +352,9 @@ void press(ScreenInput& in)
     }
 
     const bool armed = g.le_move_down || g.le_drag_down || g.le_rotate_down;
-    g.le_2fingers_prev =
-        !armed && !g.le_keep_element_selected && g.game_state == 9 ? panAnchor(g) : point{-100.0, -100.0};
+    g.le_2fingers_prev = !armed && !g.le_keep_element_selected && g.game_state == GameState::LevelEditor
+                             ? panAnchor(g)
+                             : point{-100.0, -100.0};
 }
 
 void release(ScreenInput& in)

@@ -1,5 +1,5 @@
 #pragma once
-// The level editor's touches (game_state 9). A press works a tool button,
+// The level editor's touches (GameState::LevelEditor). A press works a tool button,
 // starts a drag out of the palette, grabs the selected element by its handle
 // ring (inside moves, on the ring turns, a double tap inside mirrors) or picks
 // the element under the finger and starts moving it. The drag moves, turns,

@@ -1,5 +1,5 @@
 #pragma once
-// The editor menu (game_state 10), a panel over the frozen editor with two
+// The editor menu (GameState::EditorMenu), a panel over the frozen editor with two
 // pages. The main page names the level, picks its theme and difficulty and
 // offers QUIT (save and go to the user levels), BACKUP (a copy in a free
 // save slot) and SHARE (the sharing page). The sharing page walks through
@@ -17,7 +17,7 @@ class GameData;
 struct EngineContext;
 struct ScreenInput;
 
-// The overlay pass's call while game_state is 10.
+// The overlay pass's call while game_state is GameState::EditorMenu.
 void drawEditorMenu(GameData& g, EngineContext& ctx);
 
 namespace editor
@@ -65,7 +65,7 @@ bool hasShareCode(std::string_view code);
 // game_state is the caller's.
 void leaveEditorForUserLevels(GameData& g, EngineContext& ctx);
 
-// The input branches of game_state 10.
+// The input branches of GameState::EditorMenu.
 void menuPress(ScreenInput& in);
 void menuRelease(ScreenInput& in);
 

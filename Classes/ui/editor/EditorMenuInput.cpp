@@ -77,7 +77,7 @@ void backToEditor(ScreenInput& input)
     g.le_testing_level = false;
     g.online_level = 0;
     g.online_unofficial_level = 0;
-    g.game_state = 9;
+    g.game_state = GameState::LevelEditor;
     g.game_state_start = gameFrame(g);
 }
 
@@ -170,7 +170,7 @@ void quitToUserLevels(ScreenInput& input)
     if (!g.user_music_on && assets.playMenuMusic)
         assets.playMenuMusic(ctx);
     saveUserPrefs(g);
-    g.game_state = 12;
+    g.game_state = GameState::UserLevels;
     g.game_state_start = gameFrame(g);
 }
 
@@ -215,7 +215,7 @@ void releaseSharingPage(ScreenInput& input, const MenuLayout& l)
     if (!hasShareCode(code))
     {
         if (released(input, l.shareLevelHit))
-            g.game_state = 11; // the frame update uploads it and comes back
+            g.game_state = GameState::UploadRequest; // the frame update uploads it and comes back
         return;
     }
     if (g.twitter_supported)

@@ -15,7 +15,7 @@
 class GameData;
 struct EngineContext;
 
-// The overlay pass's call while game_state is 9.
+// The overlay pass's call while game_state is GameState::LevelEditor.
 void drawEditorHud(GameData& g, EngineContext& ctx);
 
 namespace editor

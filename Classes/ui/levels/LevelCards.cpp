@@ -1,7 +1,6 @@
 #include "ui/levels/LevelCards.h"
 
 #include "assets/SpriteSlots.h"
-#include "game/PendingStages.h"
 #include "state/GameData.h"
 #include "world/LevelTable.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The level-select screen (game_state 4): a sideways row of level cards of
+// The level-select screen (GameState::LevelSelect): a sideways row of level cards of
 // one difficulty with the star stock above them and the difficulty tabs
 // below; a tap starts a level or spends a banked star to unlock one.
 
@@ -14,7 +14,7 @@ struct ScreenInput;
 // difficulty's row stays where it was left.
 void selectLevelsTab(GameData& g, EngineContext& ctx, int32_t tab);
 
-// The user-levels screen (game_state 12) from the level lists: its tab and
+// The user-levels screen (GameState::UserLevels) from the level lists: its tab and
 // the row's last card, and the main menu's tab once its scene has gone.
 void openUserLevelsScreen(GameData& g, EngineContext& ctx);
 

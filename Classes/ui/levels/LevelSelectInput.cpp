@@ -164,7 +164,7 @@ void openUserLevelsScreen(GameData& g, EngineContext& ctx)
     g.le_can_edit = true;
     g.le_download_menu_on = false;
     g.le_reshare_menu_on = false;
-    g.game_state = 12;
+    g.game_state = GameState::UserLevels;
     g.game_state_start = g.animator ? g.animator->getFrame() : 0;
 }
 
@@ -180,7 +180,7 @@ void leaveLevelListsToMainMenu(GameData& g, EngineContext& ctx)
     g.timer_pause = false;
     g.race_countdown = false;
     g.camera_mode = false;
-    g.game_state = 3;
+    g.game_state = GameState::MainMenu;
 }
 
 float* levelRowOffset(GameData& g, int32_t tab)
@@ -217,7 +217,7 @@ void selectLevelsTab(GameData& g, EngineContext& ctx, int32_t tab)
     g.le_can_edit = false;
     unloadMainMenuScene(ctx, ctx.lowRes != 0);
     loadLevelCards(ctx, ctx.lowRes != 0);
-    g.game_state = 4;
+    g.game_state = GameState::LevelSelect;
 }
 
 void levelSelectPress(ScreenInput& in)

@@ -2,7 +2,7 @@
 // The title screen: the main menu, the rider chooser that opens over it, and
 // the settings panel with its statistics and about pages. Each screen's
 // drawing (called by the overlay pass) and its input branches (called by the
-// input dispatch while game_state is 3).
+// input dispatch while game_state is GameState::MainMenu).
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-// The pause screen's input in game_state 6: clicks on the press (and the
+// The pause screen's input in GameState::Paused: clicks on the press (and the
 // resume, which acts at once), the other buttons on the release.
 #include "assets/SpriteSlots.h"
 #include "audio/SoundCues.h"
@@ -60,7 +60,7 @@ void resumeRace(GameData& g, EngineContext& ctx)
         g.controls_enabled = false;
         g.race_countdown = true;
     }
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     startEngineIdle(ctx, g.sfx_volume);
 }
 
@@ -115,7 +115,7 @@ void pauseRelease(ScreenInput& in)
     {
         playReleaseClick(in);
         g.race_retry_count += 1;
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         resetGame(g, in.ctx);
         refreshShadows(in.ctx);
         return;

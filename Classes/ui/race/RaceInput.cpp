@@ -1,4 +1,4 @@
-// The race's input in game_state 5: the level-complete buttons first (from
+// The race's input in GameState::Race: the level-complete buttons first (from
 // the 16th frame after the finish), then the riding HUD's: restart from the
 // checkpoint, the video button, pause, restart from the start, the tap after
 // a crash, the free camera and the test ride's edit button.
@@ -169,7 +169,7 @@ void pauseRace(ScreenInput& in)
     g.element_selected_timer = 0;
     g.camera_mode = false;
     clearControls(g);
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     padPresses().pauseSince = g.ianimator ? g.ianimator->getFrame() : 0;
     sys::VideoRecorder& video = sys::videoRecorder();
     if (g.video_sharing_enabled && video.isRecordingSupported() && video.isRecording())

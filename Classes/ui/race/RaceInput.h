@@ -1,6 +1,6 @@
 #pragma once
 // The input of a race's screens: the riding HUD and the level-complete screen
-// (game_state 5) and the pause screen (game_state 6), as the input dispatch
+// (GameState::Race) and the pause screen (GameState::Paused), as the input dispatch
 // calls them. The end screens take touches where their buttons are drawn.
 //
 // Gamepad buttons act on their release (A the right-hand button, B restart
@@ -23,7 +23,7 @@ enum class TouchPhase
     Press,
     Release,
 };
-// The pause screen (game_state 6): the press gives the clicks and resumes
+// The pause screen (GameState::Paused): the press gives the clicks and resumes
 // from the top-right button; the release does the rest. It has no drag.
 void handlePauseTouch(ScreenInput& in, TouchPhase phase);
 

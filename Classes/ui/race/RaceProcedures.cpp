@@ -130,7 +130,7 @@ void leaveTestRideToUserLevels(GameData& g, EngineContext& ctx)
     g.le_slots_offset = -g.polaroid_width * (float(g.actual_les) - 0.25f);
     if (!g.user_music_on && assets.playMenuMusic)
         assets.playMenuMusic(ctx);
-    g.game_state = 12;
+    g.game_state = GameState::UserLevels;
     g.game_state_start = g.animator ? g.animator->getFrame() : 0;
 }
 
@@ -141,7 +141,7 @@ void leaveRideToLevelEditor(GameData& g, EngineContext& ctx)
     LevelAssetSteps& assets = levelAssetSteps();
     if (assets.loadLevelEditorAssets)
         assets.loadLevelEditorAssets(ctx);
-    g.game_state = 9;
+    g.game_state = GameState::LevelEditor;
     restartClock(g);
     g.resetReplay();
     ctx.buildShadowCasters = 1;
@@ -155,7 +155,7 @@ void restartRaceFromStart(GameData& g, EngineContext& ctx)
     g.removed_coins_count = 0;
     g.race_coins_count = 0;
     g.race_pumpkins_count = 0;
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     resetGame(g, ctx);
     refreshShadows(ctx);
 }

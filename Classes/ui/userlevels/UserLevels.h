@@ -1,5 +1,5 @@
 #pragma once
-// The user-levels screen (game_state 12): a sideways row of cards, first the
+// The user-levels screen (GameState::UserLevels): a sideways row of cards, first the
 // menu card with Create and Download, then the player's own levels (the save
 // slots), then the levels reached by code; the tabs below, the back button
 // above, and two panels that can lie over the row: the reshare panel with a

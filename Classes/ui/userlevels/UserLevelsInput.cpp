@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assets/ScreenAssets.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -28,7 +28,6 @@ namespace
 constexpr int32_t kDeleteOwnLevel = 1;
 constexpr int32_t kDeleteDownloadedLevel = 6;
 constexpr int32_t kFadeEditSlot = 3;
-constexpr int32_t kLevelSelectState = 4;
 
 bool inRect(const ScreenInput& in, const ScreenRect& r)
 {
@@ -383,7 +382,7 @@ void userLevelsRelease(ScreenInput& in)
             fillJitterTables(in.ctx);
             g.menu_levels_tab = tab;
             g.le_can_edit = false;
-            g.game_state = kLevelSelectState; // the card sprites stay loaded
+            g.game_state = GameState::LevelSelect; // the card sprites stay loaded
             return;
         }
     }

@@ -30,11 +30,6 @@ struct Group
 };
 const Group kGroups[5] = {{true, 1.0f}, {false, 0.9f}, {false, 0.2f}, {false, 0.0f}, {true, 0.0f}};
 
-bool drawsWorld(int32_t state)
-{
-    return state == 5 || state == 6 || state == 7 || state == 9 || state == 10 || state == 11;
-}
-
 void drawStrips(const WorldDraw& w, float cameraX, Tint tint, int32_t theme)
 {
     const EngineContext& engine = w.engine;
@@ -121,7 +116,7 @@ void drawDecorations(const WorldDraw& w, float cameraX, Tint tint, int32_t theme
 void drawBackgroundLayers(const WorldDraw& w, const float camera[2], Tint tint)
 {
     const int32_t theme = w.game.level_theme;
-    if (!drawsWorld(w.game.game_state) || theme < 0 || theme > 5)
+    if (!showsLevel(w.game.game_state) || theme < 0 || theme > 5)
         return;
     const float cameraX = -100.0f * camera[1];
     drawStrips(w, cameraX, tint, theme);

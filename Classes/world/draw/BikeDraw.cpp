@@ -147,7 +147,7 @@ void computeBikeTransform(const GameData& game, float outPosition[2], float* out
 {
     float p[2] = {0, 0};
     float a = 0;
-    if (game.game_state == 7)
+    if (game.game_state == GameState::ReplayViewing)
     {
         if (game.replay_ghost_position_frames_count > 0)
             framePose(game.getReplayFrame(game.game_frame_count), p, &a);
@@ -189,7 +189,7 @@ void drawMascotModel(const WorldDraw& w, Tint tint, bool ghost, float x, float y
 void drawBike(const WorldDraw& w, Tint tint, bool ghost, bool replay)
 {
     const GameData& game = w.game;
-    const int32_t state = game.game_state;
+    const GameState state = game.game_state;
     replay_position_frame f;
     const bool hasFrame = ghost && ghostFrame(game, &f);
 
@@ -197,7 +197,7 @@ void drawBike(const WorldDraw& w, Tint tint, bool ghost, bool replay)
     float a = 0;
     if (hasFrame)
         framePose(f, p, &a);
-    else if (state == 9)
+    else if (state == GameState::LevelEditor)
     {
         p[0] = float(game.level_start.y);
         p[1] = float(-game.level_start.x);
@@ -259,10 +259,10 @@ void drawBike(const WorldDraw& w, Tint tint, bool ghost, bool replay)
             const bool suspensionLive = suspension && sideWheel && !game.isCrashed;
             bool ok;
             if (suspension && !suspensionLive)
-                ok = !ghost && state == 9 && editorPlacement(game, kind, &placement);
+                ok = !ghost && state == GameState::LevelEditor && editorPlacement(game, kind, &placement);
             else if (ghost)
                 ok = ghostPlacement(f, kind, d, &placement);
-            else if (state == 9 && !suspension)
+            else if (state == GameState::LevelEditor && !suspension)
                 ok = editorPlacement(game, kind, &placement);
             else
                 ok = liveBikePlacement(game, kind, &placement);

@@ -36,17 +36,18 @@ bool isDynamicProp(int32_t type)
 Placement place(const GameData& game, const myElement& e, int32_t index, bool drawing, bool* snapped)
 {
     Placement p{e.translation.x, e.translation.y, e.translation.z, e.angle};
-    const int32_t state = game.game_state;
+    const GameState state = game.game_state;
     bool follow = false;
     double bx = 0, by = 0, theta = 0;
-    if (e.dynamic && (state == 5 || state == 6) && e.bBody && (!drawing || (e.visible && !e.removed)))
+    if (e.dynamic && (state == GameState::Race || state == GameState::Paused) && e.bBody &&
+        (!drawing || (e.visible && !e.removed)))
     {
         follow = true;
         bx = e.bBody->GetPosition().x;
         by = e.bBody->GetPosition().y;
         theta = physics::bodyAngle(e.bBody);
     }
-    else if (e.dynamic && state == 7 && (!drawing || !e.removed))
+    else if (e.dynamic && state == GameState::ReplayViewing && (!drawing || !e.removed))
     {
         const replay_dynamic_frame f = game.getDynamicReplayFrame(game.game_frame_count, e.uid);
         follow = true;
@@ -61,7 +62,8 @@ Placement place(const GameData& game, const myElement& e, int32_t index, bool dr
         p.angle = float(e.mirrored ? double(e.angle) - draw::degrees(theta)
                                    : double(e.angle) + draw::degrees(theta));
     }
-    *snapped = (state == 9 || state == 10) && game.le_snap_on && index == game.le_selected_element;
+    *snapped = (state == GameState::LevelEditor || state == GameState::EditorMenu) && game.le_snap_on &&
+               index == game.le_selected_element;
     if (*snapped)
     {
         p.x -= game.le_selected_element_snap_position.x;
@@ -84,8 +86,9 @@ Mat4 placementMatrix(const Placement& p, float z, bool mirrored, bool rotate)
 // Adds the night light around the bike's lamp to one channel.
 void nightLight(const GameData& game, const Placement& p, int32_t* rgb)
 {
-    const int32_t state = game.game_state;
-    if (!game.is_night || !game.mainBody || state == 9 || state == 10 || !game.player)
+    const GameState state = game.game_state;
+    if (!game.is_night || !game.mainBody || state == GameState::LevelEditor ||
+        state == GameState::EditorMenu || !game.player)
         return;
     const double beta = physics::bodyAngle(game.mainBody);
     const double lx = -100.0 * game.player->pos_y + 220.0 * std::cos(beta) - 100.0 * std::sin(beta);
@@ -165,8 +168,8 @@ const TextureEntry* tableSprite(const xt::Array<TextureEntry*>& table, int32_t i
 void drawElement(const WorldDraw& w, int32_t i, const myElement& e, Tint tint)
 {
     const GameData& game = w.game;
-    const int32_t state = game.game_state;
-    const bool editor = state == 9 || state == 10;
+    const GameState state = game.game_state;
+    const bool editor = state == GameState::LevelEditor || state == GameState::EditorMenu;
     const RenderModel* model =
         e.type >= 0 && e.type < EngineContext::kElementTypeCount ? w.engine.objectModels[e.type] : nullptr;
     bool snapped = false;
@@ -316,7 +319,7 @@ void computeElementModelMatrix(const GameData& game, int32_t index, float* out)
 
 void drawLevelElements(const WorldDraw& w, Tint tint)
 {
-    if (w.game.game_state == 9)
+    if (w.game.game_state == GameState::LevelEditor)
         drawBike(w, tint, false, false);
     for (int32_t i = 0; i < w.game.propCount; ++i)
     {

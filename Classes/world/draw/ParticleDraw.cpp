@@ -99,7 +99,7 @@ void drawDebris(const WorldDraw& w, Tint tint)
 void drawParticles(const WorldDraw& w, const float* screenCorners, Tint tint)
 {
     w.game.drawn_particle_count = 0;
-    if (w.game.game_state != 4 && w.game.game_state != 12)
+    if (w.game.game_state != GameState::LevelSelect && w.game.game_state != GameState::UserLevels)
         drawSprites(w, screenCorners, tint);
     drawDebris(w, tint);
 }

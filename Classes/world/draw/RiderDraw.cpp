@@ -128,8 +128,8 @@ void computeRiderPartTransforms(const GameData& game, int32_t part, float* out)
     if (part >= 0 && part < 10)
     {
         replay_position_frame f;
-        const bool replay =
-            game.game_state == 7 && game.game_frame_count >= 1 && game.isGhostForFrame(game.game_frame_count);
+        const bool replay = game.game_state == GameState::ReplayViewing && game.game_frame_count >= 1 &&
+                            game.isGhostForFrame(game.game_frame_count);
         if (replay)
             f = game.getReplayFrame(game.game_frame_count);
         m = partTransform(game, part, replay ? &f : nullptr, 0);

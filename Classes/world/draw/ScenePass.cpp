@@ -20,11 +20,6 @@
 namespace
 {
 
-bool worldState(int32_t state)
-{
-    return state == 5 || state == 6 || state == 7 || state == 9 || state == 10 || state == 11;
-}
-
 bool ghostShown(const GameData& game)
 {
     return game.ghost_on && !game.isCrashed && game.game_frame_count >= 1 &&
@@ -58,15 +53,15 @@ void cameraPoint(const GameData& game, float out[2])
 {
     switch (game.game_state)
     {
-    case 3:
-    case 4:
-    case 12:
+    case GameState::MainMenu:
+    case GameState::LevelSelect:
+    case GameState::UserLevels:
         out[0] = float(game.le_cam_pos.y);
         out[1] = float(-game.le_cam_pos.x);
         return;
-    case 9:
-    case 10:
-    case 11:
+    case GameState::LevelEditor:
+    case GameState::EditorMenu:
+    case GameState::UploadRequest:
     {
         const double ex = game.actual_cam_pos.x + (game.le_cam_pos.x - game.actual_cam_pos.x) / 2.5;
         const double ey = game.actual_cam_pos.y + (game.le_cam_pos.y - game.actual_cam_pos.y) / 2.5;
@@ -74,7 +69,7 @@ void cameraPoint(const GameData& game, float out[2])
         out[1] = float(-ex);
         return;
     }
-    case 7:
+    case GameState::ReplayViewing:
     {
         const replay_position_frame f = game.getReplayFrame(game.game_frame_count);
         out[0] = f.bike_body_pos.y;
@@ -122,7 +117,7 @@ void drawVolumes(const WorldDraw& w)
 void stencilSequence(const WorldDraw& w, const float camera[2], Tint tint)
 {
     GameData& game = w.game;
-    const bool replay = game.game_state == 7;
+    const bool replay = game.game_state == GameState::ReplayViewing;
     drawBackgroundLayers(w, camera, tint);
     drawLevelElements(w, tint);
     drawBike(w, tint, replay, replay);
@@ -230,10 +225,10 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
     if (game.shutting_down || !engine.renderContext)
         return;
     const WorldDraw w{game, engine, scene, *engine.renderContext};
-    const int32_t state = game.game_state;
+    const GameState state = game.game_state;
 
     Tint tint;
-    if (game.is_night && state != 9 && state != 10)
+    if (game.is_night && state != GameState::LevelEditor && state != GameState::EditorMenu)
         tint = {50, 100, 150};
 
     // The shadow volumes queued from here on say where the overlay's
@@ -251,7 +246,7 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
     else if (pass != EffectShadowMapOpaque)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (worldState(state))
+    if (showsLevel(state))
         drawSky(w);
     xt::RenderDevice::setProjection(draw::fromFloats(scene.projectionMatrix));
 
@@ -264,9 +259,9 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
         scene.screenCorners[2 * i + 1] = float(corners[i].y * 100.0);
     }
 
-    if (worldState(state))
+    if (showsLevel(state))
     {
-        if (state == 9 || state == 10 || !engine.shadowsOn)
+        if (state == GameState::LevelEditor || state == GameState::EditorMenu || !engine.shadowsOn)
         {
             drawBackgroundLayers(w, camera, tint);
             drawLevelElements(w, tint);
@@ -278,7 +273,7 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
         else
             stencilSequence(w, camera, tint);
     }
-    if (state == 3)
+    if (state == GameState::MainMenu)
         drawMenuScene(w);
 
     selectPassEffect(w);
@@ -287,12 +282,12 @@ void drawScene(SceneRenderer& scene, GameData& game, EngineContext& engine, cons
     if (!game.first_run && game.debug_box2d_on && game.myWorld)
         game.myWorld->DebugDraw();
 
-    if (state == 7)
+    if (state == GameState::ReplayViewing)
     {
         drawBike(w, tint, true, true);
         drawRider(w, 0, tint, true, true);
     }
-    else if (state == 5 || state == 6)
+    else if (state == GameState::Race || state == GameState::Paused)
     {
         const bool ghost = ghostShown(game);
         drawBike(w, tint, false, false);

@@ -56,7 +56,7 @@ bool movingElement(const myElement* e)
 bool bikeBodyExists(const GameData& game, int32_t kind)
 {
     BikePartPlacement unused;
-    if (game.game_state == 7)
+    if (game.game_state == GameState::ReplayViewing)
         return kind >= 0 && kind <= 2 && replayBikePlacement(game, kind, &unused);
     switch (kind)
     {
@@ -74,7 +74,7 @@ bool bikeBodyExists(const GameData& game, int32_t kind)
 Mat4 bikeCasterMatrix(const GameData& game, int32_t kind)
 {
     BikePartPlacement p;
-    if (game.game_state != 7 || !replayBikePlacement(game, kind, &p))
+    if (game.game_state != GameState::ReplayViewing || !replayBikePlacement(game, kind, &p))
         liveBikePlacement(game, kind, &p);
     return bikePartMatrix(p, kind);
 }

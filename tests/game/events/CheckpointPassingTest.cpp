@@ -189,10 +189,10 @@ TEST_F(CheckpointPassingTest, CrashedBikeOrOtherStatePassesNothing)
     passing.checkCheckpoints(g, sound);
     EXPECT_FALSE(g.getCheckpoint(0).checked);
     g.isCrashed = false;
-    g.game_state = 9;
+    g.game_state = GameState::LevelEditor;
     passing.checkCheckpoints(g, sound);
     EXPECT_FALSE(g.getCheckpoint(0).checked);
-    g.game_state = 7;
+    g.game_state = GameState::ReplayViewing;
     passing.checkCheckpoints(g, sound);
     EXPECT_TRUE(g.getCheckpoint(0).checked);
 }

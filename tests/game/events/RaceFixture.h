@@ -42,7 +42,7 @@ class RaceFixture : public testing::Test
         g.screen_max_y = g.touch_max_y = 768;
         g.setStartValues();
         g.player = new Player;
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.controls_enabled = true;
         g.sfx_volume = 1.0f;
         g.player_checkpoints = 0;

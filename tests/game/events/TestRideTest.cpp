@@ -6,7 +6,7 @@
 
 #include "RaceFixture.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "physics/Box2dAdapter.h"
 #include "state/Animations.h"
 #include "state/EngineContext.h"
@@ -30,7 +30,7 @@ class TestRideTest : public RaceFixture
         g.save_slots_count = 1;
         g.actual_les = 0;
         g.myWorld = &world;
-        g.game_state = 9;
+        g.game_state = GameState::LevelEditor;
     }
     ~TestRideTest() override
     {
@@ -87,7 +87,7 @@ TEST_F(TestRideTest, RideStartsFromTheEditorsLevelInMemory)
     startLevelTestRide(g, *engine);
     startLevelTestRide(g, *engine); // twice in a row: nothing doubles
 
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
     EXPECT_TRUE(g.race_countdown);
     EXPECT_TRUE(g.race_starting);
     EXPECT_FALSE(g.controls_enabled);
@@ -141,7 +141,7 @@ TEST_F(TestRideTest, FinishApprovesTheLevelAndReturnsToTheEditorMenu)
 
     raceStep(g, *engine, FrameLocals{});
 
-    EXPECT_EQ(g.game_state, 10);
+    EXPECT_EQ(g.game_state, GameState::EditorMenu);
     EXPECT_TRUE(g.le_sharing_menu_on);
     EXPECT_FALSE(g.le_testing_level);
     EXPECT_TRUE(g.save_slots[0].approved);
@@ -184,7 +184,7 @@ TEST_F(TestRideTest, RideFromTheEditorScreenKeepsOnlyTheCreatorsTime)
     raceStep(g, *engine, FrameLocals{});
 
     EXPECT_TRUE(g.isFinished);
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
     EXPECT_EQ(g.save_slots[0].creator_best_time, 10000);
     EXPECT_EQ(g.getLevelInfo(404).best_time[0][0], kNoTime);
     EXPECT_FALSE(std::filesystem::exists(roots.documents() + replayFileName(404)));

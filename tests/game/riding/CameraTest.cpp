@@ -19,7 +19,7 @@ class CameraTest : public RidingTest
     {
         RidingTest::SetUp();
         game().ianimator = new Animations();
-        game().game_state = 5;
+        game().game_state = GameState::Race;
         game().screen_max_x = 480;
         game().screen_max_y = 320;
     }
@@ -94,7 +94,7 @@ TEST_F(CameraTest, BlendRunsAlongAHalfCosineAndEditorZoomBlendsFromThePreviousTy
     }
     // Type 2 at the start of its blend: the eye z of type 1 (8.5), times the
     // phone's distance factor; at the end its own 14.
-    game().game_state = 9;
+    game().game_state = GameState::LevelEditor;
     game().le_cam_type = 2;
     game().le_cam_change_timer = 40.0f;
     EXPECT_NEAR(camera::computeView(game()).eye[2], 8.5 * 3.0, 1e-9);
@@ -120,7 +120,7 @@ TEST_F(CameraTest, HardLandingDipsTheTargetAndTheDipShrinks)
 
 TEST_F(CameraTest, ChooserOpeningNarrowsTheFieldOfViewOverTwentyFrames)
 {
-    game().game_state = 3;
+    game().game_state = GameState::MainMenu;
     game().character_menu_on = true;
     game().character_menu_fading = 20;
     game().le_cam_change_duration = 20.0f;
@@ -220,7 +220,7 @@ TEST_F(CameraTest, SelectedElementsMarkerSitsWhereTheEditorCameraShowsIt)
     game().m_unrotated_plane_projection = plane;
     game().touch_max_x = 480;
     game().touch_max_y = 320;
-    game().game_state = 10;
+    game().game_state = GameState::EditorMenu;
     game().le_cam_type = 1;
     game().le_cam_pos = game().actual_cam_pos = point{4.0, 2.0};
     // Zoom level 1 looks at the camera point plus (3.5, 0.6): the first

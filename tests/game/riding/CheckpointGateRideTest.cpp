@@ -6,7 +6,8 @@
 #include "RidingFixture.h"
 
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
+#include "game/RidingStats.h"
 #include "state/Animations.h"
 #include "world/PropBodies.h"
 
@@ -31,7 +32,7 @@ class CheckpointGateRideTest : public RidingTest
         RidingTest::SetUp();
         GameData& g = game();
         g.setStartValues();
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.player_checkpoints = 0;
         g.level_finish = point{1000.0, 0.0};
         installContactListener(g);
@@ -59,7 +60,7 @@ class CheckpointGateRideTest : public RidingTest
             g.acc_down = true;
             g.animator->incrementBy(1);
             g.ianimator->incrementBy(1);
-            updateWheelContactLives(g);
+            updateWheelLives(g);
             checkCheckpoints(g, *ctx);
             raceStep(g, *ctx, locals);
         }

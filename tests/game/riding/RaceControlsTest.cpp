@@ -58,7 +58,7 @@ TEST(RaceControls, ControlsFramesOnFrameOneAndEveryStepAndThrottleAfterFinish)
         controls::recordControlsFrame(g);
     }
     EXPECT_EQ(g.replay_controls_frames_count, 4); // 0, 1, 2 and 4
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     g.isFinished = true;
     controls::holdThrottleAfterFinish(g);
     EXPECT_TRUE(g.acc_down);

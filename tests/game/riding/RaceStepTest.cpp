@@ -1,7 +1,7 @@
 #include "RidingFixture.h"
 
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/Animations.h"
 
 #include <cmath>
@@ -21,7 +21,7 @@ class RaceStepTest : public RidingTest
         RidingTest::SetUp();
         game().animator = new Animations();
         game().ianimator = new Animations();
-        game().game_state = 5;
+        game().game_state = GameState::Race;
         game().replay_step = 2;
         game().actual_luid = 20;
         installContactListener(game());

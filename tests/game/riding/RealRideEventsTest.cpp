@@ -7,8 +7,10 @@
 
 #include "RidingFixture.h"
 
+#include "game/Camera.h"
+#include "game/CheckpointPassing.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "game/RidingStats.h"
 #include "state/Animations.h"
 #include "world/PropBodies.h"
@@ -61,7 +63,7 @@ class RealRideEventsTest : public RidingTest
         g.screen_max_x = g.touch_max_x = 1024;
         g.screen_max_y = g.touch_max_y = 768;
         g.setStartValues();
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.replay_step = 2;
         g.actual_luid = 20;
         g.player_checkpoints = 0; // flips wait for the next checkpoint
@@ -118,17 +120,17 @@ class RealRideEventsTest : public RidingTest
         GameData& g = game();
         g.animator->incrementBy(1);
         g.ianimator->incrementBy(1);
-        updatePushCamTimer(g);
+        camera::tickPushTimer(g);
         g.updateParticles();
-        updateCameraChangeTimer(g);
-        updateWheelContactLives(g);
+        camera::tickChangeTimer(g);
+        updateWheelLives(g);
         trackFlips(g, *ctx);
-        updateCamera(g, *ctx, locals);
-        updateScreenCorners(g, *ctx);
+        camera::updateCamera(g, *ctx);
+        camera::updateVisibleCorners(g);
         if (!g.isCrashed)
             checkCheckpoints(g, *ctx);
         if (g.isCrashed)
-            releaseRagdollArms(g);
+            relaxRagdollArms(g);
         raceStep(g, *ctx, locals);
     }
 

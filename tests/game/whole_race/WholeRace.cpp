@@ -140,7 +140,8 @@ bool WholeRace::load(const Track& track, int32_t luid)
     g.fadeIn(2);
     for (int32_t i = 0; i < kLoadFrameLimit && (g.fade_in || g.fade_out); ++i)
         frame(0);
-    return !g.fade_in && !g.fade_out && g.game_state == 5 && g.race_countdown && g.mainBody != nullptr;
+    return !g.fade_in && !g.fade_out && g.game_state == GameState::Race && g.race_countdown &&
+           g.mainBody != nullptr;
 }
 
 void WholeRace::frame(uint16_t buttons)

@@ -62,7 +62,7 @@ TEST(WholeRaceScreens, FinishShowsTheLevelCompleteScreenAndANewPressOfATakesTheN
     race.frame(0);
     EXPECT_TRUE(g.fade_in);
     race.runUntil(0, 60, [](const GameData& g) { return !g.fade_in && !g.fade_out; });
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
     EXPECT_EQ(g.actual_luid, 2);
     EXPECT_EQ(g.actual_level_name, getLocalLevelName(0, 1));
     EXPECT_FALSE(g.isFinished);
@@ -74,14 +74,14 @@ TEST(WholeRaceScreens, FinishShowsTheLevelCompleteScreenAndANewPressOfATakesTheN
     ASSERT_TRUE(g.controls_enabled);
     race.togglePause();
     race.frame(0);
-    EXPECT_EQ(g.game_state, 6);
+    EXPECT_EQ(g.game_state, GameState::Paused);
     const int32_t clock = g.animator->getFrame();
     race.runUntil(0, 10, [](const GameData&) { return false; });
     EXPECT_EQ(g.animator->getFrame(), clock);
 
     race.togglePause();
     race.frame(0);
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
     EXPECT_TRUE(g.race_countdown) << "a resumed race waits for the rider, as at a start";
     const int32_t ridden = g.game_frame_count;
     race.runUntil(kA, 10, [](const GameData&) { return false; });
@@ -98,18 +98,18 @@ TEST(WholeRaceScreens, AGameClosedMidRaceStartsAgainOnThePauseScreenAndRidesOn)
     const float riddenTo = -g.mainBody->GetPosition().y;
 
     // What the shell does as the window closes on a race.
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     saveGameState(g);
     race.restart();
 
     GameData& again = race.game();
-    ASSERT_EQ(again.game_state, 6);
+    ASSERT_EQ(again.game_state, GameState::Paused);
     ASSERT_NE(again.mainBody, nullptr);
     EXPECT_NEAR(-again.mainBody->GetPosition().y, riddenTo, 0.5);
 
     race.togglePause();
     race.frame(0);
-    EXPECT_EQ(again.game_state, 5);
+    EXPECT_EQ(again.game_state, GameState::Race);
     race.runUntil(kA, 20, [](const GameData&) { return false; });
     EXPECT_TRUE(again.controls_enabled);
     EXPECT_GT(-again.mainBody->GetPosition().y, riddenTo + 0.5) << "the race rides on from where it stood";

@@ -7,7 +7,7 @@
 
 #include "assets/SpriteSlots.h"
 #include "game/FrameDriver.h"
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "world/draw/WorldDraw.h"
@@ -56,7 +56,7 @@ class RaceControlStagesTest : public testing::Test
         g().screen_max_x = g().touch_max_x = 1024;
         g().screen_max_y = g().touch_max_y = 768;
         g().setStartValues();
-        g().game_state = 5;
+        g().game_state = GameState::Race;
         g().controls_enabled = true;
         g().replay_step = 2;
         g().right_handed = false; // pedals on the left
@@ -81,7 +81,7 @@ class RaceControlStagesTest : public testing::Test
         pad.setIsGamePadButtonPressed(buttons);
         updateControlRects(g(), *ctx, locals);
         skipCountdownAndHoldPowerSave(g(), *ctx, locals, pad, &input);
-        if (g().game_state == 5 && g().controls_enabled && !g().camera_mode)
+        if (g().game_state == GameState::Race && g().controls_enabled && !g().camera_mode)
             readRaceControls(g(), *ctx, locals, pad, &input, scene);
     }
 

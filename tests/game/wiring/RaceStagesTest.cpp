@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/PendingStages.h"
+#include "game/FrameStages.h"
+#include "game/RidingStats.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 
@@ -28,7 +29,7 @@ class RaceStagesTest : public testing::Test
         g().screen_max_y = g().touch_max_y = 768;
         g().setStartValues();
         g().player = new Player;
-        g().game_state = 5;
+        g().game_state = GameState::Race;
         g().controls_enabled = true;
         g().player_checkpoints = 0;
     }
@@ -47,7 +48,7 @@ class RaceStagesTest : public testing::Test
         if (grounded)
             g().front_wheel_down_life = g().back_wheel_down_life = 3;
         g().player->angle = angle;
-        updateWheelContactLives(g());
+        updateWheelLives(g());
         trackFlips(g(), *ctx);
     }
 

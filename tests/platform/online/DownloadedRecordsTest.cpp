@@ -79,7 +79,8 @@ class DownloadedRecords : public ::testing::Test
         GameData& g = race.game();
         openTypedCode(race, code);
         if (!runOnline(race, online, 0, 2000,
-                       [](const GameData& d) { return d.game_state == 5 && !d.fade_in && !d.fade_out; }))
+                       [](const GameData& d)
+                       { return d.game_state == GameState::Race && !d.fade_in && !d.fade_out; }))
             return false;
         ghostFrames = g.replay_ghost_position_frames_count;
         if (!runOnline(race, online, kA, 3000, [](const GameData& d) { return d.race_finished; }))
@@ -89,7 +90,8 @@ class DownloadedRecords : public ::testing::Test
         scores.boards.clear();
         g.fadeIn(1);
         return runOnline(race, online, 0, 200,
-                         [](const GameData& d) { return d.game_state != 5 && !d.fade_in && !d.fade_out; });
+                         [](const GameData& d)
+                         { return d.game_state != GameState::Race && !d.fade_in && !d.fade_out; });
     }
 
     std::string served;

@@ -46,12 +46,17 @@ TEST_F(LevelLinks, ALinkLeavesTheScreenItFindsAndOpensTheLevelByCode)
 {
     struct Case
     {
-        int32_t state;
-        int32_t leftTo; // game_state before the level's fade ends
+        GameState state;
+        GameState leftTo; // game_state before the level's fade ends
         int32_t sceneUnloads;
     };
     const Case cases[] = {
-        {3, 3, 0}, {4, 4, 0}, {5, 12, 1}, {6, 12, 1}, {9, 12, 1}, {10, 12, 1},
+        {GameState::MainMenu, GameState::MainMenu, 0},
+        {GameState::LevelSelect, GameState::LevelSelect, 0},
+        {GameState::Race, GameState::UserLevels, 1},
+        {GameState::Paused, GameState::UserLevels, 1},
+        {GameState::LevelEditor, GameState::UserLevels, 1},
+        {GameState::EditorMenu, GameState::UserLevels, 1},
     };
     for (const Case& c : cases)
     {
@@ -83,11 +88,11 @@ TEST_F(LevelLinks, ALinkLeavesTheScreenItFindsAndOpensTheLevelByCode)
 TEST_F(LevelLinks, AHostThatIsNoLevelCodeChangesNothing)
 {
     GameData& g = game();
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     for (const char* url : {"zandrel://abc", "zandrel://", "zandrel://abcl", "zandrel://ab..cd", "garbage"})
     {
         EXPECT_TRUE(handleOpenURL(*service, g, *ctx, url)) << url;
-        EXPECT_EQ(g.game_state, 5) << url;
+        EXPECT_EQ(g.game_state, GameState::Race) << url;
         EXPECT_FALSE(g.run_online) << url;
         EXPECT_TRUE(g.gameStarted) << url;
     }

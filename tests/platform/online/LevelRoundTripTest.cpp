@@ -48,8 +48,10 @@ TEST(LevelRoundTrip, BuiltApprovedSharedThenDownloadedByCodeAndFinished)
             g.editlevel_slot_id = 1; // the first slot, empty: a new level
             g.fadeIn(3);
             ASSERT_TRUE(runOnline(race, online, 0, 120,
-                                  [](const GameData& d)
-                                  { return d.game_state == 9 && !d.fade_in && !d.fade_out; }));
+                                  [](const GameData& d) {
+                                      return d.game_state == GameState::LevelEditor && !d.fade_in &&
+                                             !d.fade_out;
+                                  }));
             g.levelName = "Round Trip";
             const int32_t slot = g.actual_les;
             ASSERT_FALSE(g.isLevelApproved(slot));
@@ -59,17 +61,17 @@ TEST(LevelRoundTrip, BuiltApprovedSharedThenDownloadedByCodeAndFinished)
             startLevelTestRide(g, race.engine());
             ASSERT_TRUE(runOnline(race, online, kA, 3000,
                                   [slot](const GameData& d) { return d.isLevelApproved(slot); }));
-            ASSERT_TRUE(
-                runOnline(race, online, 0, 200, [](const GameData& d) { return d.game_state == 10; }));
+            ASSERT_TRUE(runOnline(race, online, 0, 200,
+                                  [](const GameData& d) { return d.game_state == GameState::EditorMenu; }));
 
-            // SHARE LEVEL: one frame of state 11 saves and uploads it.
-            g.game_state = 11;
+            // SHARE LEVEL: one frame of GameState::UploadRequest saves and uploads it.
+            g.game_state = GameState::UploadRequest;
             ASSERT_TRUE(runOnline(race, online, 0, 2000,
                                   [slot](const GameData& d) { return !d.getSaveSlotLevelUid(slot).empty(); }))
                 << alertTitle();
             code = g.getSaveSlotLevelUid(slot);
             EXPECT_EQ(g.le_reshare_code, code);
-            EXPECT_EQ(g.game_state, 10);
+            EXPECT_EQ(g.game_state, GameState::EditorMenu);
             EXPECT_EQ(alertTitle(), "");
         }
         ASSERT_EQ(code.size(), 4u);
@@ -84,7 +86,7 @@ TEST(LevelRoundTrip, BuiltApprovedSharedThenDownloadedByCodeAndFinished)
         openTypedCode(race, lower);
         ASSERT_TRUE(runOnline(race, online, 0, 2000,
                               [](const GameData& d)
-                              { return d.game_state == 5 && !d.fade_in && !d.fade_out; }))
+                              { return d.game_state == GameState::Race && !d.fade_in && !d.fade_out; }))
             << alertTitle();
         EXPECT_EQ(g.online_level, 1);
         EXPECT_EQ(g.actual_level_name, "Round Trip");

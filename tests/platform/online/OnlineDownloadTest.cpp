@@ -216,7 +216,7 @@ TEST_F(OnlineDownload, ALaunchLinkToAMissingLevelEndsOnTheMainMenuAskingToCheckT
     g.run_online_code = "zzzz";
     loadGameState(g, ctx, SnapshotServices{});
     ASSERT_TRUE(settle());
-    EXPECT_EQ(g.game_state, 3);
+    EXPECT_EQ(g.game_state, GameState::MainMenu);
     EXPECT_FALSE(g.run_online);
     ASSERT_NE(currentAlert(), nullptr);
     EXPECT_EQ(currentAlert()->message, "Please, check the code and try again later.");

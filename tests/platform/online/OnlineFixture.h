@@ -82,7 +82,7 @@ class OnlineTest : public support::GameStateTest
         GameData& g = game();
         g.setStartValues();
         g.les_max_count = kSaveSlotCapacity;
-        g.game_state = 3;
+        g.game_state = GameState::MainMenu;
         ctx = &createEngine();
         sys::AlertCenter::instance().clear();
     }

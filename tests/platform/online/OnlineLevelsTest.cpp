@@ -134,33 +134,33 @@ TEST_F(OnlineLevels, FailedDownloadsShowTheirAlertsAndLeaveNoFolder)
         bool runOnline;
         bool byCode;
         std::string title, message;
-        int32_t state;
+        GameState state;
     };
     const Case cases[] = {
         {"404, from a link", FakeReply::status(404), true, 1, "Level Download Failed",
-         "Please, check the code and try again later.", 12},
+         "Please, check the code and try again later.", GameState::UserLevels},
         {"410, from a list", FakeReply::status(410), false, 0, "Level Download Failed",
-         "Please, try again later.", 3},
+         "Please, try again later.", GameState::MainMenu},
         {"404, from a featured card", FakeReply::status(404), true, 0, "Level Download Failed",
-         "Please, try again later.", 4},
+         "Please, try again later.", GameState::LevelSelect},
         {"500", FakeReply::status(500), true, 1, "Error Downloading Level",
-         "Make sure your connection is ok, and try again later.", 3},
+         "Make sure your connection is ok, and try again later.", GameState::MainMenu},
         {"403", FakeReply::status(403), false, 1, "Error Downloading Level",
-         "Make sure your connection is ok, and try again later.", 3},
+         "Make sure your connection is ok, and try again later.", GameState::MainMenu},
         {"connection lost", FakeReply::failure("timed out"), false, 1, "Error Downloading Level",
-         "Make sure your connection is ok, and try again later.", 3},
+         "Make sure your connection is ok, and try again later.", GameState::MainMenu},
         {"html page, from a link", FakeReply::ok("<html>sorry</html>"), true, 1, "Level Download Failed",
-         "Please, check the code and try again later.", 12},
+         "Please, check the code and try again later.", GameState::UserLevels},
         {"html page, from a list", FakeReply::ok("<html>sorry</html>"), true, 0, "Level Download Failed",
-         "Please, try again later.", 4},
+         "Please, try again later.", GameState::LevelSelect},
         {"html page, no link", FakeReply::ok("<html>sorry</html>"), false, 1, "Level Download Failed",
-         "Please, check the code and try again later.", 3},
+         "Please, check the code and try again later.", GameState::MainMenu},
     };
     int32_t id = 3000;
     for (const Case& c : cases)
     {
         GameData& g = game();
-        g.game_state = 3;
+        g.game_state = GameState::MainMenu;
         g.fade_in = false;
         g.run_online = c.runOnline;
         fake->replies[urlOf(++id)] = c.reply;

@@ -59,7 +59,7 @@ class EditorTest : public support::GameStateTest
         g.screen_max_x = g.touch_max_x = kWidth;
         g.screen_max_y = g.touch_max_y = kHeight;
         g.setStartValues();
-        g.game_state = 9;
+        g.game_state = GameState::LevelEditor;
         g.le_cam_type = 1;
         g.le_selected_element = -1;
         g.menu_touch_start_x = g.menu_touch_prev_x = g.menu_touch_end_x = INT_MIN;

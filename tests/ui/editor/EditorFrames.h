@@ -97,7 +97,8 @@ class EditorFrames : public ::testing::Test
         GameData& g = game();
         g.editlevel_slot_id = 1;
         g.fadeIn(3);
-        return runUntil(60, [&] { return g.game_state == 9 && !g.fade_in && !g.fade_out; });
+        return runUntil(60,
+                        [&] { return g.game_state == GameState::LevelEditor && !g.fade_in && !g.fade_out; });
     }
 
     // Drags a kind out of the palette to pixel (x, y) from the top-left and

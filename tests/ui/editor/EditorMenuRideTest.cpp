@@ -81,7 +81,7 @@ TEST_F(EditorMenuRide, ALevelIsNamedThemedBackedUpAndQuit)
 
     // The menu sprite in the top-right corner opens the menu.
     clickAt(kWidth - 20, kHeight - 20);
-    ASSERT_EQ(g.game_state, 10);
+    ASSERT_EQ(g.game_state, GameState::EditorMenu);
     sys::TextField& name = *sys::shellTextFields().levelNameField;
     EXPECT_TRUE(name.isShown());
     frames(2);
@@ -113,7 +113,7 @@ TEST_F(EditorMenuRide, ALevelIsNamedThemedBackedUpAndQuit)
     EXPECT_FALSE(g.le_sharing_menu_on);
 
     click(l.quit);
-    EXPECT_EQ(g.game_state, 12);
+    EXPECT_EQ(g.game_state, GameState::UserLevels);
     EXPECT_FALSE(name.isEditing());
 
     // The user levels' code panel types into the shell's code field.

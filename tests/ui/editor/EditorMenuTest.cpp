@@ -22,7 +22,7 @@ class EditorMenuTest : public editortest::EditorTest
     EditorMenuTest() : savedSteps(levelAssetSteps())
     {
         GameData& g = game();
-        g.game_state = 10;
+        g.game_state = GameState::EditorMenu;
         g.les_max_count = 1000;
         g.levelName = g.actual_level_name = "Hill";
         g.myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
@@ -105,9 +105,9 @@ TEST_F(EditorMenuTest, APressOnlyClicksAndTheReleaseChoosesTheButton)
     GameData& g = game();
     const editor::MenuLayout l = layout();
     pressAt(centre(l.backup));
-    EXPECT_EQ(g.game_state, 10);
+    EXPECT_EQ(g.game_state, GameState::EditorMenu);
     pressThenReleaseAt(l.backup, l.quit);
-    EXPECT_EQ(g.game_state, 12);
+    EXPECT_EQ(g.game_state, GameState::UserLevels);
     EXPECT_EQ(g.menu_levels_tab, 4);
     EXPECT_EQ(g.save_slots_count, 1); // no copy
     EXPECT_EQ(alert(), nullptr);
@@ -183,12 +183,12 @@ TEST_F(EditorMenuTest, SharingNeedsANameAndTheMarginGoesBackToTheEditor)
     // The Back sprite lies in the top band too; it closes the page only.
     pressAt(centre(l.back));
     EXPECT_FALSE(g.le_sharing_menu_on);
-    EXPECT_EQ(g.game_state, 10);
+    EXPECT_EQ(g.game_state, GameState::EditorMenu);
 
     b2BodyDef def;
     g.edgeBody = g.myWorld->CreateBody(&def);
     pressAt({editortest::kWidth - 20.0, kHeight - 20.0}); // over the menu sprite
-    EXPECT_EQ(g.game_state, 9);
+    EXPECT_EQ(g.game_state, GameState::LevelEditor);
     EXPECT_EQ(g.edgeBody, nullptr);
     EXPECT_EQ(g.myWorld->GetBodyCount(), 0);
     EXPECT_TRUE(g.le_can_edit);
@@ -200,12 +200,12 @@ TEST_F(EditorMenuTest, TheSharingPageTestsThenUploads)
     g.le_sharing_menu_on = true;
     const editor::MenuLayout l = layout();
     click(l.shareLevelHit); // not approved: nothing yet
-    EXPECT_EQ(g.game_state, 10);
+    EXPECT_EQ(g.game_state, GameState::EditorMenu);
     g.setLevelApproved(0, true);
     click(l.shareLevelHit);
-    EXPECT_EQ(g.game_state, 11);
+    EXPECT_EQ(g.game_state, GameState::UploadRequest);
 
-    g.game_state = 10;
+    g.game_state = GameState::EditorMenu;
     g.setSaveSlotLevelUid(0, "AB3D");
     std::vector<std::string> mails;
     onlineShareHooks().sendShareEmail = [&](GameData&, const std::string& code, bool someoneElses)
@@ -215,7 +215,7 @@ TEST_F(EditorMenuTest, TheSharingPageTestsThenUploads)
     click(l.emailHit);
     onlineShareHooks().sendShareEmail = nullptr;
     EXPECT_EQ(mails, (std::vector<std::string>{"AB3D", "AB3D"}));
-    EXPECT_EQ(g.game_state, 10);
+    EXPECT_EQ(g.game_state, GameState::EditorMenu);
 }
 
 } // namespace

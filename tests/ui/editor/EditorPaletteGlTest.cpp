@@ -33,7 +33,7 @@ class EditorPaletteGl : public uitest::OverlayGlTest
         OverlayGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        game().game_state = 9;
+        game().game_state = GameState::LevelEditor;
         // One model serves every kind: its node carries a placement of its
         // own, 40 units along x at five times the size.
         drawtest::BoxModel& m = typeModel(kBox, "le_block", 10, 10, 10);

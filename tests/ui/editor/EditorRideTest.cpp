@@ -50,7 +50,7 @@ TEST_F(EditorRide, ABoxDraggedOutOfThePaletteIsInTheTestRide)
     const editor::ToolRects tools = editor::pressRects(*EngineContext::instance(), kWidth, kHeight, float(S));
     mouse(tools.testRide.x + tools.testRide.w / 2, tools.testRide.h / 2, true);
     mouse(tools.testRide.x + tools.testRide.w / 2, tools.testRide.h / 2, false);
-    ASSERT_EQ(g.game_state, 5);
+    ASSERT_EQ(g.game_state, GameState::Race);
     EXPECT_TRUE(g.le_can_edit); // the ride goes back to the editor
     frames(5);
 

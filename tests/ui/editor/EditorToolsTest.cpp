@@ -160,7 +160,7 @@ TEST_F(EditorTools, MenuButtonOpensTheEditorMenu)
     GameData& g = game();
     g.animator->main_anim_frame = 40;
     tap(point{kWidth - 10.0, kHeight - 10.0});
-    EXPECT_EQ(g.game_state, 10);
+    EXPECT_EQ(g.game_state, GameState::EditorMenu);
     EXPECT_EQ(g.animator->getFrame(), 0);
 }
 

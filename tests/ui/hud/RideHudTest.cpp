@@ -288,7 +288,7 @@ class RideHudFrame : public support::GameStateTest
         g.animator = new Animations();
         g.ianimator = new Animations();
         // Riding for a while on a level from x 0 to x 100.
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.game_fade_timer = 40;
         g.controls_enabled = true;
         g.level_start = {0, 0};

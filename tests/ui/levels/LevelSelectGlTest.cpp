@@ -22,7 +22,7 @@ class LevelSelectGl : public uitest::OverlayGlTest
         g.ianimator = new Animations();
         g.polaroid_width = float(uitest::kHeight) * 0.55f * 0.69f;
         initOverlayMetrics(g);
-        g.game_state = 4;
+        g.game_state = GameState::LevelSelect;
         g.menu_levels_tab = 0;
         g.level_difficulty_buttons_offset = 0.88f;
         overlayMetrics().touchX = overlayMetrics().touchY = -1e6; // no finger down

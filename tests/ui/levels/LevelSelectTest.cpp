@@ -48,7 +48,7 @@ class LevelSelect : public support::GameStateTest
         g.screen_max_y = g.touch_max_y = kH;
         g.setStartValues();
         initOverlayMetrics(g);
-        g.game_state = 4;
+        g.game_state = GameState::LevelSelect;
         g.menu_levels_tab = 0;
         g.level_difficulty_buttons_offset = 0.88f;
         g.player_checkpoints = 0;
@@ -234,11 +234,11 @@ TEST_F(LevelSelect, DownloadedCardsOpenTheirLevelAndTheLastCardTheUserLevels)
     }
     EXPECT_EQ(opened, (std::vector<int32_t>{1501, 1503, 1504}));
     EXPECT_EQ(g.online_ids, "nopq");
-    EXPECT_EQ(g.game_state, 4);
+    EXPECT_EQ(g.game_state, GameState::LevelSelect);
 
     tapCard(53);
     EXPECT_EQ(opened.size(), 3u);
-    EXPECT_EQ(g.game_state, 12);
+    EXPECT_EQ(g.game_state, GameState::UserLevels);
     EXPECT_EQ(g.menu_levels_tab, 4);
 }
 
@@ -256,7 +256,7 @@ TEST_F(LevelSelect, TabsActOnTheReleaseAndTheTabDrawnOnTopTakesAnOverlap)
     ScreenInput release = centre(2);
     levelSelectRelease(release);
     EXPECT_EQ(g.menu_levels_tab, 2);
-    EXPECT_EQ(g.game_state, 4);
+    EXPECT_EQ(g.game_state, GameState::LevelSelect);
 
     // Medium overlaps Easy's right end and is drawn after it.
     const float overlapX = tabs.tabs[1].x + 1;

@@ -171,27 +171,27 @@ const Gesture kGestures[] = {
 struct List
 {
     const char* name;
-    int32_t state; // game_state of its screen
+    GameState state; // the screen's
     std::function<void(GameData&)> show;
     std::function<float(const GameData&)> offset;
 };
 
 const List kLists[] = {
-    {"level row", 4,
+    {"level row", GameState::LevelSelect,
      [](GameData& g)
      {
          g.menu_levels_tab = 0;
          g.easy_level_offset = -1000.0f;
      },
      [](const GameData& g) { return g.easy_level_offset; }},
-    {"user-levels row", 12,
+    {"user-levels row", GameState::UserLevels,
      [](GameData& g)
      {
          g.menu_levels_tab = 4;
          g.le_slots_offset = -1000.0f;
      },
      [](const GameData& g) { return g.le_slots_offset; }},
-    {"rider chooser", 3,
+    {"rider chooser", GameState::MainMenu,
      [](GameData& g)
      {
          g.character_menu_on = true;
@@ -224,7 +224,7 @@ TEST_F(ListDrag, EveryListMovesAsFarAsTheMouseHoweverQuicklyItMoves)
                 EXPECT_FALSE(g().fade_in);
                 EXPECT_EQ(sys::AlertCenter::instance().current(), nullptr);
                 EXPECT_EQ(g().game_state, list.state);
-                EXPECT_EQ(g().character_menu_on, list.state == 3);
+                EXPECT_EQ(g().character_menu_on, list.state == GameState::MainMenu);
             }
 }
 

@@ -34,7 +34,7 @@ class AlertBox : public uitest::InputFrames
     {
         g_reached.clear();
         sys::AlertCenter::instance().clear();
-        g().game_state = 3;
+        g().game_state = GameState::MainMenu;
         routeTo(ctx, branches);
     }
     ~AlertBox() override { sys::AlertCenter::instance().clear(); }

@@ -24,7 +24,7 @@ class MenuPanelsGlTest : public uitest::OverlayGlTest
         if (HasFatalFailure())
             return;
         GameData& g = game();
-        g.game_state = 3;
+        g.game_state = GameState::MainMenu;
         g.animator = &clock;
         g.initAchievements();
     }

@@ -25,7 +25,7 @@ class TitleGlTest : public uitest::OverlayGlTest
         if (HasFatalFailure())
             return;
         GameData& g = game();
-        g.game_state = 3;
+        g.game_state = GameState::MainMenu;
         g.level_difficulty_buttons_offset = 0.49f;
         g.animator = &clock;
     }

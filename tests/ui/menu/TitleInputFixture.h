@@ -73,7 +73,7 @@ class TitleInput : public InputFrames
     {
         g().screen_max_x = g().touch_max_x = w;
         g().screen_max_y = g().touch_max_y = h;
-        g().game_state = 3;
+        g().game_state = GameState::MainMenu;
         g().level_difficulty_buttons_offset = 0.49f; // where the menu's row rests
         initOverlayMetrics(g());                     // as every resize does
     }
@@ -99,9 +99,9 @@ class TitleInput : public InputFrames
             add("settings");
         if (g().character_menu_on)
             add("chooser");
-        if (g().game_state == 4)
+        if (g().game_state == GameState::LevelSelect)
             add("tab" + std::to_string(g().menu_levels_tab));
-        if (g().game_state == 12)
+        if (g().game_state == GameState::UserLevels)
             add("userLevels");
         return s;
     }

@@ -197,7 +197,7 @@ TEST_F(EndScreensGl, PauseScreenNamesTheCreatorAndADifferentEditorOfAUserLevel)
 {
     GameData& g = game();
     g.isFinished = false;
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     g.online_level = 1500;
     g.actual_luid = 1500;
     struct Case

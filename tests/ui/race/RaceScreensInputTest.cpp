@@ -49,7 +49,7 @@ class RaceScreensInput : public support::GameStateTest
         // The start values make both clocks.
         g.ianimator->setFrame(1000);
         g.sfx_volume = 1.0f;
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.controls_enabled = true;
         raceinput::padPresses() = raceinput::PadPresses{};
     }
@@ -90,12 +90,12 @@ class RaceScreensInput : public support::GameStateTest
     void press(double x, double y)
     {
         ScreenInput in = input(x, y);
-        g.game_state == 6 ? handlePauseTouch(in, TouchPhase::Press) : racePress(in);
+        g.game_state == GameState::Paused ? handlePauseTouch(in, TouchPhase::Press) : racePress(in);
     }
     void release(double x, double y)
     {
         ScreenInput in = input(x, y);
-        g.game_state == 6 ? handlePauseTouch(in, TouchPhase::Release) : raceRelease(in);
+        g.game_state == GameState::Paused ? handlePauseTouch(in, TouchPhase::Release) : raceRelease(in);
     }
     void click(double x, double y = kRowY)
     {
@@ -175,13 +175,13 @@ TEST_F(RaceScreensInput, FromThePauseTheBoughtLevelIsSavedAtOnceAndTheGameStaysP
 {
     g.actual_luid = 1;
     g.menu_levels_tab = 0;
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     g.stars_bank = 1;
     click(kRight);
     EXPECT_EQ(heard(kUnlockCue), 1);
     EXPECT_EQ(g.stars_bank, 0);
     EXPECT_EQ(g.level_unlock_timer, 15);
-    EXPECT_EQ(g.game_state, 6);
+    EXPECT_EQ(g.game_state, GameState::Paused);
     EXPECT_TRUE(std::filesystem::exists(roots.documents() + kUserPrefsFileName));
 }
 
@@ -194,7 +194,7 @@ TEST_F(RaceScreensInput, TheFirstSixteenFramesAfterTheFinishTakeNoInputAndThePau
     togglePause();
     EXPECT_EQ(heard(sfx::kButtonDown) + heard(sfx::kButtonUp), 0);
     EXPECT_EQ(heard(kUnlockCue), 0);
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
     EXPECT_TRUE(g.isFinished);
     EXPECT_FALSE(g.fade_in);
 }
@@ -215,7 +215,7 @@ TEST_F(RaceScreensInput, PadButtonsHeldIntoTheScreenDoNothingWhenTheyComeUp)
     tick();
     holdPad(0);
     EXPECT_FALSE(g.isFinished);
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
 
     finishedFor(30);
     holdPad(kA);
@@ -260,10 +260,10 @@ TEST_F(RaceScreensInput, ThePauseScreenResumesOnlyFromThePauseButtonsSquareInThe
          {Case{1195, 625, false}, Case{1185, 700, false}, Case{1195, 635, true}, Case{1275, 715, true}})
     {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        g.game_state = 6;
+        g.game_state = GameState::Paused;
         ScreenInput in{g, ctx, pad, 1280, 720, 720.0f / 768.0f, c.x, c.y};
         handlePauseTouch(in, TouchPhase::Press);
-        EXPECT_EQ(g.game_state == 5, c.resumes);
+        EXPECT_EQ(g.game_state == GameState::Race, c.resumes);
     }
 }
 
@@ -274,15 +274,15 @@ TEST_F(RaceScreensInput, BOnThePauseScreenRestartsOnlyAfterAPressThere)
     holdPad(kB);                // the retry held while pausing
     tick();
     togglePause();
-    ASSERT_EQ(g.game_state, 6);
+    ASSERT_EQ(g.game_state, GameState::Paused);
     tick();
     holdPad(0);
-    EXPECT_EQ(g.game_state, 6);
+    EXPECT_EQ(g.game_state, GameState::Paused);
 
     holdPad(kB);
     tick();
     holdPad(0);
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
     EXPECT_EQ(heard(sfx::kButtonDown), 1) << "the release click";
 }
 
@@ -297,17 +297,17 @@ TEST_F(RaceScreensInput, PauseStopsTheControlsAndResumeHoldsTheRaceUnlessTheRide
     for (const Case& c : {Case{false, false, true}, Case{true, true, false}})
     {
         SCOPED_TRACE(c.crashed ? "crashed" : "riding");
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         g.isCrashed = c.crashed;
         g.controls_enabled = true;
         g.race_countdown = false;
         g.acc_down = true;
         togglePause();
-        EXPECT_EQ(g.game_state, 6);
+        EXPECT_EQ(g.game_state, GameState::Paused);
         EXPECT_FALSE(g.acc_down);
 
         togglePause();
-        EXPECT_EQ(g.game_state, 5);
+        EXPECT_EQ(g.game_state, GameState::Race);
         EXPECT_EQ(g.controls_enabled, c.controlsAfter);
         EXPECT_EQ(g.race_countdown, c.countdownAfter);
     }
@@ -327,7 +327,7 @@ TEST_F(RaceScreensInput, ADownloadedLevelHasNoNextLevelAndPlaysAgainRightOfTheMi
     EXPECT_TRUE(g.isFinished);
     click(512 + 0.25 * 768);
     EXPECT_FALSE(g.isFinished);
-    EXPECT_EQ(g.game_state, 5);
+    EXPECT_EQ(g.game_state, GameState::Race);
 }
 
 TEST_F(RaceScreensInput, AFinishedTestRideLeavesForTheUserLevelsOrTheEditor)
@@ -335,14 +335,14 @@ TEST_F(RaceScreensInput, AFinishedTestRideLeavesForTheUserLevelsOrTheEditor)
     finishedFor(20);
     g.le_can_edit = true;
     click(kRight);
-    EXPECT_EQ(g.game_state, 9);
+    EXPECT_EQ(g.game_state, GameState::LevelEditor);
 
     finishedFor(20);
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     g.le_can_edit = true;
     g.actual_les = 3;
     click(kLevelList);
-    EXPECT_EQ(g.game_state, 12);
+    EXPECT_EQ(g.game_state, GameState::UserLevels);
     EXPECT_EQ(g.menu_levels_tab, 4);
     EXPECT_FALSE(g.le_can_edit);
 }

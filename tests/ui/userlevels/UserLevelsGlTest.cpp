@@ -28,7 +28,7 @@ TEST_F(UserLevelsGlTest, ASlotAndADownloadedLevelEachShowTheirOwnCard)
 {
     GameData& g = game();
     loadLevelCards(*engine, false);
-    g.game_state = 12;
+    g.game_state = GameState::UserLevels;
     g.menu_levels_tab = 4;
     g.level_difficulty_buttons_offset = 0.88f;
     g.polaroid_width = float(kHeight) * 0.55f * 0.69f;

@@ -63,7 +63,7 @@ class UserLevelsInput : public uitest::InputFrames
         h.showCodeField = [this](GameData&) { field += "show "; };
         h.hideCodeField = [this](GameData&) { field += "hide "; };
         h.unfocusCodeField = [this](GameData&) { field += "unfocus "; };
-        g().game_state = 12;
+        g().game_state = GameState::UserLevels;
         g().menu_levels_tab = 4;
         g().level_difficulty_buttons_offset = 0.88f;
         initOverlayMetrics(g());
@@ -296,7 +296,7 @@ TEST_F(UserLevelsInput, ADragOverTheRowDoesNotTapACardOrSwitchTabs)
     lift();
     EXPECT_FALSE(g().fade_in);
     EXPECT_LT(g().le_slots_offset, -100.0f);
-    EXPECT_EQ(g().game_state, 12);
+    EXPECT_EQ(g().game_state, GameState::UserLevels);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ class DrawTest : public ::testing::Test
         g.screen_max_y = kHeight;
         g.first_run = false;
         g.player = new Player();
-        g.game_state = 5;
+        g.game_state = GameState::Race;
         // The world seen flat on: one render unit a pixel, the origin at the centre.
         g.screen_tl = {-1.6, 1.2};
         g.screen_bl = {-1.6, -1.2};

@@ -28,7 +28,7 @@ class Placement : public ::testing::Test
     {
         GameData::resetForTests();
         game().player = new Player();
-        game().game_state = 5;
+        game().game_state = GameState::Race;
     }
     void TearDown() override
     {
@@ -181,13 +181,13 @@ TEST_F(Placement, ReplayViewingPlacesTheRiderFromTheGhostFrame)
         g.replay_ghost_position[i].driver_head_pos = {1.5f, 2.0f};
         g.replay_ghost_position[i].driver_head_angle = 30.0f;
     }
-    g.game_state = 7;
+    g.game_state = GameState::ReplayViewing;
     g.game_frame_count = 10;
     const Pose head = part(1);
     EXPECT_FLOAT_EQ(head.x, 150.0f) << "the screen frame's metres, times 100";
     EXPECT_FLOAT_EQ(head.y, 200.0f);
     EXPECT_NEAR(head.degrees, 30.0, 1e-4);
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     EXPECT_FLOAT_EQ(part(1).x, 0.0f) << "racing, the live pose";
 }
 

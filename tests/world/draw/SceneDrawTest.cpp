@@ -193,7 +193,7 @@ TEST_F(SceneDraw, TheEditorCastsNoShadowsSoTheDarkeningReachesNothing)
     // Straight into the editor, with no race drawn before to set the stencil up.
     glStencilFunc(GL_ALWAYS, 0, 0xff);
     engine->shadowsOn = 1;
-    game().game_state = 9;
+    game().game_state = GameState::LevelEditor;
     typeModel(2, "le_wall", 150, 110, 5);
     addElement(2, 0, 0, -5);
     drawFrame(0);
@@ -254,12 +254,12 @@ TEST_F(SceneDraw, TheGhostBikeIsTranslucentAndOnlyWhileItHasFrames)
         g.replay_ghost_position[i].bike_body_pos = {0.05f, 0};
     g.game_frame_count = 10;
 
-    g.game_state = 7; // replay viewing: the same pose drawn solid
+    g.game_state = GameState::ReplayViewing; // replay viewing: the same pose drawn solid
     drawFrame();
     const Rgba solid = at(0, 0);
     ASSERT_GT(brightness(solid), 60);
 
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     drawFrame();
     const Rgba ghost = at(0, 0);
     // The ghost's effect is unlit: white at alpha 80/255 over black.
@@ -308,7 +308,7 @@ TEST_F(SceneDraw, ParticlesOffScreenOrOfOtherTexturesAreNotDrawn)
     EXPECT_EQ(brightness(at(0, 0)), 0);
 
     g.addParticle({0, 0, 0}, {0, 0, 0}, 1.0f, 0, 0, 0.06f, 91, 2);
-    g.game_state = 4; // the level select draws no sprite particles
+    g.game_state = GameState::LevelSelect; // the level select draws no sprite particles
     drawFrame();
     EXPECT_EQ(g.drawn_particle_count, 0);
 }

@@ -97,7 +97,7 @@ TEST_F(ThemeLevels, ALevelOfEachThemeDrawsWithoutComplaint)
                 loadLevelScene(c, theme, 1);
                 prepareLevelShadows(g, c);
                 c.buildShadowCasters = 1;
-                g.game_state = 5;
+                g.game_state = GameState::Race;
                 g.first_run = false;
                 // The camera over the level start.
                 g.player->pos_x = float(g.level_start.y);

@@ -59,7 +59,7 @@ TEST_F(EditorTest, FirstNewLevelTakesSlotAndFileZero)
     EXPECT_EQ(g->elements[0]->user_data, 4);
     EXPECT_TRUE(std::filesystem::exists(roots.documents() + "level_save_0.dat"));
 
-    EXPECT_EQ(g->game_state, 9);
+    EXPECT_EQ(g->game_state, GameState::LevelEditor);
     EXPECT_TRUE(g->le_can_edit);
     EXPECT_TRUE(g->show_le_help);
     EXPECT_EQ(g->le_cam_type, 1);
@@ -117,14 +117,14 @@ TEST_F(EditorTest, RefusedWhenNoSlotOrNumberIsFree)
     EXPECT_EQ(editLevel(*g, *engine, kSaveSlotCapacity + 1), kEditSlotOutOfRange);
 
     // Nothing changed: the race is still there.
-    EXPECT_EQ(g->game_state, 5);
+    EXPECT_EQ(g->game_state, GameState::Race);
     EXPECT_EQ(g->propCount, props);
     EXPECT_EQ(g->save_slots_count, 3);
     EXPECT_FALSE(std::filesystem::exists(roots.documents() + "level_save_-1.dat"));
 
     processLevelFileError(*g, *engine, kEditNoFreeSlot);
     ASSERT_NE(sys::AlertCenter::instance().current(), nullptr);
-    EXPECT_EQ(g->game_state, 3);
+    EXPECT_EQ(g->game_state, GameState::MainMenu);
 }
 
 TEST_F(EditorTest, UnreadableSlotFileGivesTheReadersCode)

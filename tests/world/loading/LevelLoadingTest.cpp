@@ -41,7 +41,7 @@ TEST_F(LoadingTest, LevelBecomesARaceWithBodiesRigAndCountdown)
 {
     ASSERT_EQ(race(propLevel()), 0);
 
-    EXPECT_EQ(g->game_state, 5);
+    EXPECT_EQ(g->game_state, GameState::Race);
     EXPECT_TRUE(g->race_countdown);
     EXPECT_TRUE(g->race_starting);
     EXPECT_FALSE(g->controls_enabled);
@@ -267,22 +267,22 @@ TEST_F(BuiltinLevelTest, ShippedLevelLoadsAndAChangedByteIsRefused)
     ASSERT_FALSE(bytes.empty());
     g->actual_luid = 101;
     ASSERT_EQ(loadLevel(*g, *engine, shipLevel("medium_01.dat", bytes), true, true), 0);
-    EXPECT_EQ(g->game_state, 5);
+    EXPECT_EQ(g->game_state, GameState::Race);
 
     // One changed byte inside a value keeps the file readable.
     std::string changed = bytes;
     const size_t at = changed.find("<real>") + 6;
     ASSERT_NE(at, std::string::npos);
     changed[at] = changed[at] == '1' ? '2' : '1';
-    g->game_state = 4;
+    g->game_state = GameState::LevelSelect;
     ASSERT_EQ(loadLevel(*g, *engine, shipLevel("medium_01.dat", changed), true, true), kLevelCorrupted);
     EXPECT_GT(g->propCount, 0); // read, then refused: nothing of it is built
     EXPECT_EQ(bodyCount(), 1);
     EXPECT_EQ(g->mainBody, nullptr);
-    EXPECT_EQ(g->game_state, 4);
+    EXPECT_EQ(g->game_state, GameState::LevelSelect);
 
     processLevelFileError(*g, *engine, kLevelCorrupted);
-    EXPECT_EQ(g->game_state, 3);
+    EXPECT_EQ(g->game_state, GameState::MainMenu);
     EXPECT_TRUE(called("main menu"));
     const sys::Alert* alert = sys::AlertCenter::instance().current();
     ASSERT_NE(alert, nullptr);
@@ -325,11 +325,11 @@ TEST_F(LoadingTest, FailedLoadsGoToTheMainMenuWithTheirText)
     for (const Case& c : cases)
     {
         sys::AlertCenter::instance().clear();
-        g->game_state = 5;
+        g->game_state = GameState::Race;
         g->le_cam_type = 2;
         g->menu_pod_center = {3.0, 4.0};
         processLevelFileError(*g, *engine, c.code);
-        EXPECT_EQ(g->game_state, 3) << c.code;
+        EXPECT_EQ(g->game_state, GameState::MainMenu) << c.code;
         EXPECT_EQ(g->le_cam_type, 0);
         EXPECT_DOUBLE_EQ(g->le_cam_pos.x, 3.0);
         const sys::Alert* alert = sys::AlertCenter::instance().current();
@@ -343,9 +343,9 @@ TEST_F(LoadingTest, FailedLoadsGoToTheMainMenuWithTheirText)
         EXPECT_EQ(alert->message, c.message);
         EXPECT_EQ(g->ui_alert_action, -1);
     }
-    g->game_state = 5;
+    g->game_state = GameState::Race;
     processLevelFileError(*g, *engine, 0);
-    EXPECT_EQ(g->game_state, 5);
+    EXPECT_EQ(g->game_state, GameState::Race);
 }
 
 TEST_F(LoadingTest, MissingOrNewerFileLeavesOnlyTheBoundary)

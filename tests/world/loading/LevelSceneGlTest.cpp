@@ -59,7 +59,7 @@ TEST_F(LevelScene, BuiltinLevelRacesInItsSceneAndLeavesForTheMenus)
     const std::string path = getFullLevelPath(ctx(), 0, 1);
     ASSERT_EQ(loadLevel(*g, ctx(), path, true, true), 0);
 
-    EXPECT_EQ(g->game_state, 5);
+    EXPECT_EQ(g->game_state, GameState::Race);
     EXPECT_GT(ctx().themeModel->nodeCount(), 0);
     EXPECT_GT(ctx().elementsModel->nodeCount(), 0);
     ASSERT_NE(g->mainBody, nullptr);
@@ -67,7 +67,7 @@ TEST_F(LevelScene, BuiltinLevelRacesInItsSceneAndLeavesForTheMenus)
     EXPECT_EQ(g->propCountSaved, g->propCount);
 
     leaveRaceToMenu(*g, ctx());
-    EXPECT_EQ(g->game_state, 4);
+    EXPECT_EQ(g->game_state, GameState::LevelSelect);
     EXPECT_EQ(g->myWorld->GetBodyCount(), 0);
     EXPECT_EQ(ctx().themeModel->nodeCount(), 0);
 }

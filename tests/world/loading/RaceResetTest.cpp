@@ -183,7 +183,7 @@ TEST_F(ResetTest, WorldHoldsOnlyTheNextStatesBodies)
     EXPECT_TRUE(loading::noRigHandles(*g));
     for (int32_t i = 0; i < g->propCount; ++i)
         EXPECT_EQ(g->elements[i]->bBody, nullptr);
-    EXPECT_EQ(g->game_state, 4);
+    EXPECT_EQ(g->game_state, GameState::LevelSelect);
     // The handles stay empty for the next load.
     BikeRig().createMotorbike(*g, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(bodyCount(), kRigBodies);
@@ -195,7 +195,7 @@ TEST_F(ResetTest, WorldHoldsOnlyTheNextStatesBodies)
     returnToLevelEditor(*g, *engine);
     EXPECT_EQ(bodyCount(), 0);
     EXPECT_TRUE(loading::noRigHandles(*g));
-    EXPECT_EQ(g->game_state, 9);
+    EXPECT_EQ(g->game_state, GameState::LevelEditor);
     EXPECT_EQ(g->le_cam_type, 2);
     EXPECT_FALSE(g->le_testing_level);
     EXPECT_EQ(g->propCount, g->propCountSaved);
@@ -212,15 +212,15 @@ TEST_F(ResetTest, LeavingScrollsTheOpenTabToTheLevelLeft)
         int32_t unofficial;
         float GameData::*offset;
         float expected; // in card widths
-        int32_t state;
+        GameState state;
     };
     const Case cases[] = {
-        {0, 0, 0, &GameData::easy_level_offset, -(7 - 2.25f), 4},
-        {1, 1, 0, &GameData::medium_level_offset, -46.75f, 4},
-        {2, 1, 0, &GameData::hard_level_offset, -42.75f, 4},
-        {3, 1, 0, &GameData::extreme_level_offset, -11.75f, 4},
-        {4, 0, 0, &GameData::le_slots_offset, -(3 - 0.25f), 4},
-        {4, 0, 1, &GameData::le_slots_offset, 0.0f, 12},
+        {0, 0, 0, &GameData::easy_level_offset, -(7 - 2.25f), GameState::LevelSelect},
+        {1, 1, 0, &GameData::medium_level_offset, -46.75f, GameState::LevelSelect},
+        {2, 1, 0, &GameData::hard_level_offset, -42.75f, GameState::LevelSelect},
+        {3, 1, 0, &GameData::extreme_level_offset, -11.75f, GameState::LevelSelect},
+        {4, 0, 0, &GameData::le_slots_offset, -(3 - 0.25f), GameState::LevelSelect},
+        {4, 0, 1, &GameData::le_slots_offset, 0.0f, GameState::UserLevels},
     };
     for (const Case& c : cases)
     {

@@ -85,7 +85,7 @@ TEST_F(EditorSnapshot, ThreeHundredElementsComeBackWithFreshUidsAndBothCheckpoin
     g.le_cam_from_off_y = 12.5f;
     g.le_view_angle = 45.0f;
     g.le_cam_pos = point{3.5, -1.25};
-    g.game_state = 10;
+    g.game_state = GameState::EditorMenu;
     saveGameState(g);
 
     restart();
@@ -94,7 +94,7 @@ TEST_F(EditorSnapshot, ThreeHundredElementsComeBackWithFreshUidsAndBothCheckpoin
     loadGameState(game(), EngineContext::instance(), services);
     GameData& r = game();
 
-    ASSERT_EQ(r.game_state, 10);
+    ASSERT_EQ(r.game_state, GameState::EditorMenu);
     ASSERT_EQ(r.propCount, 300);
     EXPECT_TRUE(r.le_can_edit);
     EXPECT_EQ(r.levelName, "Long Jumps");
@@ -152,7 +152,7 @@ TEST_F(EditorSnapshot, ElementOfATypeTheCatalogueLacksIsSkipped)
     place(7, 0.0f, 100.0f, 0.0f);
     place(20, 300.0f, 100.0f, 0.0f);
     place(8, 1500.0f, 100.0f, 0.0f);
-    g.game_state = 10;
+    g.game_state = GameState::EditorMenu;
     saveGameState(g);
     store->setInteger("es1.type", 77); // signed, but no such kind of prop
     store->synchronize();
@@ -160,7 +160,7 @@ TEST_F(EditorSnapshot, ElementOfATypeTheCatalogueLacksIsSkipped)
     restart();
     registerCatalogue();
     loadGameState(game(), EngineContext::instance(), services);
-    ASSERT_EQ(game().game_state, 10);
+    ASSERT_EQ(game().game_state, GameState::EditorMenu);
     ASSERT_EQ(game().propCount, 2);
     EXPECT_EQ(game().elements[0]->type, 7);
     EXPECT_EQ(game().elements[1]->type, 8);

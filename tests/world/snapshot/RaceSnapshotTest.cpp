@@ -75,7 +75,7 @@ TEST_F(SnapshotTest, RidingRaceComesBackPausedWithBodiesVelocitiesAndPose)
     crate->remove_timer = 0.8f;
     crate->exploded = true;
 
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     std::vector<snapshot::BodyState> crates;
     for (int32_t i = kCheckpoints + kCoins; i < g.propCount; ++i)
         crates.push_back(snapshot::bodyState(g.elements[i]->bBody));
@@ -90,7 +90,7 @@ TEST_F(SnapshotTest, RidingRaceComesBackPausedWithBodiesVelocitiesAndPose)
     loadGameState(game(), EngineContext::instance(), services);
     GameData& r = game();
 
-    ASSERT_EQ(r.game_state, 6);
+    ASSERT_EQ(r.game_state, GameState::Paused);
     EXPECT_EQ(loadedPaths, std::vector<std::string>{"Levels/0_7.dat"});
     EXPECT_EQ(r.actual_luid, kLevelId);
     EXPECT_EQ(r.actual_level_name, "TITLE 0/6");
@@ -145,7 +145,7 @@ TEST_F(SnapshotTest, RidingRaceComesBackPausedWithBodiesVelocitiesAndPose)
     EXPECT_EQ(r.prefs->getInteger("saved"), 0);
     restart();
     loadGameState(game(), EngineContext::instance(), services);
-    EXPECT_EQ(game().game_state, 3);
+    EXPECT_EQ(game().game_state, GameState::MainMenu);
     EXPECT_EQ(loadedPaths.size(), 1u);
 }
 
@@ -213,7 +213,7 @@ TEST_P(CrashedRace, RagdollComesBackWithoutRiderBodiesOrWheelJoints)
     g.driverCreated = true;
     stepWorld(g, 5);
     g.race_finished_frame = 250;
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
 
     b2Body* const parts[10] = {g.ragdollBody,  g.ragdollHead,  g.ragdollArmR1, g.ragdollArmR2,
                                g.ragdollArmL1, g.ragdollArmL2, g.ragdollLegR1, g.ragdollLegR2,
@@ -229,7 +229,7 @@ TEST_P(CrashedRace, RagdollComesBackWithoutRiderBodiesOrWheelJoints)
     loadGameState(game(), EngineContext::instance(), services);
     GameData& r = game();
 
-    ASSERT_EQ(r.game_state, 6);
+    ASSERT_EQ(r.game_state, GameState::Paused);
     EXPECT_TRUE(r.isCrashed);
     EXPECT_TRUE(r.driverCreated);
     EXPECT_EQ(r.driverCollisionBody, nullptr);
@@ -263,13 +263,13 @@ TEST_F(SnapshotTest, FinishedRaceResumesAtTheFinish)
     g.isFinished = true;
     g.race_finished = true;
     g.race_finished_time = 45678.9f;
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     saveGameState(g);
 
     restart();
     game().random_number = 5.0f;
     loadGameState(game(), EngineContext::instance(), services);
-    EXPECT_EQ(game().game_state, 5);
+    EXPECT_EQ(game().game_state, GameState::Race);
     EXPECT_TRUE(game().isFinished);
     EXPECT_TRUE(game().race_finished);
     EXPECT_EQ(game().race_finished_time, 45678.9f);
@@ -283,7 +283,7 @@ TEST_F(SnapshotTest, LevelThatNoLongerLoadsGoesToTheMenu)
     g.online_level = 1;
     g.online_level_id = 5123;
     startRace();
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     saveGameState(g);
 
     restart();
@@ -291,7 +291,7 @@ TEST_F(SnapshotTest, LevelThatNoLongerLoadsGoesToTheMenu)
     loadGameState(game(), EngineContext::instance(), services);
     EXPECT_EQ(loadedPaths, std::vector<std::string>{roots.documents() + "downloaded/5123/5123.dat"});
     EXPECT_EQ(levelErrors, std::vector<int32_t>{-1});
-    EXPECT_EQ(game().game_state, 3);
+    EXPECT_EQ(game().game_state, GameState::MainMenu);
     EXPECT_EQ(game().prefs->getInteger("saved"), 0);
 }
 

@@ -20,7 +20,7 @@ namespace
 // A paused race is saved and the program quits.
 void savePausedRace(SnapshotTest& t, GameData& g)
 {
-    g.game_state = 6;
+    g.game_state = GameState::Paused;
     saveGameState(g);
     (void)t;
 }
@@ -41,12 +41,12 @@ TEST_F(SnapshotTest, LaunchLinkWinsOverASnapshotAndSpendsIt)
     EXPECT_EQ(game().online_unofficial_level, 1);
     EXPECT_EQ(game().online_ids, "K7QZ");
     EXPECT_EQ(game().menu_levels_tab, 4);
-    EXPECT_EQ(game().game_state, 3) << "the menu stands behind the opening level";
+    EXPECT_EQ(game().game_state, GameState::MainMenu) << "the menu stands behind the opening level";
 
     restart();
     loadGameState(game(), EngineContext::instance(), services);
     EXPECT_TRUE(loadedPaths.empty());
-    EXPECT_EQ(game().game_state, 3);
+    EXPECT_EQ(game().game_state, GameState::MainMenu);
 }
 
 TEST_F(SnapshotTest, FirstRunStartsTheFirstLevelAndLaterRunsTheMenu)
@@ -63,7 +63,7 @@ TEST_F(SnapshotTest, FirstRunStartsTheFirstLevelAndLaterRunsTheMenu)
 
     restart();
     loadGameState(game(), EngineContext::instance(), services);
-    EXPECT_EQ(game().game_state, 3);
+    EXPECT_EQ(game().game_state, GameState::MainMenu);
     EXPECT_EQ(mainMenuScenes, 1);
     EXPECT_FLOAT_EQ(game().level_difficulty_buttons_offset, 0.49f);
 }
@@ -74,13 +74,37 @@ TEST_F(SnapshotTest, LeavingTheForegroundOutsideARaceSpendsAnOlderSnapshot)
     savePausedRace(*this, game());
     // Back in the foreground, the player leaves for the menu and the
     // application is sent away again.
-    game().game_state = 3;
+    game().game_state = GameState::MainMenu;
     saveGameState(game());
 
     restart();
     loadGameState(game(), EngineContext::instance(), services);
     EXPECT_TRUE(loadedPaths.empty());
-    EXPECT_EQ(game().game_state, 3);
+    EXPECT_EQ(game().game_state, GameState::MainMenu);
+}
+
+// Snapshots left by earlier versions of the game hold the states' numbers, so
+// the numbers stay; one that names no resting state is not restored.
+TEST_F(SnapshotTest, TheRestingStatesAreStoredByTheirNumbers)
+{
+    startRace();
+    savePausedRace(*this, game());
+    EXPECT_EQ(store->getInteger("game_state"), 6);
+    game().game_state = GameState::EditorMenu;
+    saveGameState(game());
+    EXPECT_EQ(store->getInteger("game_state"), 10);
+
+    for (const int32_t stored : {2, 5, 9, 13})
+    {
+        startRace();
+        savePausedRace(*this, game());
+        store->setInteger("game_state", stored);
+        store->synchronize();
+        restart();
+        loadGameState(game(), EngineContext::instance(), services);
+        EXPECT_TRUE(loadedPaths.empty()) << stored;
+        EXPECT_EQ(game().game_state, GameState::MainMenu) << stored;
+    }
 }
 
 // Flips one byte at the first place where the text occurs, plus offset.
@@ -118,7 +142,7 @@ TEST_F(SnapshotTest, OneFlippedByteDropsTheWholeSnapshot)
         loadedPaths.clear();
         loadGameState(game(), EngineContext::instance(), services);
         EXPECT_TRUE(loadedPaths.empty());
-        EXPECT_EQ(game().game_state, 3);
+        EXPECT_EQ(game().game_state, GameState::MainMenu);
         EXPECT_EQ(game().mainBody, nullptr);
         restart();
     }
@@ -143,7 +167,7 @@ TEST_F(SnapshotTest, BuiltinLevelOutsideTheTablesDropsTheSnapshot)
         loadedPaths.clear();
         loadGameState(game(), EngineContext::instance(), services);
         EXPECT_TRUE(loadedPaths.empty());
-        EXPECT_EQ(game().game_state, 3);
+        EXPECT_EQ(game().game_state, GameState::MainMenu);
         restart();
     }
 }
@@ -170,7 +194,7 @@ TEST_F(SnapshotTest, CountsBeyondTheTablesLoadInsideThem)
     restart();
     loadGameState(game(), EngineContext::instance(), services);
     GameData& r = game();
-    ASSERT_EQ(r.game_state, 6);
+    ASSERT_EQ(r.game_state, GameState::Paused);
     EXPECT_EQ(r.removed_coins_count, ElementTables::kRemovedCoinCapacity);
     EXPECT_LE(r.removed_elements_count, ElementTables::kRemovedElementCapacity);
     EXPECT_TRUE(r.elements[0]->removed);

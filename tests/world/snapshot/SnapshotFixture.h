@@ -94,7 +94,7 @@ class SnapshotTest : public ::testing::Test
         s.processLevelFileError = [this](int32_t code)
         {
             levelErrors.push_back(code);
-            game().game_state = 3;
+            game().game_state = GameState::MainMenu;
         };
         s.getFullLevelPath = [](int32_t difficulty, int32_t number)
         { return "Levels/" + std::to_string(difficulty) + "_" + std::to_string(number) + ".dat"; };

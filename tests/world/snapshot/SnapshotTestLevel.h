@@ -80,7 +80,7 @@ inline int32_t buildTestLevel(GameData& g, int32_t crates, bool addDynamic)
     g.ghost_replay_time = 4321;
     g.replay_position_frames_count = 0;
     g.replay_sfx_frames_count = 0;
-    g.game_state = 5;
+    g.game_state = GameState::Race;
     g.animator->initAnimations();
     return 0;
 }

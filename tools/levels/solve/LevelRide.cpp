@@ -92,7 +92,7 @@ bool LevelRide::start(const BuiltinLevel& level)
     // from the same frame.
     std::srand(m_seed);
     setRandomState(m_seed);
-    return !g.fade_in && !g.fade_out && g.game_state == 5 && g.mainBody != nullptr;
+    return !g.fade_in && !g.fade_out && g.game_state == GameState::Race && g.mainBody != nullptr;
 }
 
 void LevelRide::step(uint8_t controls)

@@ -1,12 +1,9 @@
 #pragma once
-// The stages of the start-up and of the race frame that the frame driver
-// calls across its layers, declared in one place so that the driver keeps
-// the frame's order in one reading. Each is fully built where its subject
-// lives: the contact listener, the throttle, camera, wheel-life, flip,
-// checkpoint, ragdoll and race-step stages in DriveStages.cpp (the camera
-// itself in Camera.cpp); the control rectangles, the countdown skip and the
-// reading of the race controls in RaceControlStages.cpp; the snapshot's
-// services and the two upload calls in PendingStages.cpp.
+// The stages of the start-up and of the frame that need more than one call
+// into their subject: the contact listener and the snapshot's services, the
+// race controls, flips, checkpoints and the race step (DriveStages.cpp and
+// RaceControlStages.cpp), and the upload, which reaches the platform shell
+// through its hooks. The frame calls its other stages on their subjects.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +20,7 @@ struct SnapshotServices;
 void installContactListener(GameData& g);
 SnapshotServices snapshotServices(GameData& g, EngineContext& ctx);
 
-// ---- Race rules: controls, camera, flips, checkpoints, the race step.
+// ---- Race rules: controls, flips, checkpoints, the race step.
 void updateControlRects(GameData& g, EngineContext& ctx, const FrameLocals& f);
 // Every frame: the countdown skip acts only before the race's controls are on.
 void skipCountdownAndHoldPowerSave(GameData& g, EngineContext& ctx, const FrameLocals& f,
@@ -31,15 +28,9 @@ void skipCountdownAndHoldPowerSave(GameData& g, EngineContext& ctx, const FrameL
 // touches: the touch view, none when absent; scene: for the shadows a retry rebuilds.
 void readRaceControls(GameData& g, EngineContext& ctx, const FrameLocals& f, const GamePadSnapshot& pad,
                       const FrameInput* touches, SceneRenderer& scene);
-void keepFinishedThrottle(GameData& g, EngineContext& ctx);
-void updatePushCamTimer(GameData& g);
-void updateCameraChangeTimer(GameData& g);
-void updateWheelContactLives(GameData& g);
+// The riding statistics, then the flips, with the run's flip memory.
 void trackFlips(GameData& g, EngineContext& ctx);
-void updateCamera(GameData& g, EngineContext& ctx, const FrameLocals& f);
-void updateScreenCorners(GameData& g, EngineContext& ctx);
 void checkCheckpoints(GameData& g, EngineContext& ctx);
-void releaseRagdollArms(GameData& g);
 void raceStep(GameData& g, EngineContext& ctx, const FrameLocals& f);
 
 // ---- Platform shell and online services: the sharing screen's please-wait

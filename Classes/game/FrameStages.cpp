@@ -1,6 +1,6 @@
-// The snapshot's services over the level loader, the scenes and the online
-// level opener, and the upload calls handed to the online services' hooks.
-#include "game/PendingStages.h"
+// The snapshot's services for the start-up, and the upload's stages, which the
+// platform shell fills in through its hooks.
+#include "game/FrameStages.h"
 
 #include "game/FrameDriver.h"
 #include "game/TextFields.h"
