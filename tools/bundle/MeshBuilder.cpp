@@ -392,6 +392,12 @@ void MeshBuilder::translate(Vec3 by)
     }
 }
 
+void MeshBuilder::scale(float by)
+{
+    for (float& p : positions)
+        p *= by;
+}
+
 PodMeshData MeshBuilder::data() const
 {
     PodMeshData d;

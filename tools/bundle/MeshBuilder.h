@@ -84,6 +84,8 @@ class MeshBuilder
     void hull(const MeshBuilder& of);
     // Moves every vertex added so far.
     void translate(Vec3 by);
+    // Scales every vertex added so far about the origin.
+    void scale(float by);
     bool empty() const { return positions.empty(); }
     PodMeshData data() const;
 

@@ -102,36 +102,58 @@ std::vector<float> turnAbout(Vec2 pivot, float degrees)
 // rather than run through them. The bike and rider reach about 15 units either way.
 constexpr float kBehindTheRider = -40.0f;
 
+// A checkpoint's nodes carry its size: each scales by five a mesh built at a
+// fifth, so the editor's palette, which sizes a gate by its post's bounding
+// sphere and then applies the nodes, shows it whole, while the race, which
+// applies the nodes too, sees the gate at full size.
+constexpr float kGateNodeScale = 5.0f;
+
+// Column-major m times a uniform scale by the gate's node scale.
+std::vector<float> scaledByGateNode(std::vector<float> m)
+{
+    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
+        m[size_t(i)] *= kGateNodeScale;
+    return m;
+}
+
+void gateNode(ModelFile& m, const std::string& name, MeshBuilder mesh)
+{
+    mesh.scale(1.0f / kGateNodeScale);
+    m.node(name, mesh, kPalette);
+    m.last().matrix = scaledByGateNode({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+}
+
 void checkpoint(const BundlePaths& paths, const std::string& file, PaletteCell colour)
 {
     ModelFile m;
     m.guide(stem(file), rect(20, 160));
     MeshBuilder lit(paint(CellGreen));
     lit.box({-30, 86, kBehindTheRider}, {16, 12, 16});
-    m.node("le_checkpoint_active_light_01", lit, kPalette);
+    gateNode(m, "le_checkpoint_active_light_01", lit);
     MeshBuilder waiting(paint(CellRed));
     waiting.box({-30, 86, kBehindTheRider}, {14, 10, 14});
-    m.node("le_checkpoint_active_light_02", waiting, kPalette);
+    gateNode(m, "le_checkpoint_active_light_02", waiting);
     MeshBuilder handle(paint(colour));
     handle.box({15, 60, kBehindTheRider}, {90, 8, 8});
-    m.node("le_checkpoint_active_handle_01", handle, kPalette);
+    gateNode(m, "le_checkpoint_active_handle_01", handle);
     // The gate lifts over frames 1 to 14 and rests at frame 0 and 15.
     const Vec2 pivot{-30, 60};
     constexpr uint32_t kFrames = 16;
     m.pod().numFrames = kFrames;
     SPODNode& gate = m.last();
     gate.nAnimFlags = ePODHasMatrixAni;
+    gate.matrix.clear();
     for (uint32_t f = 0; f < kFrames; ++f)
     {
         const float degrees = f == 0 || f == kFrames - 1 ? 0.0f : 80.0f * float(f) / 14.0f;
-        const std::vector<float> key = turnAbout(pivot, degrees);
+        const std::vector<float> key = scaledByGateNode(turnAbout(pivot, degrees));
         gate.matrix.insert(gate.matrix.end(), key.begin(), key.end());
     }
     MeshBuilder post(paint(colour));
     post.box({-30, 0, kBehindTheRider}, {12, 160, 12});
     post.setUv(paint(CellGrey));
     post.box({-30, -78, kBehindTheRider}, {30, 4, 30});
-    m.node("le_checkpoint_post_" + stem(file).substr(stem(file).size() - 2), post, kPalette);
+    gateNode(m, "le_checkpoint_post_" + stem(file).substr(stem(file).size() - 2), post);
     m.write(paths.out, "Constant/" + file);
 }
 

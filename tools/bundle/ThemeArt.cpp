@@ -11,7 +11,6 @@ namespace bundle
 namespace
 {
 
-const char* const kPreviewPrefix = "Level-Editor-Theme-";
 constexpr float kPi = 3.14159265358979f;
 
 // ---- pixel helpers ----------------------------------------------------
@@ -633,11 +632,6 @@ SpriteImage propMaterial(const std::string& entry, int width, int height)
     else
         charred(s, std::uint32_t(entry.size()));
     return s;
-}
-
-bool isThemePreview(const std::string& entry)
-{
-    return entry.rfind(kPreviewPrefix, 0) == 0;
 }
 
 SpriteImage themePreview(const std::string& entry, int width, int height)

@@ -16,7 +16,6 @@ SpriteImage themeSky(const std::string& entry, int width, int height);
 // A tiling prop material ("Material-Wood-01", "le_barrel_01_destroyed", ...).
 SpriteImage propMaterial(const std::string& entry, int width, int height);
 // The editor's picture of a theme ("Level-Editor-Theme-Desert", ...).
-bool isThemePreview(const std::string& entry);
 SpriteImage themePreview(const std::string& entry, int width, int height);
 
 } // namespace bundle

@@ -199,11 +199,32 @@ TEST(BundleModels, SpecialNodesAndAnimation)
         EXPECT_EQ(read(std::string("Constant/") + debris + ".pod")->numMeshNodes, 1u) << debris;
 }
 
-// The nearest and farthest z of a model's drawn vertices (node transforms
-// left out, as the game draws props and markers; "lee_" outline guides are
-// never drawn).
-std::pair<float, float> depthRange(const PodScene& s)
+// A drawn vertex of node n where the game draws it: checkpoint gates through
+// their node placement at the rest frame, other props and markers as built.
+std::array<float, 3> drawnVertex(const PodScene& s, uint32_t n, uint32_t v, bool placed)
 {
+    const SPODMesh& mesh = s.meshes[size_t(s.nodes[n].nIdx)];
+    float p[3];
+    std::memcpy(p, podVertexElement(mesh, mesh.sVertex, v), sizeof p);
+    if (!placed)
+        return {p[0], p[1], p[2]};
+    const xt::Matrix4 m = s.worldMatrix(n);
+    std::array<float, 3> out{};
+    for (int r = 0; r < 3; ++r)
+        out[size_t(r)] = m.m[r] * p[0] + m.m[4 + r] * p[1] + m.m[8 + r] * p[2] + m.m[12 + r];
+    return out;
+}
+
+bool isGate(const std::string& file)
+{
+    return file.find("le_checkpoint_animated_") != std::string::npos;
+}
+
+// The nearest and farthest z of a model's drawn vertices ("lee_" outline
+// guides are never drawn).
+std::pair<float, float> depthRange(PodScene& s, bool placed)
+{
+    s.setFrame(0);
     float nearest = -1e9f, farthest = 1e9f;
     for (uint32_t i = 0; i < s.numMeshNodes; ++i)
     {
@@ -212,10 +233,9 @@ std::pair<float, float> depthRange(const PodScene& s)
         const SPODMesh& mesh = s.meshes[size_t(s.nodes[i].nIdx)];
         for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
         {
-            float p[3];
-            std::memcpy(p, podVertexElement(mesh, mesh.sVertex, v), sizeof p);
-            nearest = std::max(nearest, p[2]);
-            farthest = std::min(farthest, p[2]);
+            const float z = drawnVertex(s, i, v, placed)[2];
+            nearest = std::max(nearest, z);
+            farthest = std::min(farthest, z);
         }
     }
     return {nearest, farthest};
@@ -227,10 +247,57 @@ TEST(BundleModels, PostsTheBikeStopsAtStandBehindBikeAndRider)
     float riderBack = 1e9f;
     for (const char* model : {"bike_american.pod", "bike_red.pod", "driver_youngorvald.pod",
                               "driver_orvald.pod", "driver_raruvur.pod", "driver_zuzuvu.pod"})
-        riderBack = std::min(riderBack, depthRange(*read(model)).second);
+        riderBack = std::min(riderBack, depthRange(*read(model), false).second);
     for (const char* post : {"Constant/le_checkpoint_animated_01.pod",
                              "Constant/le_checkpoint_animated_02.pod", "Constant/le_start.pod"})
-        EXPECT_LT(depthRange(*read(post)).first, riderBack) << post;
+        EXPECT_LT(depthRange(*read(post), isGate(post)).first, riderBack) << post;
+}
+
+TEST(BundleModels, CheckpointGatesCarryTheirSizeInTheirNodes)
+{
+    for (const char* gate :
+         {"Constant/le_checkpoint_animated_01.pod", "Constant/le_checkpoint_animated_02.pod"})
+    {
+        SCOPED_TRACE(gate);
+        std::unique_ptr<PodScene> s = read(gate);
+        std::unique_ptr<myElement> tpl(elementFromPodScene(*s, nullptr, true));
+        s->setFrame(0);
+        float builtLow = 1e9f, builtHigh = -1e9f, low = 1e9f, high = -1e9f, postLow = 1e9f, postHigh = -1e9f;
+        for (uint32_t n = 0; n < s->numMeshNodes; ++n)
+        {
+            const std::string& name = s->nodes[n].name;
+            const xt::Matrix4 m = s->worldMatrix(n);
+            const float scale = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2]);
+            const bool guide = name.rfind("lee_", 0) == 0;
+            // The outline guide (sensor, picking) stands as built; every
+            // drawn node scales its mesh by five.
+            EXPECT_NEAR(scale, guide ? 1.0f : 5.0f, 1e-5f) << name;
+            EXPECT_NEAR(std::fabs(m.m[5]), guide ? 1.0f : 5.0f, 1e-5f) << name;
+            const SPODMesh& mesh = s->meshes[size_t(s->nodes[n].nIdx)];
+            for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
+            {
+                const float built = drawnVertex(*s, n, v, false)[1], drawn = drawnVertex(*s, n, v, true)[1];
+                if (guide)
+                {
+                    EXPECT_EQ(built, drawn);
+                    continue;
+                }
+                builtLow = std::min(builtLow, built), builtHigh = std::max(builtHigh, built);
+                low = std::min(low, drawn), high = std::max(high, drawn);
+                if (name == tpl->name)
+                    postLow = std::min(postLow, drawn), postHigh = std::max(postHigh, drawn);
+            }
+        }
+        // In a race the gate stands 1.6 m high on its post, as its guide does.
+        EXPECT_NEAR(postHigh - postLow, 160.0f, 1e-3f);
+        EXPECT_NEAR(builtHigh - builtLow, (high - low) / 5.0f, 1e-3f);
+        // The palette draws a gate at 0.2 x 30 / bs_radius of its placed
+        // size: most of the 90-point band an entry owns, and no more.
+        ASSERT_GT(tpl->bs_radius, 0.0f);
+        const float inPalette = 0.2f * 30.0f / tpl->bs_radius * (high - low);
+        EXPECT_GT(inPalette, 45.0f);
+        EXPECT_LT(inPalette, 90.0f);
+    }
 }
 
 TEST(BundleModels, RootModelsHaveTheirNodesAndAtlasTextures)
