@@ -71,10 +71,13 @@ struct UserLevelsLayout
     float listTop = 0, pressListHeight = 0, releaseListHeight = 0;
     // The menu card, which never tilts.
     ScreenRect create, download;
-    // The panels.
+    // The panels. The code box is the touch area; codeFace, a little
+    // shorter, is the grey box drawn under the code.
     ScreenRect codePanelBack, resharePanelBack;
+    ScreenRect codePanel, resharePanel;
+    float panelTitleY = 0, panelTitleSize = 0; // the title line's top and text size
     ScreenRect surround[4];
-    ScreenRect codeBox, downloadButton, twitterButton, emailButton;
+    ScreenRect codeBox, codeFace, downloadButton, twitterButton, emailButton;
 
     int32_t cards() const { return slots + downloaded + 1; }
     UserCard card(int32_t i) const;
