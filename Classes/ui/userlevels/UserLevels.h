@@ -102,3 +102,9 @@ bool isShareCode(const std::string& code);
 // actual_les of the code tab goes with its cached files; either saves the
 // preferences and clears the action. Any other action is left alone.
 void confirmDeleteLevelAction(GameData& g);
+
+// The settings panel's reset confirmation's "Reset" (its "Cancel" is
+// cancelAlertAction): with ui_alert_action 8 the game progress is reset, the
+// stars of player_checkpoints recounted and the action cleared. Any other
+// action is left alone.
+void confirmResetProgressAction(GameData& g);
