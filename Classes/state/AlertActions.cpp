@@ -1,40 +1,39 @@
-// Confirmations, please-wait dialogs and the actions a confirmed alert runs.
+// Confirmations and please-wait dialogs.
 #include <utility>
 
 #include "state/GameData.h"
-#include "state/Preferences.h"
 #include "sys/Alert.h"
 
 namespace
 {
 
 constexpr int32_t kNoAction = -1;
-constexpr int32_t kResetProgress = 8;
 
 } // namespace
 
 void GameData::showConfirmation(int32_t action, const std::string& title, const std::string& message,
                                 const std::string& confirm, const std::string& cancel,
-                                std::function<void()> onConfirm)
+                                std::function<void()> onConfirm, std::function<void()> onCancel)
 {
     ui_alert_action = action;
-    sys::AlertCenter::instance().show({title,
-                                       message,
-                                       {confirm, cancel},
-                                       [action, run = std::move(onConfirm)](int32_t button)
-                                       {
-                                           GameData& g = GameData::instance();
-                                           // Another alert may have replaced the action meanwhile: then this
-                                           // answer runs nothing.
-                                           if (button == 0 && g.ui_alert_action == action)
-                                           {
-                                               if (run)
-                                                   run();
-                                               else
-                                                   g.handleUiAlertButton(0);
-                                           }
-                                           g.ui_alert_action = kNoAction;
-                                       }});
+    sys::AlertCenter::instance().show(
+        {title,
+         message,
+         {confirm, cancel},
+         [action, yes = std::move(onConfirm), no = std::move(onCancel)](int32_t button)
+         {
+             GameData& g = GameData::instance();
+             // Another alert may have replaced the action meanwhile: then this
+             // answer runs nothing.
+             if (button != 0)
+             {
+                 if (no)
+                     no();
+             }
+             else if (g.ui_alert_action == action && yes)
+                 yes();
+             g.ui_alert_action = kNoAction;
+         }});
 }
 
 uint64_t GameData::showWaitAlert(const std::string& title, const std::string& message)
@@ -47,20 +46,4 @@ void GameData::dismissWaitAlert(uint64_t id)
 {
     ui_alert_action = kNoAction;
     sys::AlertCenter::instance().dismiss(id);
-}
-
-void GameData::handleUiAlertButton(int32_t button)
-{
-    if (button != 0)
-        return;
-    switch (ui_alert_action)
-    {
-    case kResetProgress:
-        resetGameProgress(*this);
-        countStarsUnlocked(player_checkpoints);
-        ui_alert_action = kNoAction;
-        break;
-    default:
-        break;
-    }
 }

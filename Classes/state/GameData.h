@@ -171,22 +171,17 @@ class GameData : public ElementTables,
     // reset the game progress. Every alert is modal: while one is up,
     // touches and pad edges reach only its buttons.
     // Asks a question: ui_alert_action = action, then an alert with the
-    // confirm and cancel buttons. The confirm button runs the action once
-    // while ui_alert_action still names it (onConfirm when given, else
-    // handleUiAlertButton(0)); afterwards, and after cancel, it is -1.
+    // confirm and cancel buttons. The confirm button runs onConfirm once
+    // while ui_alert_action still names the action; the cancel button runs
+    // onCancel when given. Afterwards ui_alert_action is -1 either way.
     void showConfirmation(int32_t action, const std::string& title, const std::string& message,
-                          const std::string& confirm = "YES", const std::string& cancel = "NO",
-                          std::function<void()> onConfirm = {});
+                          const std::string& confirm, const std::string& cancel,
+                          std::function<void()> onConfirm, std::function<void()> onCancel = {});
     // A please-wait dialog: no buttons, ui_alert_action = -1. It stays up
     // until dismissWaitAlert is called with the id it returns.
     uint64_t showWaitAlert(const std::string& title, const std::string& message);
     // ui_alert_action = -1, then the dialog goes; an id already gone does nothing.
     void dismissWaitAlert(uint64_t id);
-    // Runs the pending action for the first button (0): 8 resets the progress
-    // and recounts the stars of player_checkpoints, then clears
-    // ui_alert_action. Other buttons and other actions run nothing and keep
-    // it (the user levels' delete confirmation answers itself).
-    void handleUiAlertButton(int32_t button);
     // Whether any current touch lies inside the rectangle (top-left corner, y upward).
     bool isRectTouched2(double x, double y, double w, double h);
 

@@ -6,7 +6,7 @@
 //
 // The body splits at its boundary into exactly the service's twelve parts,
 // in order. No text value holds a CR or LF. The name is the level's name
-// without them ("level_save_<n>" when the level has none), the theme,
+// without them ("level_save_<n>" when nothing of it is left), the theme,
 // difficulty and weather are the level's numbers, the player's name (or
 // "NO GC") is sent as alias and id, and the two files go up byte for byte
 // under their names and types.
@@ -205,12 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<sys::PlistValue> level = sys::readPropertyListFile(levelPath, size_t(16) << 20);
     const sys::PlistValue* nameValue = level && level->isDictionary() ? level->find("levelName") : nullptr;
     const std::string levelName = nameValue ? std::string(nameValue->asString()) : std::string();
+    const std::string sentName = withoutLineBreaks(levelName);
     const std::string who = g.gc_available && !player.empty() ? withoutLineBreaks(player) : "NO GC";
 
     check(sent.post && sent.url == "http://fuzz/upload/zolup");
     const std::vector<Part> parts = partsOf(sent.contentType, sent.body);
     const std::string expected[][2] = {
-        {"name", levelName.empty() ? "level_save_7" : withoutLineBreaks(levelName)},
+        {"name", sentName.empty() ? "level_save_7" : sentName},
         {"theme", numberOf(level, "level_theme")},
         {"difficulty", numberOf(level, "levelDifficulty")},
         {"weather", numberOf(level, "levelWeather")},

@@ -39,7 +39,10 @@ int32_t integerOf(const sys::PlistValue& level, std::string_view key)
 std::vector<sys::HttpFormPart> levelUploadForm(const LevelUploadFields& f, std::string package,
                                                std::string thumbnail)
 {
-    const std::string name = f.name.empty() ? "level_save_" + std::to_string(f.fileNumber) : f.name;
+    // A name that is nothing but line breaks goes up as the slot's file name.
+    std::string name = oneLine(f.name);
+    if (name.empty())
+        name = "level_save_" + std::to_string(f.fileNumber);
     std::vector<sys::HttpFormPart> parts;
     const auto text = [&parts](const char* key, std::string value) {
         parts.push_back({key, oneLine(std::move(value)), "", ""});

@@ -13,6 +13,7 @@
 #include "state/GameData.h"
 #include "state/Preferences.h"
 #include "sys/AppVersion.h"
+#include "ui/AlertInput.h"
 #include "ui/InputDispatch.h"
 #include "ui/Overlay.h"
 #include "ui/Panels.h"
@@ -20,6 +21,7 @@
 #include "ui/menu/MenuTexts.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
+#include "ui/userlevels/UserLevels.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -440,8 +442,9 @@ void settingsRelease(ScreenInput& in)
     else if (hit(1))
         g.ghost_on = !g.ghost_on;
     else if (hit(2))
-        g.showConfirmation(kResetProgress, "CONFIRM", "Do you really want to reset game progress?", "Reset",
-                           "Cancel");
+        g.showConfirmation(
+            kResetProgress, "CONFIRM", "Do you really want to reset game progress?", "Reset", "Cancel",
+            [&g] { confirmResetProgressAction(g); }, [&g] { cancelAlertAction(g); });
     else if (hit(3))
         g.statistics_on = true;
     else if (hit(4))

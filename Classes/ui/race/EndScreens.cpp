@@ -276,7 +276,7 @@ bool isNewRecord(GameData& g, const level_info& info, float shownTime)
     float record = 0;
     if (g.le_can_edit)
         record = g.getSaveSlotCreatorBestTime(g.actual_les);
-    else if (g.online_level != 0 && g.actual_luid <= 1400)
+    else if (raceKeepsNoRecords(g))
         return false;
     else if (g.player_checkpoints >= 0 && g.player_checkpoints < kCheckpointModeCount)
         record = float(info.best_time[g.player_checkpoints][0]);

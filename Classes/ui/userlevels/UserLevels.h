@@ -68,10 +68,13 @@ struct UserLevelsLayout
     float listTop = 0, pressListHeight = 0, releaseListHeight = 0;
     // The menu card, which never tilts.
     ScreenRect create, download;
-    // The panels.
+    // The panels. The code box is the touch area; codeFace, a little
+    // shorter, is the grey box drawn under the code.
     ScreenRect codePanelBack, resharePanelBack;
+    ScreenRect codePanel, resharePanel;
+    float panelTitleY = 0, panelTitleSize = 0; // the title line's top and text size
     ScreenRect surround[4];
-    ScreenRect codeBox, downloadButton, twitterButton, emailButton;
+    ScreenRect codeBox, codeFace, downloadButton, twitterButton, emailButton;
 
     int32_t cards() const { return slots + downloaded + 1; }
     UserCard card(int32_t i) const;
@@ -96,3 +99,9 @@ bool isShareCode(const std::string& code);
 // actual_les of the code tab goes with its cached files; either saves the
 // preferences and clears the action. Any other action is left alone.
 void confirmDeleteLevelAction(GameData& g);
+
+// The settings panel's reset confirmation's "Reset" (its "Cancel" is
+// cancelAlertAction): with ui_alert_action 8 the game progress is reset, the
+// stars of player_checkpoints recounted and the action cleared. Any other
+// action is left alone.
+void confirmResetProgressAction(GameData& g);

@@ -1,4 +1,5 @@
-// The answer to the user levels' delete confirmation.
+// The answers to the delete confirmation of the user levels and to the
+// settings panel's reset confirmation.
 #include <string>
 
 #include "state/EngineContext.h"
@@ -14,6 +15,7 @@ namespace
 constexpr int32_t kNoAction = -1;
 constexpr int32_t kDeleteOwnLevel = 1;
 constexpr int32_t kDeleteDownloadedLevel = 6;
+constexpr int32_t kResetProgress = 8;
 
 } // namespace
 
@@ -41,4 +43,13 @@ void confirmDeleteLevelAction(GameData& g)
         }
         g.ui_alert_action = kNoAction;
     }
+}
+
+void confirmResetProgressAction(GameData& g)
+{
+    if (g.ui_alert_action != kResetProgress)
+        return;
+    resetGameProgress(g);
+    g.countStarsUnlocked(g.player_checkpoints);
+    g.ui_alert_action = kNoAction;
 }

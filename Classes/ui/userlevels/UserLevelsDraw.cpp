@@ -179,7 +179,7 @@ void drawLevelCard(const Screen& s, const CardFrame& f, const UserCard& c, int32
 
 // The darkened screen, the panel's back button and the panel with its title
 // and code box, as both panels have them.
-void drawPanelFrame(const Screen& s, const ScreenRect& back, float width, const char* title)
+void drawPanelFrame(const Screen& s, const ScreenRect& back, const ScreenRect& p, const char* title)
 {
     const UserLevelsLayout& l = s.l;
     const float W = l.W;
@@ -189,14 +189,15 @@ void drawPanelFrame(const Screen& s, const ScreenRect& back, float width, const 
     drawPressable(s, sprites::slot("Menu-Item-Back.tga"), sprites::slot("Menu-Item-Back-Pressed.tga"), back,
                   10.5f);
     const int32_t panel = sprites::slot("Level-Editor-Pause-Background.png");
-    drawPanel9(s.ctx, (W - width) / 2.0f, 0.9f * H, sprite(s.ctx, panel), s.g.iRetina, width, 0.55f * H,
-               0.3f * spriteW(s.ctx, panel), 10.0f, 1, 1, 1, 1);
-    drawSpriteQuadDefault(s.ctx, sprite(s.ctx, sprites::slot("white01.png")), (W - 0.2f * W) / 2.0f,
-                          0.75f * H, 0.2f * W, 0.09f * H, 0.4f, 0.4f, 0.4f, 1, 10.5f);
+    drawPanel9(s.ctx, p.x, p.y, sprite(s.ctx, panel), s.g.iRetina, p.w, p.h, 0.3f * spriteW(s.ctx, panel),
+               10.0f, 1, 1, 1, 1);
+    const ScreenRect& f = l.codeFace;
+    drawSpriteQuadDefault(s.ctx, sprite(s.ctx, sprites::slot("white01.png")), f.x, f.y, f.w, f.h, 0.4f, 0.4f,
+                          0.4f, 1, 10.5f);
     rc.flush();
-    rc.setTextScale(l.LH * 1.3f);
+    rc.setTextScale(l.panelTitleSize);
     rc.setTextColor(0.04f, 0.04f, 0.04f, 1);
-    rc.drawLiteralText(title, W / 2.0f - rc.literalTextWidth(title) / 2.0f, 0.85f * H);
+    rc.drawLiteralText(title, W / 2.0f - rc.literalTextWidth(title) / 2.0f, l.panelTitleY);
     flushPanelText(rc);
 }
 
@@ -204,7 +205,7 @@ void drawResharePanel(const Screen& s)
 {
     const UserLevelsLayout& l = s.l;
     RenderContext& rc = s.rc;
-    drawPanelFrame(s, l.resharePanelBack, 0.67f * l.W, "SHARE LEVEL CODE");
+    drawPanelFrame(s, l.resharePanelBack, l.resharePanel, "SHARE LEVEL CODE");
     rc.setTextScale(l.LH * 1.55f);
     rc.setTextColor(1, 1, 1, 1);
     const char* code = s.g.le_reshare_code.c_str();
@@ -222,7 +223,7 @@ void drawCodePanel(const Screen& s)
 {
     const UserLevelsLayout& l = s.l;
     RenderContext& rc = s.rc;
-    drawPanelFrame(s, l.codePanelBack, 0.6f * l.W, "ENTER LEVEL CODE");
+    drawPanelFrame(s, l.codePanelBack, l.codePanel, "ENTER LEVEL CODE");
     const UserLevelsHooks& hooks = userLevelsHooks();
     const bool editing = hooks.codeFieldEditing && hooks.codeFieldEditing(s.g);
     std::string code = s.g.levelCodeDownload;

@@ -10,7 +10,6 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LevelCode.h"
-#include "sys/Alert.h"
 #include "sys/Settings.h"
 #include "ui/AlertInput.h"
 #include "ui/DifficultyTabs.h"
@@ -123,17 +122,10 @@ void askToDelete(GameData& g, const UserLevelsLayout& l, int32_t i)
 {
     const UserCard c = l.card(i);
     g.actual_les = c.index;
-    g.ui_alert_action = c.kind == UserCardKind::Slot ? kDeleteOwnLevel : kDeleteDownloadedLevel;
-    sys::AlertCenter::instance().show({"CONFIRM",
-                                       "Do you really want to delete the level?",
-                                       {"Delete", "Cancel"},
-                                       [&g](int32_t button)
-                                       {
-                                           if (button == 0)
-                                               confirmDeleteLevelAction(g);
-                                           else
-                                               cancelAlertAction(g);
-                                       }});
+    g.showConfirmation(
+        c.kind == UserCardKind::Slot ? kDeleteOwnLevel : kDeleteDownloadedLevel, "CONFIRM",
+        "Do you really want to delete the level?", "Delete", "Cancel", [&g] { confirmDeleteLevelAction(g); },
+        [&g] { cancelAlertAction(g); });
 }
 
 void openCodePanel(GameData& g)

@@ -125,15 +125,22 @@ UserLevelsLayout userLevelsLayout(const GameData& g, const EngineContext& ctx)
     l.surround[1] = ScreenRect{0, H, m, H};
     l.surround[2] = ScreenRect{0, 0.3f * H, W, 0.3f * H};
     l.surround[3] = ScreenRect{W - m, H, m, H};
+    l.codePanel = ScreenRect{(W - 0.6f * W) / 2.0f, 0.9f * H, 0.6f * W, 0.55f * H};
+    l.resharePanel = ScreenRect{(W - 0.67f * W) / 2.0f, 0.9f * H, 0.67f * W, 0.55f * H};
+    l.panelTitleY = 0.85f * H;
+    l.panelTitleSize = 1.3f * l.LH;
     l.codeBox = ScreenRect{(W - 0.2f * W) / 2.0f, 0.75f * H, 0.2f * W, 0.1f * H};
+    l.codeFace = ScreenRect{l.codeBox.x, l.codeBox.y, l.codeBox.w, 0.09f * H};
     const Size dl = spriteSize(ctx, sprites::slot("Menu-Item-Download.tga"), l.S);
     l.downloadButton = ScreenRect{(W - dl.w) / 2.0f, 0.65f * H, dl.w, dl.h};
+    // The sharing buttons stand as far below the code box as the title
+    // stands above it, rather than against its lower edge.
+    const float shareY = 0.62f * H;
     const Size tw = spriteSize(ctx, sprites::slot("Button-Twitter.tga"), l.S);
-    l.twitterButton = ScreenRect{0.5f * W + 0.01f * W, 0.65f * H, tw.w, tw.h};
+    l.twitterButton = ScreenRect{0.5f * W + 0.01f * W, shareY, tw.w, tw.h};
     const float eh = spriteSize(ctx, sprites::slot("Button-Blue-Thin.png"), l.S).h;
-    l.emailButton = g.twitter_supported
-                        ? ScreenRect{0.5f * W - 0.01f * W - 0.28f * W, 0.65f * H, 0.28f * W, eh}
-                        : ScreenRect{(W - 0.28f * W) / 2.0f, 0.65f * H, 0.28f * W, eh};
+    l.emailButton = g.twitter_supported ? ScreenRect{0.5f * W - 0.01f * W - 0.28f * W, shareY, 0.28f * W, eh}
+                                        : ScreenRect{(W - 0.28f * W) / 2.0f, shareY, 0.28f * W, eh};
     return l;
 }
 

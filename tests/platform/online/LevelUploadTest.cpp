@@ -123,7 +123,14 @@ TEST(UploadForm, TextValuesLoseLineBreaksAndANamelessLevelIsNamedByItsFile)
     LevelUploadFields f;
     f.fileNumber = 7;
     f.gameVersion = "1.0\r\n";
-    EXPECT_EQ(levelUploadForm(f, "", "")[0].value, "level_save_7");
+    // A name of line breaks alone is as good as none.
+    for (const char* nameless : {"", "\r\n", "\n\n\r"})
+    {
+        f.name = nameless;
+        EXPECT_EQ(levelUploadForm(f, "", "")[0].value, "level_save_7") << testing::PrintToString(nameless);
+    }
+    f.name = " \r\n";
+    EXPECT_EQ(levelUploadForm(f, "", "")[0].value, " ") << "a space is a name";
     f.name = "Evil\r\nContent-Disposition: form-data; name=\"theme\"\r\n\r\n9";
     const std::vector<sys::HttpFormPart> parts = levelUploadForm(f, "PK", "JPEG");
     EXPECT_EQ(parts[0].value, "EvilContent-Disposition: form-data; name=\"theme\"9");

@@ -9,6 +9,7 @@
 #include "support/TempDataRoots.h"
 #include "ui/AlertInput.h"
 #include "ui/AlertLayout.h"
+#include "ui/userlevels/UserLevels.h"
 
 namespace
 {
@@ -321,6 +322,8 @@ TEST_F(TitleInput, TheResetConfirmationResetsOnResetAndNothingOnCancel)
         EXPECT_EQ(g().ui_alert_title, "CONFIRM");
         EXPECT_EQ(g().ui_alert_message, "Do you really want to reset game progress?");
         EXPECT_EQ(g().ui_alert_action, 8);
+        EXPECT_EQ(g().ui_alert_ok_button_title, "Reset");
+        EXPECT_EQ(g().ui_alert_cancel_button_title, "Cancel");
         const AlertButtons b = alertButtons(g(), W, H, 1);
         const ScreenRect& r = b.buttons[confirm ? 0 : 1];
         clickAt(r.x + r.w / 2, r.y - r.h / 2);
@@ -328,6 +331,39 @@ TEST_F(TitleInput, TheResetConfirmationResetsOnResetAndNothingOnCancel)
         EXPECT_EQ(g().ui_alert_action, -1);
         EXPECT_EQ(g().total_coins_collected, confirm ? 0 : 50);
         EXPECT_TRUE(g().settings_menu_on); // the panel stays open
+    }
+}
+
+TEST_F(TitleInput, TheResetActionRunsOnlyForAResetPendingAndCancelDropsIt)
+{
+    support::TempDataRoots roots;
+    struct Case
+    {
+        const char* name;
+        int32_t pending;
+        bool cancel;
+        bool resets;
+        int32_t actionAfter;
+    };
+    const Case cases[] = {
+        {"reset pending", 8, false, true, -1},
+        {"a delete pending instead", 1, false, false, 1},
+        {"nothing pending", -1, false, false, -1},
+        {"cancelled", 8, true, false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g().total_coins_collected = 50;
+        g().stars_unlocked = 99; // stale until the stars are counted again
+        g().ui_alert_action = c.pending;
+        if (c.cancel)
+            cancelAlertAction(g());
+        else
+            confirmResetProgressAction(g());
+        EXPECT_EQ(g().total_coins_collected, c.resets ? 0 : 50);
+        EXPECT_EQ(g().stars_unlocked, c.resets ? 0 : 99);
+        EXPECT_EQ(g().ui_alert_action, c.actionAfter);
     }
 }
 

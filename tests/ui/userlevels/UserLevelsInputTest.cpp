@@ -3,6 +3,7 @@
 // confirmation, and the code panel's Download.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <string>
@@ -16,9 +17,11 @@
 #include "sys/Alert.h"
 #include "ui/AlertInput.h"
 #include "ui/Overlay.h"
+#include "ui/TextFit.h"
 #include "ui/levels/CardRow.h"
 #include "ui/userlevels/UserLevels.h"
 #include "world/OnlineLevelServices.h"
+#include "world/OnlineShareHook.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -297,6 +300,83 @@ TEST_F(UserLevelsInput, ADragOverTheRowDoesNotTapACardOrSwitchTabs)
     EXPECT_FALSE(g().fade_in);
     EXPECT_LT(g().le_slots_offset, -100.0f);
     EXPECT_EQ(g().game_state, GameState::UserLevels);
+}
+
+// Whether a lies inside b.
+bool inside(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.x >= b.x && a.x + a.w <= b.x + b.w && a.y <= b.y && a.y - a.h >= b.y - b.h;
+}
+
+// The clear space between two rectangles along the axis that parts them
+// most; negative when they overlap.
+float gapBetween(const ScreenRect& a, const ScreenRect& b)
+{
+    const float across = std::max(b.x - (a.x + a.w), a.x - (b.x + b.w));
+    const float down = std::max((b.y - b.h) - a.y, (a.y - a.h) - b.y);
+    return std::max(across, down);
+}
+
+TEST_F(UserLevelsInput, TheSharePanelKeepsItsTitleCodeAndButtonsApartInsideIt)
+{
+    // The bundle's shapes of the panel's buttons.
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (std::string(sprites::kNames[i]) == "Button-Twitter.tga")
+        {
+            entries[i].width = 200;
+            entries[i].height = 72;
+        }
+    struct Screen
+    {
+        int32_t w, h;
+    };
+    for (const Screen sc : {Screen{1280, 720}, Screen{1024, 768}})
+        for (const bool post : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h) + (post ? " with post" : ""));
+            g().screen_max_x = g().touch_max_x = sc.w;
+            g().screen_max_y = g().touch_max_y = sc.h;
+            g().twitter_supported = post;
+            initOverlayMetrics(g());
+            const UserLevelsLayout l = layout();
+            // The title's capitals, centred no wider than the code box's row.
+            const float size = l.panelTitleSize;
+            const ScreenRect title{l.codeFace.x, l.panelTitleY - kGlyphTop * size, l.codeFace.w,
+                                   kGlyphHeight * size};
+            std::vector<std::pair<const char*, ScreenRect>> parts = {
+                {"title", title}, {"code box", l.codeBox}, {"email", l.emailButton}};
+            if (post)
+                parts.push_back({"post", l.twitterButton});
+            const float apart = 0.02f * float(sc.h); // plainly separate, not touching
+            for (size_t a = 0; a < parts.size(); ++a)
+            {
+                EXPECT_TRUE(inside(parts[a].second, l.resharePanel)) << parts[a].first;
+                for (size_t b = a + 1; b < parts.size(); ++b)
+                    EXPECT_GE(gapBetween(parts[a].second, parts[b].second), apart)
+                        << parts[a].first << " and " << parts[b].first;
+            }
+            EXPECT_TRUE(inside(l.codeFace, l.codeBox));
+            // The buttons stay where a touch finds them: a press on either
+            // answers it.
+            g().le_reshare_menu_on = true;
+            g().le_reshare_slot_id = -1;
+            g().le_reshare_code = "WXYZ";
+            std::vector<std::string> sent;
+            onlineShareHooks().sendShareEmail = [&](GameData&, const std::string& c, bool)
+            { sent.push_back("mail " + c); };
+            onlineShareHooks().sendShareTweet = [&](GameData&, const std::string& c, bool)
+            { sent.push_back("post " + c); };
+            clickCentre(l.emailButton);
+            if (post)
+                clickCentre(l.twitterButton);
+            const std::vector<std::string> expected = post
+                                                          ? std::vector<std::string>{"mail WXYZ", "post WXYZ"}
+                                                          : std::vector<std::string>{"mail WXYZ"};
+            EXPECT_EQ(sent, expected);
+            onlineShareHooks().sendShareEmail = nullptr;
+            onlineShareHooks().sendShareTweet = nullptr;
+            g().le_reshare_menu_on = false;
+        }
 }
 
 } // namespace
