@@ -131,11 +131,12 @@ UserLevelsLayout userLevelsLayout(const GameData& g, const EngineContext& ctx)
     l.panelTitleSize = 1.3f * l.LH;
     l.codeBox = ScreenRect{(W - 0.2f * W) / 2.0f, 0.75f * H, 0.2f * W, 0.1f * H};
     l.codeFace = ScreenRect{l.codeBox.x, l.codeBox.y, l.codeBox.w, 0.09f * H};
-    const Size dl = spriteSize(ctx, sprites::slot("Menu-Item-Download.tga"), l.S);
-    l.downloadButton = ScreenRect{(W - dl.w) / 2.0f, 0.65f * H, dl.w, dl.h};
-    // The sharing buttons stand as far below the code box as the title
+    // The buttons under the code box stand as far below it as the title
     // stands above it, rather than against its lower edge.
-    const float shareY = 0.62f * H;
+    const float belowCode = 0.62f * H;
+    const Size dl = spriteSize(ctx, sprites::slot("Menu-Item-Download.tga"), l.S);
+    l.downloadButton = ScreenRect{(W - dl.w) / 2.0f, belowCode, dl.w, dl.h};
+    const float shareY = belowCode;
     const Size tw = spriteSize(ctx, sprites::slot("Button-Twitter.tga"), l.S);
     l.twitterButton = ScreenRect{0.5f * W + 0.01f * W, shareY, tw.w, tw.h};
     const float eh = spriteSize(ctx, sprites::slot("Button-Blue-Thin.png"), l.S).h;

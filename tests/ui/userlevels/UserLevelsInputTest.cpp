@@ -356,6 +356,12 @@ TEST_F(UserLevelsInput, TheSharePanelKeepsItsTitleCodeAndButtonsApartInsideIt)
                         << parts[a].first << " and " << parts[b].first;
             }
             EXPECT_TRUE(inside(l.codeFace, l.codeBox));
+            // The code panel: the same title and box over its Download button.
+            for (const auto& part : {std::pair<const char*, ScreenRect>{"title", title},
+                                     std::pair<const char*, ScreenRect>{"code box", l.codeBox},
+                                     std::pair<const char*, ScreenRect>{"download", l.downloadButton}})
+                EXPECT_TRUE(inside(part.second, l.codePanel)) << "code panel " << part.first;
+            EXPECT_GE(gapBetween(l.codeBox, l.downloadButton), apart) << "code panel";
             // The buttons stay where a touch finds them: a press on either
             // answers it.
             g().le_reshare_menu_on = true;
