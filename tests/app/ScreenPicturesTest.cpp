@@ -1,6 +1,6 @@
 // One picture of every screen, for people judging the look without playing:
 // the game's own frame loop takes a fresh data folder through a first race
-// (with a coin's pop-up, a pause, a first and a later finish), the level
+// (its start line, a coin's pop-up, a pause, a first and a later finish), the level
 // select of each difficulty with locked and open cards, a race of each of the
 // six themes and a crash, the title screen (with and without the leaderboard
 // service) and its panels (chooser, settings,
@@ -134,6 +134,8 @@ bool leaveRace(Tour& t)
 void firstRace(Tour& t)
 {
     GameData& g = t.g();
+    // On the start line, by the level's numbered start sign.
+    t.picture("race-start");
     t.input().buttons[kPadA] = true;
     const bool coin = t.runUntil([&] { return g.race_coins_count + g.race_coins_queued_count > 0; }, 600);
     t.input().buttons[kPadA] = false;
