@@ -96,6 +96,7 @@ TEST_F(SnapshotTest, TheRestingStatesAreStoredByTheirNumbers)
 
     for (const int32_t stored : {2, 5, 9, 13})
     {
+        restart(); // a game of its own for each, so each race's rider is freed
         startRace();
         savePausedRace(*this, game());
         store->setInteger("game_state", stored);
