@@ -1,0 +1,225 @@
+// The game's look held against committed frames: the first level under way,
+// its pause and level-complete screens, a race of each other theme and the
+// editor, at 1280 x 720 and 1024 x 768, each drawn after a fixed number of
+// frames from a fresh data folder. Drawing may change for speed only where a
+// player cannot see it: each frame stays at 40 dB PSNR or more against its
+// reference, and no 16 x 16 block differs by more than 8 levels on average in
+// any channel. The frames drawn are written to build/art/reference-frames/
+// with a picture of their differences.
+//
+// ZANDREL_REFERENCE_FRAMES_WRITE=1 writes the frames as the new references
+// into tests/app/reference/; a reference changes only with a commit that
+// says why.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ScreenTour.h"
+#include "game/FreshGameData.h"
+#include "platform/GamepadState.h"
+#include "support/BuiltBundle.h"
+#include "support/TempDataRoots.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using tour::Tour;
+
+constexpr double kMinPsnr = 40.0;
+constexpr double kMaxBlockMean = 8.0;
+constexpr int32_t kBlock = 16;
+
+struct Image
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Image readPng(const fs::path& path)
+{
+    Image image;
+    int w = 0, h = 0, n = 0;
+    if (uint8_t* pixels = stbi_load(path.c_str(), &w, &h, &n, 3))
+    {
+        image.width = w;
+        image.height = h;
+        image.rgb.assign(pixels, pixels + size_t(w) * size_t(h) * 3);
+        stbi_image_free(pixels);
+    }
+    return image;
+}
+
+struct Difference
+{
+    double psnr = INFINITY;
+    double worstBlock = 0.0; // the largest mean difference of one channel over a block
+    int32_t worstX = 0;
+    int32_t worstY = 0;
+};
+
+Difference compare(const Image& a, const Image& b, Image* map)
+{
+    Difference d;
+    double squares = 0.0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+    {
+        const double e = double(a.rgb[i]) - double(b.rgb[i]);
+        squares += e * e;
+    }
+    if (squares > 0.0)
+        d.psnr = 10.0 * std::log10(255.0 * 255.0 * double(a.rgb.size()) / squares);
+    *map = Image{a.width, a.height, std::vector<uint8_t>(a.rgb.size())};
+    for (int32_t by = 0; by < a.height; by += kBlock)
+        for (int32_t bx = 0; bx < a.width; bx += kBlock)
+        {
+            double sums[3] = {0, 0, 0};
+            int32_t pixels = 0;
+            for (int32_t y = by; y < std::min(by + kBlock, a.height); ++y)
+                for (int32_t x = bx; x < std::min(bx + kBlock, a.width); ++x, ++pixels)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 3 + size_t(c);
+                        const int e = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+                        sums[c] += e;
+                        map->rgb[i] = uint8_t(std::min(255, e * 16));
+                    }
+            const double worst = *std::max_element(sums, sums + 3) / pixels;
+            if (worst > d.worstBlock)
+            {
+                d.worstBlock = worst;
+                d.worstX = bx;
+                d.worstY = by;
+            }
+        }
+    return d;
+}
+
+void throttle(Tour& t, int32_t frames)
+{
+    t.input().buttons[kPadA] = true;
+    t.run(frames);
+    t.input().buttons[kPadA] = false;
+}
+
+class Frames
+{
+  public:
+    Frames(Tour& t, fs::path out, fs::path reference, bool write)
+        : m_tour(t), m_out(std::move(out)), m_reference(std::move(reference)), m_write(write)
+    {
+    }
+
+    void check(const std::string& name)
+    {
+        SCOPED_TRACE(name);
+        m_tour.picture(name);
+        const Image drawn = readPng(m_out / (name + ".png"));
+        ASSERT_FALSE(drawn.rgb.empty());
+        const fs::path reference = m_reference / (name + ".png");
+        if (m_write)
+        {
+            fs::create_directories(m_reference);
+            fs::copy_file(m_out / (name + ".png"), reference, fs::copy_options::overwrite_existing);
+            return;
+        }
+        const Image expected = readPng(reference);
+        ASSERT_EQ(expected.width, drawn.width) << reference;
+        ASSERT_EQ(expected.height, drawn.height) << reference;
+        Image map;
+        const Difference d = compare(drawn, expected, &map);
+        stbi_write_png((m_out / (name + "-difference.png")).c_str(), map.width, map.height, 3, map.rgb.data(),
+                       map.width * 3);
+        std::printf("%s %dx%d: PSNR %.1f dB, worst 16x16 block %.2f levels at (%d, %d)\n", name.c_str(),
+                    drawn.width, drawn.height, d.psnr, d.worstBlock, d.worstX, d.worstY);
+        EXPECT_GE(d.psnr, kMinPsnr);
+        EXPECT_LE(d.worstBlock, kMaxBlockMean)
+            << "at (" << d.worstX << ", " << d.worstY << ") from the top left";
+    }
+
+  private:
+    Tour& m_tour;
+    fs::path m_out;
+    fs::path m_reference;
+    bool m_write;
+};
+
+void framesAt(int32_t width, int32_t height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path out = fs::path(ZANDREL_REFERENCE_OUT) / size;
+    fs::create_directories(out);
+    const char* write = std::getenv("ZANDREL_REFERENCE_FRAMES_WRITE");
+    support::TempDataRoots roots;
+    setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
+    gametest::freshGameData();
+    {
+        Tour t(width, height, out);
+        Frames frames(t, out, fs::path(ZANDREL_REFERENCE_DIR) / size, write && *write == '1');
+        GameData& g = t.g();
+        ASSERT_TRUE(t.start()) << "game state " << g.game_state;
+
+        // The first level under way, paused, and finished.
+        throttle(t, 40);
+        frames.check("race-greenhills");
+        t.togglePause();
+        ASSERT_EQ(g.game_state, tour::kPausedState);
+        frames.check("pause");
+        t.togglePause();
+        t.input().buttons[kPadA] = true;
+        ASSERT_TRUE(t.runUntil([&] { return g.isFinished; }, 900));
+        t.input().buttons[kPadA] = false;
+        t.run(60);
+        frames.check("level-complete");
+
+        // The first Easy level of each other theme, away from its start.
+        struct ThemeLevel
+        {
+            const char* name;
+            int32_t number;
+        };
+        const ThemeLevel themes[] = {
+            {"coldmountains", 7}, {"desert", 5}, {"bluenight", 14}, {"hardrocks", 6}, {"moon", 9}};
+        for (const ThemeLevel& level : themes)
+        {
+            g.fadeIn(tour::kFadeLeaveRace);
+            ASSERT_TRUE(t.reachState(tour::kLevelSelectState)) << level.name;
+            t.startEasyLevel(level.number);
+            ASSERT_TRUE(t.reachState(tour::kRaceState)) << level.name;
+            throttle(t, 25);
+            frames.check(std::string("race-") + level.name);
+        }
+
+        // The editor on its first save slot.
+        g.fadeIn(tour::kFadeLeaveRace);
+        ASSERT_TRUE(t.reachState(tour::kLevelSelectState));
+        g.le_can_edit = true;
+        g.editlevel_slot_id = 0;
+        g.fadeIn(tour::kFadeEditSlot);
+        ASSERT_TRUE(t.reachState(tour::kEditorState));
+        t.run(10);
+        frames.check("editor");
+    }
+    gametest::freshGameData();
+}
+
+TEST(ReferenceFrames, SixteenByNineMatchesItsReferences)
+{
+    framesAt(1280, 720);
+}
+
+TEST(ReferenceFrames, FourByThreeMatchesItsReferences)
+{
+    framesAt(1024, 768);
+}
+
+} // namespace
