@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameDifference.h"
 #include "app/ScreenTour.h"
 #include "game/FreshGameData.h"
 #include "platform/GamepadState.h"
@@ -33,10 +34,6 @@ namespace
 
 namespace fs = std::filesystem;
 using tour::Tour;
-
-constexpr double kMinPsnr = 40.0;
-constexpr double kMaxBlockMean = 8.0;
-constexpr int32_t kBlock = 16;
 
 struct Image
 {
@@ -57,51 +54,6 @@ Image readPng(const fs::path& path)
         stbi_image_free(pixels);
     }
     return image;
-}
-
-struct Difference
-{
-    double psnr = INFINITY;
-    double worstBlock = 0.0; // the largest mean difference of one channel over a block
-    int32_t worstX = 0;
-    int32_t worstY = 0;
-};
-
-Difference compare(const Image& a, const Image& b, Image* map)
-{
-    Difference d;
-    double squares = 0.0;
-    for (size_t i = 0; i < a.rgb.size(); ++i)
-    {
-        const double e = double(a.rgb[i]) - double(b.rgb[i]);
-        squares += e * e;
-    }
-    if (squares > 0.0)
-        d.psnr = 10.0 * std::log10(255.0 * 255.0 * double(a.rgb.size()) / squares);
-    *map = Image{a.width, a.height, std::vector<uint8_t>(a.rgb.size())};
-    for (int32_t by = 0; by < a.height; by += kBlock)
-        for (int32_t bx = 0; bx < a.width; bx += kBlock)
-        {
-            double sums[3] = {0, 0, 0};
-            int32_t pixels = 0;
-            for (int32_t y = by; y < std::min(by + kBlock, a.height); ++y)
-                for (int32_t x = bx; x < std::min(bx + kBlock, a.width); ++x, ++pixels)
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 3 + size_t(c);
-                        const int e = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
-                        sums[c] += e;
-                        map->rgb[i] = uint8_t(std::min(255, e * 16));
-                    }
-            const double worst = *std::max_element(sums, sums + 3) / pixels;
-            if (worst > d.worstBlock)
-            {
-                d.worstBlock = worst;
-                d.worstX = bx;
-                d.worstY = by;
-            }
-        }
-    return d;
 }
 
 void throttle(Tour& t, int32_t frames)
@@ -135,14 +87,14 @@ class Frames
         const Image expected = readPng(reference);
         ASSERT_EQ(expected.width, drawn.width) << reference;
         ASSERT_EQ(expected.height, drawn.height) << reference;
-        Image map;
-        const Difference d = compare(drawn, expected, &map);
-        stbi_write_png((m_out / (name + "-difference.png")).c_str(), map.width, map.height, 3, map.rgb.data(),
-                       map.width * 3);
+        const frames::Difference d =
+            frames::compare(drawn.width, drawn.height, 3, drawn.rgb.data(), expected.rgb.data(), true);
+        stbi_write_png((m_out / (name + "-difference.png")).c_str(), drawn.width, drawn.height, 3,
+                       d.map.data(), drawn.width * 3);
         std::printf("%s %dx%d: PSNR %.1f dB, worst 16x16 block %.2f levels at (%d, %d)\n", name.c_str(),
                     drawn.width, drawn.height, d.psnr, d.worstBlock, d.worstX, d.worstY);
-        EXPECT_GE(d.psnr, kMinPsnr);
-        EXPECT_LE(d.worstBlock, kMaxBlockMean)
+        EXPECT_GE(d.psnr, frames::kMinPsnr);
+        EXPECT_LE(d.worstBlock, frames::kMaxBlockMean)
             << "at (" << d.worstX << ", " << d.worstY << ") from the top left";
     }
 
