@@ -73,8 +73,8 @@ static void report(int skip, int total)
     FILE* f = out && *out ? fopen(out, "w") : stderr;
     if (!f)
         f = stderr;
-    fprintf(f, "frames %d mean_ms %.3f p95_ms %.3f interval_mean_ms %.3f interval_p95_ms %.3f cpu_ms %.3f\n", n,
-            mean, p95, interval_mean, interval_p95, cpu);
+    fprintf(f, "frames %d mean_ms %.3f p95_ms %.3f interval_mean_ms %.3f interval_p95_ms %.3f cpu_ms %.3f\n",
+            n, mean, p95, interval_mean, interval_p95, cpu);
     if (f != stderr)
         fclose(f);
 }
