@@ -34,6 +34,16 @@ DrawRecord& DrawQueue::append()
 
 void DrawQueue::sortByDepth()
 {
+    sortByKey(false);
+}
+
+void DrawQueue::sortNearestFirst()
+{
+    sortByKey(true);
+}
+
+void DrawQueue::sortByKey(bool nearestFirst)
+{
     if (order.count < 2)
         return;
     sortKeys.reserve(order.count);
@@ -43,7 +53,8 @@ void DrawQueue::sortByDepth()
     for (int32_t i = 0; i < order.count; ++i)
     {
         const uint32_t index = order.data[i];
-        sortKeys.data[i] = uint64_t(depthKey(records.data[index].modelMatrix[14])) << 32 | uint64_t(i);
+        const uint32_t key = depthKey(records.data[index].modelMatrix[14]);
+        sortKeys.data[i] = uint64_t(nearestFirst ? ~key : key) << 32 | uint64_t(i);
     }
     std::sort(sortKeys.data, sortKeys.data + sortKeys.count);
     // order is rebuilt from the keys: copy the indices through the positions.

@@ -44,6 +44,10 @@ class DrawQueue
     // keeping the submission order of equal ones (-0 equals +0; NaN goes
     // after every number, or before them when negative).
     void sortByDepth();
+    // The other way round, nearest (largest z) first, equal ones still in
+    // submission order: depth-tested opaque draws then hide what lies behind
+    // them before it is shaded.
+    void sortNearestFirst();
 
     // Empties the queue and keeps its storage.
     void clear()
@@ -58,5 +62,6 @@ class DrawQueue
     xt::Array<uint32_t> order; // record indices in drawing order
 
   private:
-    xt::Array<uint64_t> sortKeys; // scratch of sortByDepth, kept
+    void sortByKey(bool nearestFirst);
+    xt::Array<uint64_t> sortKeys; // scratch of the sorts, kept
 };

@@ -206,6 +206,11 @@ void RenderContext::drawQueues(bool cullFront)
     // its colour without its depth.
     const bool backdropLast =
         !d->submissionOrder && orderFree(d->opaqueQueue) && orderFree(d->alphaTestQueue);
+    if (backdropLast)
+    {
+        d->opaqueQueue.sortNearestFirst();
+        d->alphaTestQueue.sortNearestFirst();
+    }
     bool culledFront = backdropLast ? false : drawBackdrop(*d, cullFront);
     culledFront |= drawQueue(d->opaqueQueue, cullFront);
     culledFront |= drawQueue(d->alphaTestQueue, cullFront);

@@ -88,22 +88,6 @@ fs::path screensFolder()
     return out && *out ? fs::path(out) : fs::path(ZANDREL_SCREENS_DIR);
 }
 
-// A built-in Easy level by its number, as a tap on its card starts it.
-void startEasyLevel(Tour& t, int32_t number)
-{
-    GameData& g = t.g();
-    g.menu_levels_tab = 0;
-    g.actual_luid = number;
-    g.menu_levels_slot = number - 1;
-    g.online_level = 0;
-    g.online_unofficial_level = 0;
-    g.actual_level_name = getLocalLevelName(0, number - 1);
-    g.loadlevel_a_file_path = getFullLevelPath(t.ctx(), 0, number);
-    g.loadlevel_a_init_pos = true;
-    g.loadlevel_a_add_dynamic_elements = true;
-    g.fadeIn(tour::kFadeLoadLevel);
-}
-
 // Away from the start line under throttle, where the race looks like play.
 void rideOff(Tour& t, int32_t frames)
 {
@@ -189,7 +173,7 @@ void themeRaces(Tour& t)
     GameData& g = t.g();
     for (size_t i = 1; i < std::size(kThemeLevels); ++i)
     {
-        startEasyLevel(t, kThemeLevels[i].number);
+        t.startEasyLevel(kThemeLevels[i].number);
         ASSERT_TRUE(t.reachState(GameState::Race)) << kThemeLevels[i].name;
         ASSERT_EQ(g.level_theme, int32_t(i));
         rideOff(t, 25);

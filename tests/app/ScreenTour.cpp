@@ -14,6 +14,7 @@
 #include "platform/Launch.h"
 #include "support/GlContext.h"
 #include "ui/UiScreens.h"
+#include "world/LevelTable.h"
 
 namespace tour
 {
@@ -160,6 +161,21 @@ void Tour::togglePause()
 {
     m_input.pause ^= 1;
     run(2);
+}
+
+void Tour::startEasyLevel(int32_t number)
+{
+    GameData& game = g();
+    game.menu_levels_tab = 0;
+    game.actual_luid = number;
+    game.menu_levels_slot = number - 1;
+    game.online_level = 0;
+    game.online_unofficial_level = 0;
+    game.actual_level_name = getLocalLevelName(0, number - 1);
+    game.loadlevel_a_file_path = getFullLevelPath(ctx(), 0, number);
+    game.loadlevel_a_init_pos = true;
+    game.loadlevel_a_add_dynamic_elements = true;
+    game.fadeIn(kFadeLoadLevel);
 }
 
 void Tour::picture(const std::string& name)

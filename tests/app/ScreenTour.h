@@ -78,6 +78,8 @@ class Tour
     // A gamepad button held for one frame.
     void press(int32_t button);
     void togglePause();
+    // A built-in Easy level by its number, as a tap on its card starts it.
+    void startEasyLevel(int32_t number);
     // Draws the frame, writes it as <name>.png and checks that it shows
     // something.
     void picture(const std::string& name);

@@ -70,6 +70,27 @@ TEST(DrawQueueTest, BlendedRecordsSortBackToFrontKeepingSubmissionOrderOfEqualDe
     }
 }
 
+TEST(DrawQueueTest, OpaqueRecordsSortNearestFirstKeepingSubmissionOrderOfEqualDepths)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        std::vector<float> zs;
+        std::vector<int> order;
+    } cases[] = {
+        {{-5.0f, 3.0f}, {1, 0}},
+        {{2.0f, 1.0f, 2.0f, 1.0f, 2.0f}, {0, 2, 4, 1, 3}}, // ties keep which one lands last
+        {{0.0f, -0.0f, 0.0f}, {0, 1, 2}},
+        {{1.0f, -inf, inf, -1e-30f}, {2, 0, 3, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        DrawQueue q = queueOf(c.zs);
+        q.sortNearestFirst();
+        EXPECT_EQ(drawnOrder(q), c.order);
+    }
+}
+
 TEST(DrawQueueTest, ClearingKeepsTheStorageAndAFreshRecordHasTheDefaults)
 {
     DrawQueue q = queueOf({1.0f, 2.0f, 3.0f});

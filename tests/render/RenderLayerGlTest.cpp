@@ -18,6 +18,7 @@
 #include "xt/base/FileSystem.h"
 #include "xt/base/Matrix.h"
 #include "xt/gles2/RenderDevice.h"
+#include "xt/gles2/ShaderProgramGLES2.h"
 #include "xt/resources/ResourceManager.h"
 
 namespace
@@ -164,6 +165,49 @@ TEST_F(RenderLayerTest, OpaqueDrawsComeFirstAndBlendedOnesBackToFront)
     expectPixel(25, 25, {128, 0, 64, 255}, 8);
     expectPixel(75, 25, {255, 0, 0, 255});
     expectPixel(75, 65, {0, 255, 0, 255});
+}
+
+// The depth of every draw the device makes, in the order it makes them.
+std::vector<float> drawnDepths;
+void recordDepth(const xt::ShaderProgramGLES2&, bool after)
+{
+    if (!after)
+        drawnDepths.push_back(xt::RenderDevice::modelView().m[14]);
+}
+
+TEST_F(RenderLayerTest, OpaqueDrawsGoNearestFirstSoTheDepthTestHidesWhatLiesBehind)
+{
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    for (const bool submission : {false, true})
+    {
+        SCOPED_TRACE(submission ? "in submission order" : "nearest first");
+        clear(0.0f);
+        rc->setSubmissionOrder(submission);
+        drawnDepths.clear();
+        xt::RenderDevice::setDrawObserver(recordDepth);
+        rc->begin2D();
+        rc->setEffect(EffectOpaque);
+        sprite(10, 10, 50, 50, red, -5.0f);  // far, queued first
+        sprite(20, 20, 60, 60, green, 5.0f); // near
+        sprite(30, 30, 70, 70, blue, 0.0f);
+        rc->setEffect(EffectAlphaTest);
+        sprite(80, 10, 90, 20, red, -2.0f);
+        sprite(80, 30, 90, 40, red, 3.0f);
+        rc->setEffect(EffectDepthlessAlphaBlendColorize);
+        sprite(100, 10, 110, 20, green, 9.0f); // blended: after every opaque draw
+        rc->end2D();
+        xt::RenderDevice::setDrawObserver(nullptr);
+        rc->setSubmissionOrder(false);
+        const std::vector<float> expected =
+            submission ? std::vector<float>{-5, 5, 0, -2, 3, 9} : std::vector<float>{5, 0, -5, 3, -2, 9};
+        EXPECT_EQ(drawnDepths, expected);
+        // The picture is the depth test's either way: the nearest square on top.
+        expectPixel(15, 15, {128, 0, 0, 255});
+        expectPixel(35, 35, {0, 128, 0, 255});
+        expectPixel(65, 65, {0, 0, 128, 255});
+    }
 }
 
 TEST_F(RenderLayerTest, ADepthlessMultiplyDarkensWhatIsBehindIt)

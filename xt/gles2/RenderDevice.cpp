@@ -477,6 +477,11 @@ ShaderProgramGLES2* RenderDevice::createShaderProgram(const char* fileName, int3
     return program;
 }
 
+namespace
+{
+RenderDevice::DrawObserver drawObserver = nullptr;
+} // namespace
+
 void RenderDevice::drawRange(GeometryBase* geometry, int32_t firstIndex, int32_t indexCount,
                              ShaderProgramGLES2* program, const float* modelView)
 {
@@ -497,7 +502,18 @@ void RenderDevice::drawRange(GeometryBase* geometry, int32_t firstIndex, int32_t
     applyUniforms(*program);
 
     if (GeometryGLES2* gles2 = dynamic_cast<GeometryGLES2*>(geometry))
+    {
+        if (drawObserver)
+            drawObserver(*program, false);
         gles2->draw(firstIndex, indexCount);
+        if (drawObserver)
+            drawObserver(*program, true);
+    }
+}
+
+void RenderDevice::setDrawObserver(DrawObserver observer)
+{
+    drawObserver = observer;
 }
 
 void RenderDevice::draw(GeometryBase* geometry, ShaderProgramGLES2* program, const float* modelView)

@@ -91,6 +91,10 @@ class RenderDevice
     static void drawRange(GeometryBase* geometry, int32_t firstIndex, int32_t indexCount,
                           ShaderProgramGLES2* program, const float* modelView);
     static void draw(GeometryBase* geometry, ShaderProgramGLES2* program, const float* modelView);
+    // Called just before (after false) and after (true) the GL draw of every
+    // drawRange, for the benchmark's count of fragments by effect.
+    using DrawObserver = void (*)(const ShaderProgramGLES2& program, bool after);
+    static void setDrawObserver(DrawObserver observer);
 
     // Mirrored binders: GL is called only when the mirror differs.
     static void useProgram(uint32_t name);

@@ -258,8 +258,10 @@ void UniformTable::setStandardTexture(int32_t semantic, int32_t type, int32_t ar
 ShaderProgramGLES2::ShaderProgramGLES2(const char* programName, const String& text)
     : name(programName), source(text)
 {
-    vertexShader = compileStage(GL_VERTEX_SHADER, "#define VERTEX\n", vertexLog);
-    fragmentShader = compileStage(GL_FRAGMENT_SHADER, "#define FRAGMENT\n", fragmentLog);
+    // The version line is ES 2.0's default; saying it also lets a desktop
+    // context (the benchmark's fragment count) take the same shaders.
+    vertexShader = compileStage(GL_VERTEX_SHADER, "#version 100\n#define VERTEX\n", vertexLog);
+    fragmentShader = compileStage(GL_FRAGMENT_SHADER, "#version 100\n#define FRAGMENT\n", fragmentLog);
 
     program = glCreateProgram();
     glAttachShader(program, vertexShader);

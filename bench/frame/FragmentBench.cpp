@@ -1,0 +1,285 @@
+// How many fragments a frame at 1280 x 720 writes per pixel: the first level,
+// the busiest built-in level of each theme (most elements) and the editor.
+// The count is exact: the frames are drawn by the same llvmpipe in a desktop
+// OpenGL context (which takes the game's ES 2.0 shaders as they are), each
+// frame inside one GL_SAMPLES_PASSED query, which counts every fragment that
+// passes the depth and stencil tests, the 3D pass's and the overlay's, the
+// shadow volumes' stencil-only ones too. Fragments the depth test rejects
+// early are not shaded and not counted. A race is ridden by the scripted
+// rider for 300 frames from its start; the editor is counted over 60 frames.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "game/FreshGameData.h"
+#include "state/EngineContext.h"
+#include "state/GameData.h"
+#include "support/BuiltBundle.h"
+#include "support/GlContext.h"
+#include "support/ScriptedRide.h"
+#include "support/TempDataRoots.h"
+#include "world/LevelTable.h"
+#include "xt/gles2/RenderDevice.h"
+#include "xt/gles2/ShaderProgramGLES2.h"
+
+namespace
+{
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 720;
+constexpr int32_t kRaceFrames = 300;
+constexpr int32_t kEditorFrames = 60;
+constexpr GLenum kSamplesPassed = 0x8914;
+
+// A desktop OpenGL context on Mesa's surfaceless platform with a pbuffer of
+// the frame's size, RGBA8 with depth 24 and stencil 8 as the game's.
+class CountingContext
+{
+  public:
+    CountingContext()
+    {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        m_display = getPlatformDisplay
+                        ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                        : EGL_NO_DISPLAY;
+        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr) ||
+            !eglBindAPI(EGL_OPENGL_API))
+            throw std::runtime_error("no surfaceless desktop OpenGL");
+        const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                        EGL_PBUFFER_BIT,
+                                        EGL_RENDERABLE_TYPE,
+                                        EGL_OPENGL_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_ALPHA_SIZE,
+                                        8,
+                                        EGL_DEPTH_SIZE,
+                                        24,
+                                        EGL_STENCIL_SIZE,
+                                        8,
+                                        EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglChooseConfig(m_display, configAttribs, &config, 1, &count) || count < 1)
+            throw std::runtime_error("no desktop OpenGL configuration");
+        const EGLint surfaceAttribs[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
+        m_surface = eglCreatePbufferSurface(m_display, config, surfaceAttribs);
+        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
+        if (m_surface == EGL_NO_SURFACE || m_context == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(m_display, m_surface, m_surface, m_context))
+            throw std::runtime_error("no desktop OpenGL context");
+        m_genQueries = reinterpret_cast<GenQueries>(eglGetProcAddress("glGenQueries"));
+        m_beginQuery = reinterpret_cast<BeginQuery>(eglGetProcAddress("glBeginQuery"));
+        m_endQuery = reinterpret_cast<EndQuery>(eglGetProcAddress("glEndQuery"));
+        m_queryResult = reinterpret_cast<QueryResult>(eglGetProcAddress("glGetQueryObjectuiv"));
+        if (!m_genQueries || !m_beginQuery || !m_endQuery || !m_queryResult)
+            throw std::runtime_error("no occlusion queries");
+        m_genQueries(1, &m_query);
+        glViewport(0, 0, kWidth, kHeight);
+    }
+    ~CountingContext()
+    {
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_display, m_context);
+        eglDestroySurface(m_display, m_surface);
+    }
+    CountingContext(const CountingContext&) = delete;
+    CountingContext& operator=(const CountingContext&) = delete;
+
+    // The fragments of one frame of the ride, per pixel.
+    double countFrame(support::ScriptedRide& ride, bool scripted)
+    {
+        beginCount();
+        if (scripted)
+            ride.ride(1);
+        else
+            ride.frame();
+        return endCount();
+    }
+    void beginCount() { m_beginQuery(kSamplesPassed, m_query); }
+    double endCount()
+    {
+        m_endQuery(kSamplesPassed);
+        GLuint samples = 0;
+        m_queryResult(m_query, 0x8866 /* GL_QUERY_RESULT */, &samples);
+        return double(samples) / double(kWidth * kHeight);
+    }
+
+  private:
+    using GenQueries = void (*)(GLsizei, GLuint*);
+    using BeginQuery = void (*)(GLenum, GLuint);
+    using EndQuery = void (*)(GLenum);
+    using QueryResult = void (*)(GLuint, GLenum, GLuint*);
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLSurface m_surface = EGL_NO_SURFACE;
+    EGLContext m_context = EGL_NO_CONTEXT;
+    GenQueries m_genQueries = nullptr;
+    BeginQuery m_beginQuery = nullptr;
+    EndQuery m_endQuery = nullptr;
+    QueryResult m_queryResult = nullptr;
+    GLuint m_query = 0;
+};
+
+// The fragments of the first level's frames by the effect that drew them
+// (the stencil-only volumes apart), the rest (clears aside, text batches)
+// under "other": each draw in a query of its own.
+struct Breakdown
+{
+    CountingContext* gl = nullptr;
+    std::map<std::string, double> fragments;
+    std::string current = "other";
+};
+Breakdown* breakdown = nullptr;
+
+void observeDraw(const xt::ShaderProgramGLES2& program, bool after)
+{
+    Breakdown& b = *breakdown;
+    b.fragments[b.current] += b.gl->endCount();
+    if (after)
+        b.current = "other";
+    else
+    {
+        GLboolean mask[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        b.current =
+            std::string(program.name.c_str()) + (mask[0] || mask[1] || mask[2] ? "" : " (stencil only)");
+    }
+    b.gl->beginCount();
+}
+
+struct CountedLevel
+{
+    const char* counter;
+    int32_t difficulty; // 0 Easy to 3 Extreme
+    int32_t number;
+};
+
+// The busiest built-in level of each theme: the one with the most elements.
+constexpr CountedLevel kLevels[] = {
+    {"fpp_first_level", 0, 1},     {"fpp_greenhills_extreme_03", 3, 3}, {"fpp_coldmountains_hard_41", 2, 41},
+    {"fpp_desert_hard_18", 2, 18}, {"fpp_bluenight_hard_34", 2, 34},    {"fpp_hardrocks_extreme_09", 3, 9},
+    {"fpp_moon_hard_36", 2, 36},
+};
+
+bool startLevel(support::ScriptedRide& ride, const CountedLevel& level)
+{
+    GameData& g = GameData::instance();
+    EngineContext& ctx = *EngineContext::instance();
+    g.fadeIn(1); // away to the level select, as the pause screen's level list
+    for (int32_t i = 0; i < 120 && (g.game_state != GameState::LevelSelect || g.fade_in || g.fade_out); ++i)
+        ride.frame();
+    g.menu_levels_tab = level.difficulty;
+    g.actual_luid = level.difficulty * 100 + level.number;
+    g.menu_levels_slot = level.number - 1;
+    g.online_level = 0;
+    g.online_unofficial_level = 0;
+    g.actual_level_name = getLocalLevelName(level.difficulty, level.number - 1);
+    g.loadlevel_a_file_path = getFullLevelPath(ctx, level.difficulty, level.number);
+    g.loadlevel_a_init_pos = true;
+    g.loadlevel_a_add_dynamic_elements = true;
+    g.fadeIn(2);
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        ride.frame();
+        if (g.game_state == GameState::Race && !g.fade_in && !g.fade_out)
+            return true;
+    }
+    return false;
+}
+
+void BM_FragmentsPerPixel(benchmark::State& state)
+{
+    support::useTestEnvironment();
+    unsetenv("MESA_GLES_VERSION_OVERRIDE"); // a desktop context here
+    support::TempDataRoots roots;
+    setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
+    gametest::freshGameData();
+    for (auto _ : state)
+    {
+        CountingContext gl;
+        support::ScriptedRide ride(kWidth, kHeight);
+        if (!ride.reachRace())
+        {
+            state.SkipWithError("the start-up did not reach the race");
+            break;
+        }
+        // ZANDREL_FRAGMENTS_FIRST=1 counts the first level alone.
+        const char* first = std::getenv("ZANDREL_FRAGMENTS_FIRST");
+        const bool firstOnly = first && *first == '1';
+        double worst = 0.0;
+        for (const CountedLevel& level : kLevels)
+        {
+            if (level.number != 1 && !startLevel(ride, level))
+            {
+                state.SkipWithError(level.counter);
+                return;
+            }
+            double sum = 0.0;
+            Breakdown parts;
+            parts.gl = &gl;
+            if (level.number == 1)
+            {
+                breakdown = &parts;
+                xt::RenderDevice::setDrawObserver(observeDraw);
+            }
+            for (int32_t i = 0; i < kRaceFrames; ++i)
+            {
+                const double last = gl.countFrame(ride, true);
+                if (breakdown)
+                    parts.fragments["other"] += last;
+                else
+                    sum += last;
+            }
+            xt::RenderDevice::setDrawObserver(nullptr);
+            breakdown = nullptr;
+            for (const auto& [name, fragments] : parts.fragments)
+                std::printf("  first level, %s: %.3f fragments per pixel\n", name.c_str(),
+                            fragments / kRaceFrames);
+            for (const auto& [name, fragments] : parts.fragments)
+                sum += fragments;
+            state.counters[level.counter] = sum / kRaceFrames;
+            worst = std::max(worst, sum / kRaceFrames);
+            if (firstOnly)
+                break;
+        }
+        GameData& g = GameData::instance();
+        g.fadeIn(1);
+        for (int32_t i = 0; i < 120 && (g.game_state != GameState::LevelSelect || g.fade_in || g.fade_out);
+             ++i)
+            ride.frame();
+        g.le_can_edit = true;
+        g.editlevel_slot_id = 0;
+        g.fadeIn(3);
+        for (int32_t i = 0; i < 200 && (g.game_state != GameState::LevelEditor || g.fade_in || g.fade_out);
+             ++i)
+            ride.frame();
+        if (g.game_state != GameState::LevelEditor)
+        {
+            state.SkipWithError("the editor did not open");
+            break;
+        }
+        double sum = 0.0;
+        for (int32_t i = 0; i < kEditorFrames; ++i)
+            sum += gl.countFrame(ride, false);
+        state.counters["fpp_editor"] = sum / kEditorFrames;
+        state.counters["fpp_worst_race"] = worst;
+        ride.shutDown();
+        gametest::freshGameData();
+    }
+}
+BENCHMARK(BM_FragmentsPerPixel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
