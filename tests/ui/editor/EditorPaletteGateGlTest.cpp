@@ -37,7 +37,7 @@ class EditorPaletteGateGl : public uitest::OverlayGlTest
         ASSERT_GT(tpl->bs_radius, 0.0f);
         engine->objectModels[type] = &model;
         GameData& g = game();
-        g.game_state = 9;
+        g.game_state = GameState::LevelEditor;
         g.le_objects_count = 0;
         le_object& o = g.le_objects[g.le_objects_count++];
         o.uid = type;
