@@ -172,7 +172,7 @@ int main(int argc, char** argv)
         input.setPowerSaveEnabled(true);
         g.touch_reader = &input.touches();
         setupView(window->drawableWidth(), window->drawableHeight());
-        auto renderer = std::make_unique<OpenGLRenderer>(0);
+        auto renderer = std::make_unique<OpenGLRenderer>(g, 0);
         wireScreens(*renderer);
         window->resize(*renderer, g, input);
         renderer->setInput(&input);

@@ -20,8 +20,8 @@ void GamePadSnapshot::setGamePadPauseState(int32_t state)
     gamePadPauseState = state;
 }
 
-OpenGLRenderer::OpenGLRenderer(uint32_t defaultFBO)
-    : m_defaultFBOName(defaultFBO), m_loader(defaultLoaderSteps())
+OpenGLRenderer::OpenGLRenderer(GameData& game, uint32_t defaultFBO)
+    : m_game(game), m_defaultFBOName(defaultFBO), m_loader(defaultLoaderSteps())
 {
     while (glGetError() != GL_NO_ERROR)
     {
@@ -30,19 +30,18 @@ OpenGLRenderer::OpenGLRenderer(uint32_t defaultFBO)
 
 OpenGLRenderer::~OpenGLRenderer()
 {
-    GameData& g = GameData::instance();
-    if (g._self == this)
-        g._self = nullptr;
+    if (m_game._self == this)
+        m_game._self = nullptr;
 }
 
 void OpenGLRenderer::setShuttingDown(bool flag)
 {
-    GameData::instance().shutting_down = flag;
+    m_game.shutting_down = flag;
 }
 
 void OpenGLRenderer::resizeWithWidth(uint32_t w, uint32_t h, uint32_t originX, uint32_t originY)
 {
-    GameData& g = GameData::instance();
+    GameData& g = m_game;
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     g.screen_max_x = int32_t(w);
     g.screen_max_y = int32_t(h);
@@ -61,7 +60,7 @@ void OpenGLRenderer::resizeWithWidth(uint32_t w, uint32_t h, uint32_t originX, u
 
 bool OpenGLRenderer::update()
 {
-    GameData& g = GameData::instance();
+    GameData& g = m_game;
     bool secondTick = false;
     if (!m_startupComplete)
     {

@@ -92,9 +92,10 @@ struct FrameLocals
 class OpenGLRenderer
 {
   public:
-    // Stores the default framebuffer and drains GL's error flag, so an error
-    // left by the surface set-up is not reported later.
-    explicit OpenGLRenderer(uint32_t defaultFBO);
+    // Drives the given game, which outlives the driver. Stores the default
+    // framebuffer and drains GL's error flag, so an error left by the surface
+    // set-up is not reported later.
+    OpenGLRenderer(GameData& game, uint32_t defaultFBO);
     ~OpenGLRenderer();
     OpenGLRenderer(const OpenGLRenderer&) = delete;
     OpenGLRenderer& operator=(const OpenGLRenderer&) = delete;
@@ -143,6 +144,7 @@ class OpenGLRenderer
     void startGame(GameData& g);
     void failStartup();
 
+    GameData& m_game;
     uint32_t m_defaultFBOName = 0;
     bool m_engineCreated = false;
     bool m_startupComplete = false;

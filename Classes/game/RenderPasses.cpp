@@ -33,7 +33,7 @@ xt::Matrix4 biasMatrix()
 
 void OpenGLRenderer::render()
 {
-    GameData& g = GameData::instance();
+    GameData& g = m_game;
     EngineContext* ctx = EngineContext::instance();
 
     if (!m_startupComplete || !m_loaderHeld || !ctx)

@@ -160,7 +160,7 @@ void OpenGLRenderer::updateGame()
 {
     if (!m_startupComplete)
         return;
-    GameData& g = GameData::instance();
+    GameData& g = m_game;
     EngineContext* ctx = EngineContext::instance();
     if (!ctx)
         return;

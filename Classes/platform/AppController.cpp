@@ -79,13 +79,14 @@ void resumeMusicForState(const GameData& g, EngineContext* ctx)
     ctx->sound->setMusicVolume(g.music_volume);
 }
 
-AppController::AppController(GameData& g, DisplayLink& link, ShellHooks hooks)
-    : g(g), link(link), hooks(std::move(hooks))
+ShellHooks& shellHooks()
 {
-    if (!this->hooks.finishGL)
-        this->hooks.finishGL = [] { glFinish(); };
-    if (!this->hooks.showLevelNameField)
-        this->hooks.showLevelNameField = [this] { showLevelNameField(this->g); };
+    static ShellHooks hooks;
+    return hooks;
+}
+
+AppController::AppController(GameData& g, DisplayLink& link) : g(g), link(link)
+{
     // The delegate of the text fields, those made later included.
     sys::ShellTextFields& fields = sys::shellTextFields();
     fields.applicationDelegate = this;
@@ -110,7 +111,10 @@ void AppController::applicationWillResignActive()
     g.shutting_down = true;
     link.stopAnimation();
     save_app_state();
-    hooks.finishGL();
+    if (const ShellHooks& hooks = shellHooks(); hooks.finishGL)
+        hooks.finishGL();
+    else
+        glFinish();
 }
 
 void AppController::applicationDidEnterBackground()
@@ -184,8 +188,10 @@ void AppController::save_app_state()
         g.game_state = GameState::EditorMenu;
         if (g.animator)
             g.animator->initAnimations();
-        if (hooks.showLevelNameField)
-            hooks.showLevelNameField();
+        if (const ShellHooks& hooks = shellHooks(); hooks.showLevelNameField)
+            hooks.showLevelNameField(g);
+        else
+            showLevelNameField(g);
         quietEngine(g, ctx);
     }
 

@@ -17,14 +17,17 @@ class DisplayLink;
 class GameData;
 struct EngineContext;
 
-// What the lifecycle reaches beyond the game state; tests replace them.
+// What the lifecycle reaches beyond the game state. An empty slot runs the
+// controller's own default; tests replace them.
 struct ShellHooks
 {
     // Waits for the GL pipeline to finish; empty: glFinish.
     std::function<void()> finishGL;
     // Puts the editor menu's level-name field on the window; empty: the shell's field.
-    std::function<void()> showLevelNameField;
+    std::function<void(GameData&)> showLevelNameField;
 };
+
+ShellHooks& shellHooks();
 
 // The music the current state resumes with on becoming active.
 struct MusicResume
@@ -50,7 +53,7 @@ bool acceptsTextEdit(GameState gameState, std::string_view text, sys::TextRange 
 class AppController final : public sys::TextFieldDelegate
 {
   public:
-    AppController(GameData& g, DisplayLink& link, ShellHooks hooks = {});
+    AppController(GameData& g, DisplayLink& link);
     ~AppController() override;
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
@@ -95,7 +98,6 @@ class AppController final : public sys::TextFieldDelegate
 
     GameData& g;
     DisplayLink& link;
-    ShellHooks hooks;
     bool active = false;
     bool background = false;
     bool terminated = false;

@@ -34,7 +34,7 @@
 //                                 leaderboards and top lists (here)
 //   ui     userLevelsHooks()      the level-code field: the shell's text field,
 //                                 its own default (sys sits below the screens)
-//   platform ShellHooks           glFinish and the editor's name field: the
+//   platform shellHooks()         glFinish and the editor's name field: the
 //                                 application controller's own defaults
 
 namespace

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "game/FrameDriver.h"
 #include "game/FreshGameData.h"
@@ -42,20 +43,21 @@ void BM_StartupToMainMenu(benchmark::State& state)
     for (auto _ : state)
     {
         support::GlContext gl(1024, 768);
-        OpenGLRenderer renderer(0);
-        renderer.resizeWithWidth(1024, 768, 0, 0);
+        auto renderer = std::make_unique<OpenGLRenderer>(GameData::instance(), 0);
+        renderer->resizeWithWidth(1024, 768, 0, 0);
         ticks = 0;
-        while (!(renderer.startupComplete() && GameData::instance().game_state == GameState::MainMenu) &&
+        while (!(renderer->startupComplete() && GameData::instance().game_state == GameState::MainMenu) &&
                ticks < 10)
         {
-            renderer.update();
-            renderer.render();
+            renderer->update();
+            renderer->render();
             ++ticks;
         }
         state.PauseTiming();
         if (firstStart == 0.0)
             firstStart = peakResidentKb(); // later starts add Mesa's per-context garbage
         defaultLoaderSteps().destroy();
+        renderer.reset(); // before the game it drives goes
         freshGameData();
         state.ResumeTiming();
     }

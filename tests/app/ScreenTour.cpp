@@ -74,7 +74,7 @@ Tour::Tour(int32_t width, int32_t height, fs::path folder)
     fs::create_directories(m_folder);
     didFinishLaunching(GameData::instance(), launchOptions(""));
     setupView(width, height);
-    m_renderer = std::make_unique<OpenGLRenderer>(0);
+    m_renderer = std::make_unique<OpenGLRenderer>(GameData::instance(), 0);
     m_renderer->screenSteps() = uiScreenSteps();
     m_renderer->setRandomSeed(1234);
     m_renderer->resizeWithWidth(uint32_t(width), uint32_t(height), 0, 0);

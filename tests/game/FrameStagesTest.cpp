@@ -14,6 +14,7 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Random.h"
+#include "support/FreshGame.h"
 #include "support/ScriptedInput.h"
 #include "support/TempDataRoots.h"
 
@@ -25,13 +26,11 @@ class FrameStages : public ::testing::Test
   protected:
     void SetUp() override
     {
-        GameData::resetForTests();
         g().screen_max_x = 1024;
         g().screen_max_y = 768;
         g().setStartValues();
         renderer.setInput(&input);
     }
-    void TearDown() override { GameData::resetForTests(); }
     static GameData& g() { return GameData::instance(); }
 
     // Stages 3 to 8 and 14 of one frame, as updateGame runs them.
@@ -39,7 +38,8 @@ class FrameStages : public ::testing::Test
 
     support::TempDataRoots roots; // the fades save the preferences
     support::ScriptedInput input;
-    OpenGLRenderer renderer{0};
+    support::FreshGame fresh; // before the driver, which keeps the game
+    OpenGLRenderer renderer{g(), 0};
 };
 
 TEST_F(FrameStages, OneTouchGivesOnePressAndOneReleaseAtItsLastPosition)

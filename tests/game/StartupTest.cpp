@@ -60,7 +60,7 @@ class Startup : public support::GlTest
     }
     void start(uint32_t w = 64, uint32_t h = 48)
     {
-        renderer = new OpenGLRenderer(0);
+        renderer = new OpenGLRenderer(g(), 0);
         renderer->setRandomSeed(1234);
         renderer->resizeWithWidth(w, h, 0, 0);
     }
@@ -171,7 +171,7 @@ TEST_F(Startup, TitleMusicNeverStartsLouderThanTheSetting)
 
 TEST_F(Startup, HighDensityResizeKeepsLandscapeTouchExtents)
 {
-    renderer = new OpenGLRenderer(0);
+    renderer = new OpenGLRenderer(g(), 0);
     g().iRetina = true;
     renderer->resizeWithWidth(2048, 1536, 0, 0);
     EXPECT_EQ(g().screen_max_x, 2048);

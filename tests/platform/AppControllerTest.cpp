@@ -33,6 +33,7 @@ class AppControllerTest : public support::GameStateTest
     }
     void TearDown() override
     {
+        shellHooks() = ShellHooks{};
         GameData& g = game();
         g.clearElements();
         delete g.myWorld;
@@ -42,7 +43,8 @@ class AppControllerTest : public support::GameStateTest
 
     AppController controller()
     {
-        return AppController(game(), link, {[this] { ++glFinishes; }, [this] { ++levelNameFields; }});
+        shellHooks() = {[this] { ++glFinishes; }, [this](GameData&) { ++levelNameFields; }};
+        return AppController(game(), link);
     }
     bool prefsWritten() const { return std::filesystem::exists(roots.documents() + kUserPrefsFileName); }
     int32_t savedMarker() const { return store->getInteger("saved"); }

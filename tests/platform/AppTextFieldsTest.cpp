@@ -91,7 +91,8 @@ class AppTextFieldsTest : public support::GameStateTest
         g.actual_les = 0;
         g.levelName = "Old";
         g.game_state = GameState::EditorMenu;
-        app = std::make_unique<AppController>(g, link, ShellHooks{[] {}, {}});
+        shellHooks().finishGL = [] {};
+        app = std::make_unique<AppController>(g, link);
         createLevelTextFields(g);
     }
     void TearDown() override
@@ -100,6 +101,7 @@ class AppTextFieldsTest : public support::GameStateTest
         f.levelNameField.reset();
         f.levelCodeDownloadField.reset();
         app.reset();
+        shellHooks() = ShellHooks{};
         sys::setKeyboard(nullptr);
     }
     static sys::TextField& nameField() { return *sys::shellTextFields().levelNameField; }

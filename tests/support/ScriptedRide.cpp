@@ -58,7 +58,7 @@ ScriptedRide::ScriptedRide(uint32_t width, uint32_t height, uint32_t seed)
     // The shell's launch: the desktop device's flags, then the view's GL state.
     didFinishLaunching(GameData::instance(), launchOptions(""));
     setupView(int32_t(width), int32_t(height));
-    m_renderer = std::make_unique<OpenGLRenderer>(0);
+    m_renderer = std::make_unique<OpenGLRenderer>(GameData::instance(), 0);
     m_renderer->screenSteps() = uiScreenSteps(); // the HUD and the overlay, as the shell installs them
     m_renderer->setRandomSeed(seed);
     m_renderer->resizeWithWidth(width, height, 0, 0);

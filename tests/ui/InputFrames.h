@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "state/GameData.h"
+#include "support/FreshGame.h"
 #include "support/ScriptedInput.h"
 #include "ui/InputDispatch.h"
 
@@ -16,14 +17,12 @@ class InputFrames : public testing::Test
   protected:
     InputFrames()
     {
-        GameData::resetForTests();
         g().screen_max_x = g().touch_max_x = 1024;
         g().screen_max_y = g().touch_max_y = 768;
         g().setStartValues();
         g().sfx_volume = 0.8f;
         renderer.setInput(&input);
     }
-    ~InputFrames() override { GameData::resetForTests(); }
     static GameData& g() { return GameData::instance(); }
 
     // The frame's three handlers run these branches instead of the game's.
@@ -53,7 +52,8 @@ class InputFrames : public testing::Test
     }
 
     support::ScriptedInput input;
-    OpenGLRenderer renderer{0};
+    support::FreshGame fresh; // before the driver, which keeps the game
+    OpenGLRenderer renderer{g(), 0};
 };
 
 } // namespace uitest

@@ -143,6 +143,8 @@ class PodParser
     bool readString(uint32_t length, std::string& value);
     bool readFloats(uint32_t length, uint32_t keyWidth, std::vector<float>& values);
     bool readU32List(uint32_t length, std::vector<uint32_t>& values);
+    // Copies a whole list of four-byte words the tag holds.
+    template <typename Word> bool readWords(uint32_t length, std::vector<Word>& values);
 
     bool readScene();
     bool sceneBlock(uint32_t id, uint32_t length);
@@ -257,10 +259,9 @@ bool PodParser::readString(uint32_t length, std::string& value)
     return true;
 }
 
-bool PodParser::readFloats(uint32_t length, uint32_t keyWidth, std::vector<float>& values)
+template <typename Word> bool PodParser::readWords(uint32_t length, std::vector<Word>& values)
 {
-    if (length % (4 * keyWidth) != 0)
-        return fail("key list at byte %zu of %u bytes is not whole keys of %u floats", pos, length, keyWidth);
+    static_assert(sizeof(Word) == 4);
     const size_t at = pos;
     if (!skip(length))
         return false;
@@ -270,17 +271,18 @@ bool PodParser::readFloats(uint32_t length, uint32_t keyWidth, std::vector<float
     return true;
 }
 
+bool PodParser::readFloats(uint32_t length, uint32_t keyWidth, std::vector<float>& values)
+{
+    if (length % (4 * keyWidth) != 0)
+        return fail("key list at byte %zu of %u bytes is not whole keys of %u floats", pos, length, keyWidth);
+    return readWords(length, values);
+}
+
 bool PodParser::readU32List(uint32_t length, std::vector<uint32_t>& values)
 {
     if (length % 4 != 0)
         return fail("index list at byte %zu of %u bytes is not whole entries", pos, length);
-    const size_t at = pos;
-    if (!skip(length))
-        return false;
-    values.resize(length / 4);
-    if (length > 0)
-        std::memcpy(values.data(), data + at, length);
-    return true;
+    return readWords(length, values);
 }
 
 bool PodParser::parse()

@@ -102,7 +102,7 @@ void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_
             if (unpackCachedPackage(paths, m_settings.packagePassword))
                 registerAndOpen(ctx, open, true);
             else
-                downloadFailedAlert(&ctx, false);
+                downloadFailedAlert(ctx, false);
             return;
         }
         ::unlink(paths.zip.c_str());
@@ -198,7 +198,7 @@ void OnlineLevelService::downloadFinished(const sys::HttpResult& result, bool ok
     {
         // Not a package (an error page, say): nothing of it stays.
         removeCachedLevel(paths);
-        downloadFailedAlert(&ctx, m_g.run_online);
+        downloadFailedAlert(ctx, m_g.run_online);
     }
     else
     {
@@ -206,7 +206,7 @@ void OnlineLevelService::downloadFinished(const sys::HttpResult& result, bool ok
         if (unpackCachedPackage(paths, m_settings.packagePassword))
             registerAndOpen(ctx, running.open, true);
         else
-            downloadFailedAlert(&ctx, false);
+            downloadFailedAlert(ctx, false);
     }
     runWaitingOpen();
 }
@@ -282,7 +282,7 @@ void OnlineLevelService::copyForEditing(EngineContext& ctx, const Open& open, co
     if (!copyLevelFile(dat, path))
     {
         if (unpacked)
-            downloadFailedAlert(&ctx, false);
+            downloadFailedAlert(ctx, false);
         return;
     }
     m_g.actual_les = slot;
@@ -297,7 +297,7 @@ void OnlineLevelService::copyForEditing(EngineContext& ctx, const Open& open, co
     m_g.fadeIn(kFadeEditSlot);
 }
 
-void OnlineLevelService::downloadFailedAlert(EngineContext* ctx, bool returnToLists)
+void OnlineLevelService::downloadFailedAlert(EngineContext& ctx, bool returnToLists)
 {
     m_g.ui_alert_action = -1;
     m_g.showAlertDialogue("Level Download Failed", m_g.online_unofficial_level == 1
@@ -310,8 +310,8 @@ void OnlineLevelService::downloadFailedAlert(EngineContext* ctx, bool returnToLi
     m_g.ingame_debug_menu_on = false;
     m_g.le_cam_type = 0;
     m_g.clearParticles();
-    if (ctx && levelAssetSteps().loadLevelCards)
-        levelAssetSteps().loadLevelCards(*ctx, ctx->lowRes != 0);
+    if (levelAssetSteps().loadLevelCards)
+        levelAssetSteps().loadLevelCards(ctx, ctx.lowRes != 0);
     m_g.game_state = m_g.online_unofficial_level == 1 ? GameState::UserLevels : GameState::LevelSelect;
     m_g.run_online = false;
     if (m_g.animator)

@@ -106,7 +106,7 @@ class OnlineLevelService final : public sys::HttpReceiver
     void registerLevel(const std::string& dat);
     void play(const Open& open, const std::string& dat);
     void copyForEditing(EngineContext& ctx, const Open& open, const std::string& dat, bool unpacked);
-    void downloadFailedAlert(EngineContext* ctx, bool returnToLists);
+    void downloadFailedAlert(EngineContext& ctx, bool returnToLists);
 
     GameData& m_g;
     sys::HttpClient& m_http;

@@ -152,8 +152,9 @@ void drawLevelStats(GameData& g, EngineContext& ctx, float alpha, float maxWidth
         return;
     RenderContext& rc = *ctx.renderContext;
     const OverlayMetrics& m = overlayMetrics();
-    const float W = m.width;
-    const float H = m.height;
+    const float centreX = m.width / 2.0f; // both rows are centred
+    const float statsY = 0.3f * m.height;
+    const float timeY = 0.36f * m.height;
     const float size = m.lineHeight * 1.15f;
 
     const LevelStatsLine stats = levelStatsLine(g);
@@ -161,8 +162,7 @@ void drawLevelStats(GameData& g, EngineContext& ctx, float alpha, float maxWidth
     rc.setTextScale(size);
     rc.setTextScale(sizeToFitWidth(size, rc.literalTextWidth(stats.text.c_str()), maxWidth));
     rc.setTextColor(1, 1, 1, stats.fade * alpha);
-    rc.drawLiteralText(stats.text.c_str(), W / 2.0f - rc.literalTextWidth(stats.text.c_str()) / 2.0f,
-                       0.3f * H);
+    rc.drawLiteralText(stats.text.c_str(), centreX - rc.literalTextWidth(stats.text.c_str()) / 2.0f, statsY);
 
     // The white part and the coloured difference shrink together.
     const LevelTimeLine time = levelTimeLine(g);
@@ -170,16 +170,16 @@ void drawLevelStats(GameData& g, EngineContext& ctx, float alpha, float maxWidth
     const float whole = rc.literalTextWidth(time.text.c_str()) + rc.literalTextWidth(time.versus.c_str());
     rc.setTextScale(sizeToFitWidth(size, whole, maxWidth));
     const float white = rc.literalTextWidth(time.text.c_str());
-    const float x = W / 2.0f - (white + rc.literalTextWidth(time.versus.c_str())) / 2.0f;
+    const float x = centreX - (white + rc.literalTextWidth(time.versus.c_str())) / 2.0f;
     rc.setTextColor(1, 1, 1, alpha);
-    rc.drawLiteralText(time.text.c_str(), x, 0.36f * H);
+    rc.drawLiteralText(time.text.c_str(), x, timeY);
     if (!time.versus.empty())
     {
         if (time.slower)
             rc.setTextColor(239.0f / 255.0f, 92.0f / 255.0f, 60.0f / 255.0f, alpha);
         else
             rc.setTextColor(136.0f / 255.0f, 221.0f / 255.0f, 15.0f / 255.0f, alpha);
-        rc.drawLiteralText(time.versus.c_str(), x + white, 0.36f * H);
+        rc.drawLiteralText(time.versus.c_str(), x + white, timeY);
     }
     rc.setFont(0);
 }

@@ -5,6 +5,7 @@
 #include "physics/Box2dAdapter.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
+#include "support/GameStateTest.h"
 #include "world/BikeRig.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,15 @@
 namespace ridingtest
 {
 
-class RidingTest : public ::testing::Test
+class RidingTest : public support::GameStateTest
 {
   protected:
+    // A test may start again from here.
     void SetUp() override
     {
-        GameData::resetForTests();
-        if (EngineContext::instance() != nullptr)
-            EngineContext::destroy();
-        ctx = &EngineContext::create();
+        restart();
+        EngineContext::destroy();
+        ctx = &createEngine();
         game().player = new Player;
         game().myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
     }
@@ -28,11 +29,8 @@ class RidingTest : public ::testing::Test
     {
         delete game().myWorld;
         game().myWorld = nullptr;
-        EngineContext::destroy();
-        GameData::resetForTests();
     }
 
-    static GameData& game() { return GameData::instance(); }
     static b2World* world() { return game().myWorld; }
 
     // A flat floor whose top is the line x = 0 (x points up), tagged as the

@@ -95,7 +95,7 @@ WholeRace::WholeRace(uint32_t seed, uint32_t width, uint32_t height, ScreenSteps
 
 void WholeRace::boot()
 {
-    m_renderer = std::make_unique<OpenGLRenderer>(0);
+    m_renderer = std::make_unique<OpenGLRenderer>(GameData::instance(), 0);
     m_renderer->setRandomSeed(m_seed);
     m_renderer->screenSteps() = m_screens;
     m_renderer->resizeWithWidth(m_width, m_height, 0, 0);

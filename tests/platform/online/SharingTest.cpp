@@ -45,6 +45,7 @@ class Sharing : public OnlineTest
     ~Sharing() override
     {
         wiring.reset();
+        shellHooks() = ShellHooks{};
         sys::setDesktopShell(nullptr);
     }
 
@@ -162,7 +163,8 @@ TEST_F(Sharing, BecomingActiveReadsTheShareSettingsAgain)
     ASSERT_TRUE(game().twitter_supported);
 
     DisplayLink link;
-    AppController app(game(), link, {[] {}, [] {}});
+    shellHooks() = {[] {}, [](GameData&) {}};
+    AppController app(game(), link);
     struct Step
     {
         const char* conf;

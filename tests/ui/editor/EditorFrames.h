@@ -39,7 +39,7 @@ class EditorFrames : public ::testing::Test
         setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
         gametest::storeReturningPlayerPrefs();
         beforeStart();
-        renderer = std::make_unique<OpenGLRenderer>(0);
+        renderer = std::make_unique<OpenGLRenderer>(GameData::instance(), 0);
         renderer->setRandomSeed(1234);
         renderer->resizeWithWidth(uint32_t(width()), uint32_t(height()), 0, 0);
         renderer->screenSteps() = uiScreenSteps();

@@ -37,13 +37,15 @@ class EditorMenuRide : public editortest::EditorFrames
     }
     void beforeStart() override
     {
-        app = std::make_unique<AppController>(game(), link, ShellHooks{[] {}, {}});
+        shellHooks().finishGL = [] {};
+        app = std::make_unique<AppController>(game(), link);
     }
     void afterStop() override
     {
         sys::shellTextFields().levelNameField.reset();
         sys::shellTextFields().levelCodeDownloadField.reset();
         app.reset();
+        shellHooks() = ShellHooks{};
         sys::AlertCenter::instance().clear();
     }
     void TearDown() override

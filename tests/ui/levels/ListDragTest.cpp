@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,17 +58,25 @@ class ListDrag : public testing::Test
             entries[i].height = tab ? 72 : name == "Menu-Item-Bottom-Bar.tga" ? 24 : 64;
             ctx.uiSprites[i] = &entries[i];
         }
-        ScreenSteps& s = renderer.screenSteps();
+        driveTheFreshGame();
+    }
+    ~ListDrag() override
+    {
+        renderer.reset();
+        sys::AlertCenter::instance().clear();
+        GameData::resetForTests();
+    }
+    // The frame driver keeps the game it drives: one is built on every
+    // fresh game.
+    void driveTheFreshGame()
+    {
+        renderer.emplace(g(), 0);
+        ScreenSteps& s = renderer->screenSteps();
         s.handlePress = [this](GameData& g, const GamePadSnapshot& pad) { handlePressInput(g, ctx, pad); };
         s.handleDrag = [this](GameData& g, const GamePadSnapshot& pad) { handleDragInput(g, ctx, pad); };
         s.handleRelease = [this](GameData& g, const GamePadSnapshot& pad)
         { handleReleaseInput(g, ctx, pad); };
-        renderer.setInput(&input);
-    }
-    ~ListDrag() override
-    {
-        sys::AlertCenter::instance().clear();
-        GameData::resetForTests();
+        renderer->setInput(&input);
     }
     static GameData& g() { return GameData::instance(); }
 
@@ -75,7 +84,9 @@ class ListDrag : public testing::Test
     // high-density device class.
     void open(const Window& win)
     {
+        renderer.reset();
         GameData::resetForTests();
+        driveTheFreshGame();
         sys::AlertCenter::instance().clear();
         GameData& gd = g();
         const SurfaceSize s = surfaceSize(win.w * win.density, win.h * win.density, win.w, win.h);
@@ -95,9 +106,9 @@ class ListDrag : public testing::Test
     // window loop's note that the frame has read the touches.
     void frame()
     {
-        renderer.trackTouchEdges(g());
-        renderer.pollGamepadEdges();
-        renderer.dispatchInputHandlers(g());
+        renderer->trackTouchEdges(g());
+        renderer->pollGamepadEdges();
+        renderer->dispatchInputHandlers(g());
         if (input.getTouchCount() < 1)
             g().menu_touch_start_x = g().menu_touch_start_y = INT_MIN;
         input.frameSeen();
@@ -125,7 +136,7 @@ class ListDrag : public testing::Test
     std::vector<TextureEntry> entries;
     EngineContext ctx;
     SdlInput input;
-    OpenGLRenderer renderer{0};
+    std::optional<OpenGLRenderer> renderer;
 };
 
 // Drags the mouse from (x, y) to (x - 300, y) in window points.

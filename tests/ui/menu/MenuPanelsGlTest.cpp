@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../OverlayGlFixture.h"
-#include "state/Animations.h"
+#include "MainMenuGlFixture.h"
 #include "ui/OverlayPass.h"
 #include "ui/menu/MenuPanels.h"
 
@@ -15,23 +14,15 @@ namespace
 using uitest::near;
 using uitest::Rgba;
 
-class MenuPanelsGlTest : public uitest::OverlayGlTest
+class MenuPanelsGlTest : public uitest::MainMenuGlTest
 {
   protected:
     void SetUp() override
     {
-        uitest::OverlayGlTest::SetUp();
+        uitest::MainMenuGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        GameData& g = game();
-        g.game_state = GameState::MainMenu;
-        g.animator = &clock;
-        g.initAchievements();
-    }
-    void TearDown() override
-    {
-        game().animator = nullptr;
-        uitest::OverlayGlTest::TearDown();
+        game().initAchievements();
     }
 
     // The picture's rows y0 to y1 (from the bottom), all columns.
@@ -52,8 +43,6 @@ class MenuPanelsGlTest : public uitest::OverlayGlTest
             n += near(a[i], b[i], 10) ? 0 : 1;
         return n;
     }
-
-    Animations clock;
 };
 
 TEST_F(MenuPanelsGlTest, EachPanelDrawsItsContentInItsOwnRows)

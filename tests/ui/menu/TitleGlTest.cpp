@@ -3,8 +3,7 @@
 // knobs where their values put them, and the credits roll starting over.
 #include <string>
 
-#include "../OverlayGlFixture.h"
-#include "state/Animations.h"
+#include "MainMenuGlFixture.h"
 #include "ui/OverlayPass.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
@@ -16,23 +15,15 @@ using uitest::brightness;
 using uitest::near;
 using uitest::Rgba;
 
-class TitleGlTest : public uitest::OverlayGlTest
+class TitleGlTest : public uitest::MainMenuGlTest
 {
   protected:
     void SetUp() override
     {
-        uitest::OverlayGlTest::SetUp();
+        uitest::MainMenuGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        GameData& g = game();
-        g.game_state = GameState::MainMenu;
-        g.level_difficulty_buttons_offset = 0.49f;
-        g.animator = &clock;
-    }
-    void TearDown() override
-    {
-        game().animator = nullptr;
-        uitest::OverlayGlTest::TearDown();
+        game().level_difficulty_buttons_offset = 0.49f;
     }
     // Grey, with the depth of a scene surface nearer than any sprite.
     void sceneInFront()
@@ -41,8 +32,6 @@ class TitleGlTest : public uitest::OverlayGlTest
         xt::RenderDevice::clear(1, c, 1, 1, 0x80, 0.0f);
     }
     bool grey(const Rgba& c) const { return near(c, {128, 128, 128, 255}, 8); }
-
-    Animations clock;
 };
 
 TEST_F(TitleGlTest, TheMainMenuCoversTheSceneEvenWhereItLiesCloseToTheCamera)

@@ -15,19 +15,9 @@
 namespace
 {
 
+using levels::addGroup;
 using levels::LevelTest;
 using sys::PlistValue;
-
-void addGroup(PlistValue& d, int i, int type, double x, double y, double a = 0, int t = 0, int m = 0)
-{
-    const std::string p = std::to_string(i) + "_";
-    d.set(p + "type", PlistValue::integer(type));
-    d.set(p + "x", PlistValue::real(x));
-    d.set(p + "y", PlistValue::real(y));
-    d.set(p + "a", PlistValue::real(a));
-    d.set(p + "t", PlistValue::integer(t));
-    d.set(p + "m", PlistValue::integer(m));
-}
 
 // A level with both markers at the given places (metres in the keys, render
 // units in the groups) and the further groups appended after them.

@@ -36,6 +36,20 @@ inline void fillTemplate(myElement& e, int32_t type, const std::string& name)
     e.edge_count = 2;
 }
 
+// Element group i of a level's dictionary, under the keys i_type, i_x, i_y,
+// i_a, i_t and i_m.
+inline void addGroup(sys::PlistValue& d, int i, int type, double x, double y, double a = 0, int t = 0,
+                     int m = 0)
+{
+    const std::string p = std::to_string(i) + "_";
+    d.set(p + "type", sys::PlistValue::integer(type));
+    d.set(p + "x", sys::PlistValue::real(x));
+    d.set(p + "y", sys::PlistValue::real(y));
+    d.set(p + "a", sys::PlistValue::real(a));
+    d.set(p + "t", sys::PlistValue::integer(t));
+    d.set(p + "m", sys::PlistValue::integer(m));
+}
+
 class LevelTest : public ::testing::Test
 {
   protected:

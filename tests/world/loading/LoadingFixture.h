@@ -20,18 +20,8 @@
 namespace loading
 {
 
+using levels::addGroup;
 using sys::PlistValue;
-
-inline void addGroup(PlistValue& d, int i, int type, double x, double y, double a = 0, int t = 0)
-{
-    const std::string p = std::to_string(i) + "_";
-    d.set(p + "type", PlistValue::integer(type));
-    d.set(p + "x", PlistValue::real(x));
-    d.set(p + "y", PlistValue::real(y));
-    d.set(p + "a", PlistValue::real(a));
-    d.set(p + "t", PlistValue::integer(t));
-    d.set(p + "m", PlistValue::integer(0));
-}
 
 // A level with its markers and the given start (metres) and start angle.
 inline PlistValue levelWithStart(double sx, double sy, double angle = 0.0, int theme = 0)

@@ -3,6 +3,7 @@
 // kind gets a colliding body for each.
 #include "DecompositionFixture.h"
 #include "support/BuiltBundle.h"
+#include "support/GameStateTest.h"
 
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -19,24 +20,19 @@
 namespace
 {
 
-class CatalogueBundleTest : public ::testing::Test
+class CatalogueBundleTest : public support::GameStateTest
 {
   protected:
     void SetUp() override
     {
-        GameData::resetForTests();
-        EngineContext::create().resourcePath.assign(support::builtBundle().c_str());
+        createEngine().resourcePath.assign(support::builtBundle().c_str());
         game().myWorld = new b2World(b2Vec2(-9.81f, 0.0f));
     }
     void TearDown() override
     {
         delete game().myWorld;
         game().myWorld = nullptr;
-        EngineContext::destroy();
-        GameData::resetForTests();
     }
-
-    static GameData& game() { return GameData::instance(); }
 
     // The outline as a placed element holds it: the level reader turns each
     // template point (x, y) into (-y, -x).

@@ -89,7 +89,14 @@ void DrawTest::SetUp()
 
 void DrawTest::drawTextured(xt::Texture* texture, float x, float y, float s, float z)
 {
-    float vertices[20] = {x, y, z, 0, 0, x + s, y, z, 1, 0, x + s, y + s, z, 1, 1, x, y + s, z, 0, 1};
+    drawTexturedPart(texture, x, y, s, z, 0, 0, 1, 1);
+}
+
+void DrawTest::drawTexturedPart(xt::Texture* texture, float x, float y, float s, float z, float u0,
+                                float vLow, float u1, float vHigh)
+{
+    float vertices[20] = {x,     y,     z, u0, vLow,  x + s, y,     z, u1, vLow,
+                          x + s, y + s, z, u1, vHigh, x,     y + s, z, u0, vHigh};
     uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     xt::GeometryDesc desc;
     desc.indexCount = 6;

@@ -45,6 +45,10 @@ class DrawTest : public DeviceTest
 
     // A quad of s x s pixels at (x, y, z) showing the whole texture.
     void drawTextured(xt::Texture* texture, float x, float y, float s, float z = 0.0f);
+    // The same quad showing the texture from (u0, vLow) at its lower left
+    // corner to (u1, vHigh) at its upper right.
+    void drawTexturedPart(xt::Texture* texture, float x, float y, float s, float z, float u0, float vLow,
+                          float u1, float vHigh);
 };
 
 extern const float kIdentity[16];

@@ -13,7 +13,6 @@
 #include "support/BuiltBundle.h"
 #include "xt/base/FileSystem.h"
 #include "xt/gles2/DeviceFixture.h"
-#include "xt/gles2/GeometryGLES2.h"
 #include "xt/resources/ResourceManager.h"
 
 namespace
@@ -190,23 +189,9 @@ class BundleAtlasDrawTest : public gltest::DrawTest
     // A quad of s x s pixels at (x, y) showing the entry through its scale and offset.
     void drawEntry(const TextureEntry& e, float x, float y, float s)
     {
-        const float u0 = e.offsetU, u1 = e.offsetU + e.scaleU;
-        const float v0 = e.offsetV, v1 = e.offsetV + e.scaleV;
-        float vertices[20] = {x,     y,     0, u0, v1, x + s, y,     0, u1, v1,
-                              x + s, y + s, 0, u1, v0, x,     y + s, 0, u0, v0};
-        uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        xt::GeometryDesc desc;
-        desc.indexCount = 6;
-        desc.vertexCount = 4;
-        desc.vertexStride = 20;
-        desc.attributes[0] = {true, 3, xt::ComponentFloat, false, 0};
-        desc.attributes[6] = {true, 2, xt::ComponentFloat, false, 12};
-        desc.indices = indices;
-        desc.vertices = vertices;
-        std::unique_ptr<xt::StaticGeometryGLES2> quad(xt::createStaticGeometry(desc));
-        xt::ShaderProgramGLES2* textured = program(gltest::kTexturedSource);
-        textured->uniforms().setStandardTexture(xt::StdTextureMain, xt::UniformTexture2D, 1, e.texture);
-        xt::RenderDevice::draw(quad.get(), textured, gltest::kIdentity);
+        // The atlas's rows run downward: the entry's first row is the quad's top.
+        drawTexturedPart(e.texture, x, y, s, 0, e.offsetU, e.offsetV + e.scaleV, e.offsetU + e.scaleU,
+                         e.offsetV);
     }
 
     std::unique_ptr<xt::ResourceManager> manager;
