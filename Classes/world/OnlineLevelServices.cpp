@@ -11,14 +11,14 @@ OnlineLevelServices& onlineLevelServices()
 
 void openOnlineLevel(GameData& g, EngineContext& ctx, int32_t id, bool edit)
 {
-    if (const auto& open = onlineLevelServices().openLevel)
-        open(g, ctx, id, edit);
+    if (const auto& openLevel = onlineLevelServices().openLevel)
+        openLevel(g, ctx, id, edit);
 }
 
 void download_featured_level_code(GameData& g)
 {
-    if (const auto& request = onlineLevelServices().requestFeaturedLevel)
-        request(g);
+    if (const auto& requestFeatured = onlineLevelServices().requestFeaturedLevel)
+        requestFeatured(g);
 }
 
 void prepareLevelByCode(GameData& g, int32_t id, const std::string& code, bool linkPending)
