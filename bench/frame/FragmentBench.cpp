@@ -44,43 +44,8 @@ constexpr GLenum kSamplesPassed = 0x8914;
 class CountingContext
 {
   public:
-    CountingContext()
+    CountingContext() : m_gl(kWidth, kHeight, support::GlContext::Api::Desktop)
     {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        m_display = getPlatformDisplay
-                        ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                        : EGL_NO_DISPLAY;
-        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr) ||
-            !eglBindAPI(EGL_OPENGL_API))
-            throw std::runtime_error("no surfaceless desktop OpenGL");
-        const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
-                                        EGL_PBUFFER_BIT,
-                                        EGL_RENDERABLE_TYPE,
-                                        EGL_OPENGL_BIT,
-                                        EGL_RED_SIZE,
-                                        8,
-                                        EGL_GREEN_SIZE,
-                                        8,
-                                        EGL_BLUE_SIZE,
-                                        8,
-                                        EGL_ALPHA_SIZE,
-                                        8,
-                                        EGL_DEPTH_SIZE,
-                                        24,
-                                        EGL_STENCIL_SIZE,
-                                        8,
-                                        EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(m_display, configAttribs, &config, 1, &count) || count < 1)
-            throw std::runtime_error("no desktop OpenGL configuration");
-        const EGLint surfaceAttribs[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-        m_surface = eglCreatePbufferSurface(m_display, config, surfaceAttribs);
-        m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
-        if (m_surface == EGL_NO_SURFACE || m_context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(m_display, m_surface, m_surface, m_context))
-            throw std::runtime_error("no desktop OpenGL context");
         m_genQueries = reinterpret_cast<GenQueries>(eglGetProcAddress("glGenQueries"));
         m_beginQuery = reinterpret_cast<BeginQuery>(eglGetProcAddress("glBeginQuery"));
         m_endQuery = reinterpret_cast<EndQuery>(eglGetProcAddress("glEndQuery"));
@@ -88,13 +53,6 @@ class CountingContext
         if (!m_genQueries || !m_beginQuery || !m_endQuery || !m_queryResult)
             throw std::runtime_error("no occlusion queries");
         m_genQueries(1, &m_query);
-        glViewport(0, 0, kWidth, kHeight);
-    }
-    ~CountingContext()
-    {
-        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(m_display, m_context);
-        eglDestroySurface(m_display, m_surface);
     }
     CountingContext(const CountingContext&) = delete;
     CountingContext& operator=(const CountingContext&) = delete;
@@ -123,9 +81,7 @@ class CountingContext
     using BeginQuery = void (*)(GLenum, GLuint);
     using EndQuery = void (*)(GLenum);
     using QueryResult = void (*)(GLuint, GLenum, GLuint*);
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLSurface m_surface = EGL_NO_SURFACE;
-    EGLContext m_context = EGL_NO_CONTEXT;
+    support::GlContext m_gl;
     GenQueries m_genQueries = nullptr;
     BeginQuery m_beginQuery = nullptr;
     EndQuery m_endQuery = nullptr;

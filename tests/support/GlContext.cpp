@@ -36,18 +36,19 @@ EGLDisplay surfacelessDisplay()
 
 } // namespace
 
-GlContext::GlContext(int width, int height) : m_width(width), m_height(height)
+GlContext::GlContext(int width, int height, Api api) : m_width(width), m_height(height)
 {
+    const bool es2 = api == Api::Es2;
     m_display = surfacelessDisplay();
     if (m_display == EGL_NO_DISPLAY)
         throw std::runtime_error(eglError("surfaceless EGL display"));
-    if (!eglBindAPI(EGL_OPENGL_ES_API))
+    if (!eglBindAPI(es2 ? EGL_OPENGL_ES_API : EGL_OPENGL_API))
         throw std::runtime_error(eglError("eglBindAPI"));
 
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
                                     EGL_PBUFFER_BIT,
                                     EGL_RENDERABLE_TYPE,
-                                    EGL_OPENGL_ES2_BIT,
+                                    es2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_BIT,
                                     EGL_RED_SIZE,
                                     8,
                                     EGL_GREEN_SIZE,
@@ -72,11 +73,11 @@ GlContext::GlContext(int width, int height) : m_width(width), m_height(height)
         throw std::runtime_error(eglError("eglCreatePbufferSurface"));
 
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, contextAttribs);
+    m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, es2 ? contextAttribs : nullptr);
     if (m_context == EGL_NO_CONTEXT)
     {
         eglDestroySurface(m_display, m_surface);
-        throw std::runtime_error(eglError("eglCreateContext (ES 2.0)"));
+        throw std::runtime_error(eglError(es2 ? "eglCreateContext (ES 2.0)" : "eglCreateContext (desktop)"));
     }
     if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context))
     {

@@ -17,8 +17,15 @@ namespace support
 class GlContext
 {
   public:
+    // OpenGL ES 2.0, as the game draws; desktop OpenGL for the measures ES 2.0
+    // lacks (the fragment counter's occlusion queries).
+    enum class Api
+    {
+        Es2,
+        Desktop,
+    };
     // Throws std::runtime_error with EGL's reason when no context can be made.
-    GlContext(int width = 64, int height = 64);
+    GlContext(int width = 64, int height = 64, Api api = Api::Es2);
     ~GlContext();
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
