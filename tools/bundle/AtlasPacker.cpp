@@ -192,10 +192,13 @@ void writeAtlas(const std::filesystem::path& bundle, const std::string& atlasNam
 
     const std::filesystem::path base = bundle / atlasName;
     std::filesystem::create_directories(base.parent_path());
+    std::string whyRgba8;
     const PageEncoding format =
         storage == PageStorage::Rgba8
             ? PageEncoding(PageFormat::Rgba8)
-            : choosePageFormat(page, layout.width, storage == PageStorage::SmallestDithered);
+            : choosePageFormat(page, layout.width, storage == PageStorage::SmallestDithered, &whyRgba8);
+    if (!whyRgba8.empty())
+        std::printf("atlas %s stays RGBA8, as 16 bits %s\n", atlasName.c_str(), whyRgba8.c_str());
     try
     {
         writePage(base, layout.width, layout.height, page, format);

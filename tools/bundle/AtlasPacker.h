@@ -22,8 +22,9 @@ struct SpriteImage
 // How writeAtlas stores the page: at 16 bits a texel where that keeps the
 // picture within tolerance (PageFormat.h), or always as an RGBA PNG. A dither
 // lets gradients go to 16 bits too, but its grain shows once a texel covers
-// several pixels: only pages drawn at about their own size (buttons, plates,
-// panels) may take it, never skies, backdrops or ground materials.
+// several pixels: only pages drawn at about their own size or smaller
+// (buttons, plates, panels, cards, element and editor sprites) may take it,
+// never skies or the backdrops and shades stretched across the screen.
 enum class PageStorage
 {
     Smallest,

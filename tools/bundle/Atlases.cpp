@@ -395,15 +395,16 @@ void writeAtlases(const BundlePaths& paths)
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas", drawAll(kUi));
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas2", drawAll(kUi2), PageStorage::SmallestDithered);
     writeAtlas(paths.out, "20/ButtonsAndUIAtlas3", drawAll(kUi3), PageStorage::SmallestDithered);
-    writeAtlas(paths.out, "20/ButtonsAndUIAtlas3Low", halved({&kUi2, &kUi3}));
-    writeAtlas(paths.out, "20/ElementsAndSpritesAtlas", drawAll(kElements));
+    writeAtlas(paths.out, "20/ButtonsAndUIAtlas3Low", halved({&kUi2, &kUi3}), PageStorage::SmallestDithered);
+    writeAtlas(paths.out, "20/ElementsAndSpritesAtlas", drawAll(kElements), PageStorage::SmallestDithered);
     writeAtlas(paths.out, "20/ElementsAndSpritesAtlas2", drawAll(kSigns));
-    writeAtlas(paths.out, "20/ElementsAndSpritesAtlasLow", halved({&kElements, &kSigns}));
-    writeAtlas(paths.out, "20/CardsAtlas", drawAll(kCards));
-    writeAtlas(paths.out, "20/CardsAtlas2", drawAll(kCards2));
-    writeAtlas(paths.out, "20/CardsAtlasLow", halved({&kCards, &kCards2}));
+    writeAtlas(paths.out, "20/ElementsAndSpritesAtlasLow", halved({&kElements, &kSigns}),
+               PageStorage::SmallestDithered);
+    writeAtlas(paths.out, "20/CardsAtlas", drawAll(kCards), PageStorage::SmallestDithered);
+    writeAtlas(paths.out, "20/CardsAtlas2", drawAll(kCards2), PageStorage::SmallestDithered);
+    writeAtlas(paths.out, "20/CardsAtlasLow", halved({&kCards, &kCards2}), PageStorage::SmallestDithered);
     writeAtlas(paths.out, "20/TutorialAtlas", drawAll(kTutorial), PageStorage::SmallestDithered);
-    writeAtlas(paths.out, "20/LevelEditorAtlas", drawAll(kEditor));
+    writeAtlas(paths.out, "20/LevelEditorAtlas", drawAll(kEditor), PageStorage::SmallestDithered);
     writeAtlas(paths.out, "20/MainMenuSceneAtlas", drawAll(kMenuScene));
     writeAtlas(paths.out, "20/MainMenuSceneAtlasLow", halved({&kMenuScene}));
     for (const ModelAtlas& m : kModelAtlases)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -207,17 +208,42 @@ bool withinTolerance(const PageError& e)
            e.blurredRms <= kPageBlurredRms && e.bandedShare <= kPageBandedShare;
 }
 
-PageEncoding choosePageFormat(const std::vector<std::uint8_t>& rgba, int width, bool dither)
+std::string toleranceBreaches(const PageError& e)
+{
+    std::string out;
+    char part[96];
+    const auto add = [&](bool broken, const char* what, double value, double limit)
+    {
+        if (!broken)
+            return;
+        std::snprintf(part, sizeof part, "%s%s %.4g (at most %.4g)", out.empty() ? "" : ", ", what, value,
+                      limit);
+        out += part;
+    };
+    add(e.maxError > kPageMaxError, "a texel moves", e.maxError, kPageMaxError);
+    add(e.blurredMaxError > kPageBlurredMaxError, "a blurred colour moves", e.blurredMaxError,
+        kPageBlurredMaxError);
+    add(e.blurredRms > kPageBlurredRms, "blurred rms", e.blurredRms, kPageBlurredRms);
+    add(e.bandedShare > kPageBandedShare, "banded share", e.bandedShare, kPageBandedShare);
+    return out;
+}
+
+PageEncoding choosePageFormat(const std::vector<std::uint8_t>& rgba, int width, bool dither,
+                              std::string* whyRgba8)
 {
     const PageFormat candidate = opaque(rgba) ? PageFormat::Rgb565 : PageFormat::Rgba4444;
+    PageError last;
     for (const Rounding r : {Rounding::Nearest, Rounding::DitherColour, Rounding::DitherAll})
     {
         if (r != Rounding::Nearest && !dither)
             break;
-        const PageError e = pageError(rgba, width, {candidate, r});
-        if (withinTolerance(e))
+        last = pageError(rgba, width, {candidate, r});
+        if (withinTolerance(last))
             return {candidate, r};
     }
+    if (whyRgba8)
+        *whyRgba8 = std::string(candidate == PageFormat::Rgb565 ? "5-6-5" : "4-4-4-4") +
+                    (dither ? " dithered: " : ": ") + toleranceBreaches(last);
     return PageFormat::Rgba8;
 }
 

@@ -74,11 +74,17 @@ std::vector<std::uint8_t> unpackPage(const std::vector<std::uint16_t>& words, Pa
 PageError pageError(const std::vector<std::uint8_t>& rgba, int width, PageEncoding encoding);
 bool withinTolerance(const PageError& e);
 
+// The limits `e` passes, in words, for the tool's log: empty when it is
+// within the tolerance.
+std::string toleranceBreaches(const PageError& e);
+
 // Rgb565 for an opaque page, Rgba4444 for one with a translucent texel, each
 // only within the tolerance: rounded to the nearest level where that holds,
 // else (where `dither` allows) dithered in colour, else in colour and alpha;
-// Rgba8 otherwise.
-PageEncoding choosePageFormat(const std::vector<std::uint8_t>& rgba, int width, bool dither = false);
+// Rgba8 otherwise, with the limits the last encoding tried broke in
+// `*whyRgba8` (where given).
+PageEncoding choosePageFormat(const std::vector<std::uint8_t>& rgba, int width, bool dither = false,
+                              std::string* whyRgba8 = nullptr);
 
 // Writes base + ".pvr" (16-bit formats) or base + ".png" and removes the
 // other one, so that a page has one file. Returns the path written. Throws

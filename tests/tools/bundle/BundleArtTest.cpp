@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -17,10 +19,44 @@
 #include <vector>
 
 #include "support/BuiltBundle.h"
+#include "tools/bundle/PageFormat.h"
+#include "xt/base/FileSystem.h"
+#include "xt/gles2/PixelFormat.h"
 #include "xt/resources/PodScene.h"
+#include "xt/resources/TextureReaderPVR.h"
 
 namespace
 {
+
+// An atlas page's texels as the screen gets them, four bytes each, whether
+// the bundle keeps it as a PNG or at 16 bits; empty when it cannot be read.
+std::vector<std::uint8_t> pageTexels(const std::string& root, int& width)
+{
+    width = 0;
+    if (std::filesystem::exists(root + ".png"))
+    {
+        int h = 0, channels = 0;
+        std::unique_ptr<stbi_uc, void (*)(void*)> page(
+            stbi_load((root + ".png").c_str(), &width, &h, &channels, 4), stbi_image_free);
+        return page ? std::vector<std::uint8_t>(page.get(), page.get() + size_t(width) * size_t(h) * 4)
+                    : std::vector<std::uint8_t>{};
+    }
+    std::unique_ptr<xt::InStream> in(xt::IOSFileSystem::instance().openRead((root + ".pvr").c_str()));
+    if (!in || !in->isValid())
+        return {};
+    xt::TextureReaderPVR reader(*in);
+    const bool alpha = reader.format() == xt::FormatR4G4B4A4;
+    if (!alpha && reader.format() != xt::FormatR5G6B5)
+        return {};
+    std::vector<std::uint16_t> words(size_t(reader.width()) * size_t(reader.height()));
+    std::vector<std::uint8_t> bytes(words.size() * 2);
+    if (in->readAt(bytes.data(), reader.dataOffset(), int32_t(bytes.size())) != int32_t(bytes.size()))
+        return {};
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = std::uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    width = reader.width();
+    return bundle::unpackPage(words, alpha ? bundle::PageFormat::Rgba4444 : bundle::PageFormat::Rgb565);
+}
 
 struct Colour
 {
@@ -45,18 +81,17 @@ Colour windowColour(const std::string& atlas, const std::string& entry)
         x = -1;
     }
     EXPECT_GE(x, 0) << entry << " is not in " << atlas;
-    int pw = 0, ph = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> page(stbi_load((root + ".png").c_str(), &pw, &ph, &channels, 4),
-                                                   stbi_image_free);
-    EXPECT_NE(page, nullptr) << atlas << ".png";
+    int pw = 0;
+    const std::vector<std::uint8_t> page = pageTexels(root, pw);
+    EXPECT_FALSE(page.empty()) << atlas << " has no page";
     Colour c;
-    if (x < 0 || !page)
+    if (x < 0 || page.empty())
         return c;
     int n = 0;
     for (int py = y + h / 8; py < y + h / 2; ++py)
         for (int px = x + w / 8; px < x + w * 7 / 8; ++px, ++n)
         {
-            const stbi_uc* p = page.get() + (size_t(py) * size_t(pw) + size_t(px)) * 4;
+            const std::uint8_t* p = page.data() + (size_t(py) * size_t(pw) + size_t(px)) * 4;
             c.r += p[0], c.g += p[1], c.b += p[2];
         }
     c.r /= n, c.g /= n, c.b /= n;

@@ -127,6 +127,25 @@ TEST(AtlasPackerTest, PagesGoToSixteenBitsOnlyWhereThePictureHolds)
     EXPECT_LE(bundle::pageError(ramp.rgba, 256, bundle::PageFormat::Rgba4444).maxError, 8);
     EXPECT_GT(bundle::pageError(ramp.rgba, 256, bundle::PageFormat::Rgba4444).bandedShare,
               bundle::kPageBandedShare);
+
+    // A page left at 8 bits says which limits its 16-bit form broke, and
+    // only those; a page that goes to 16 bits says nothing.
+    std::vector<uint8_t> softRamp = ramp.rgba;
+    for (size_t i = 3; i < softRamp.size(); i += 4)
+        softRamp[i] = 0xCC;
+    std::string why = "unchanged";
+    EXPECT_EQ(bundle::choosePageFormat(softRamp, 256, false, &why).format, bundle::PageFormat::Rgba8);
+    EXPECT_NE(why.find("4-4-4-4"), std::string::npos) << why;
+    EXPECT_NE(why.find("banded share"), std::string::npos) << why;
+    EXPECT_EQ(why.find("a texel moves"), std::string::npos) << why;
+    why = "unchanged";
+    EXPECT_EQ(bundle::choosePageFormat(softRamp, 256, true, &why).format, bundle::PageFormat::Rgba4444);
+    EXPECT_EQ(why, "unchanged");
+    bundle::PageError broken;
+    broken.maxError = bundle::kPageMaxError + 1;
+    broken.blurredRms = bundle::kPageBlurredRms + 1;
+    EXPECT_EQ(bundle::toleranceBreaches(broken), "a texel moves 18 (at most 17), blurred rms 4 (at most 3)");
+    EXPECT_EQ(bundle::toleranceBreaches(bundle::PageError{}), "");
 }
 
 // The blurred value of the 4 x 4 block at (x, y) of channel c.

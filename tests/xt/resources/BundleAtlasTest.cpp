@@ -4,9 +4,12 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "TestFiles.h"
@@ -14,6 +17,7 @@
 #include "xt/base/FileSystem.h"
 #include "xt/gles2/DeviceFixture.h"
 #include "xt/resources/ResourceManager.h"
+#include "xt/resources/TextureReaderPVR.h"
 
 namespace
 {
@@ -141,6 +145,70 @@ TEST(BundleAtlasTest, EveryAtlasHoldsItsEntries)
     // scene with its Low twin, eleven one-entry model atlases and six themes
     // (sky, clouds, palette).
     EXPECT_EQ(total, 112 + 99 + 47 + 47 + 24 + 24 + 2 + 37 + 6 + 11 + 18);
+}
+
+// Every page the game draws at its own size or smaller (interface, cards,
+// element and editor sprites, model palettes) takes 16 bits a texel; the
+// pages stretched across the screen (the interface's backdrops and shades,
+// the themes' skies) stay RGBA8, where a dither's grain or a band would show.
+TEST(BundleAtlasTest, OnlyPagesStretchedAcrossTheScreenStayRgba8)
+{
+    const std::set<std::string> rgba8 = {
+        "ButtonsAndUIAtlas",   "ThemeGreenHillsAtlas", "ThemeColdMountainsAtlas", "ThemeDesertAtlas",
+        "ThemeBlueNightAtlas", "ThemeHardRocksAtlas",  "ThemeMoonAtlas"};
+    const std::set<std::string> sixteenBits = {"ButtonsAndUIAtlas2",
+                                               "ButtonsAndUIAtlas3",
+                                               "ButtonsAndUIAtlas3Low",
+                                               "CardsAtlas",
+                                               "CardsAtlas2",
+                                               "CardsAtlasLow",
+                                               "ElementsAndSpritesAtlas",
+                                               "ElementsAndSpritesAtlas2",
+                                               "ElementsAndSpritesAtlasLow",
+                                               "LevelEditorAtlas",
+                                               "TutorialAtlas",
+                                               "MainMenuSceneAtlas",
+                                               "MainMenuSceneAtlasLow",
+                                               "MainMenuCharactersAndBikesAtlas",
+                                               "Kostrel",
+                                               "YoungKostrel",
+                                               "Skull",
+                                               "BikeWheelAtlas",
+                                               "YoungOrvaldAndBikeAtlas",
+                                               "ZandrelAndBikeAtlas",
+                                               "RaruvurAndBikeAtlas",
+                                               "RavedAndBikeAtlas",
+                                               "VuvedaviAndBikeAtlas",
+                                               "ZuZuvuAndBikeAtlas"};
+    std::set<std::string> seen;
+    for (const auto& f : std::filesystem::directory_iterator(support::builtBundle() + "20"))
+    {
+        if (f.path().extension() != ".atlas")
+            continue;
+        const std::string name = f.path().stem().string();
+        SCOPED_TRACE(name);
+        seen.insert(name);
+        const std::string base = support::builtBundle() + "20/" + name;
+        const bool pvr = std::filesystem::exists(base + ".pvr");
+        EXPECT_NE(pvr, std::filesystem::exists(base + ".png"));
+        EXPECT_EQ(pvr, sixteenBits.count(name) == 1);
+        EXPECT_EQ(!pvr, rgba8.count(name) == 1);
+        if (!pvr)
+            continue;
+        std::unique_ptr<xt::InStream> in(xt::IOSFileSystem::instance().openRead((base + ".pvr").c_str()));
+        xt::TextureReaderPVR reader(*in);
+        EXPECT_NO_THROW(reader.check());
+        EXPECT_TRUE(reader.format() == xt::FormatR4G4B4A4 || reader.format() == xt::FormatR5G6B5);
+        std::ifstream text(base + ".atlas");
+        std::string header;
+        std::getline(text, header);
+        int w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(header.c_str(), "atlas name=%*s w=%d h=%d", &w, &h), 2) << header;
+        EXPECT_EQ(reader.width(), w);
+        EXPECT_EQ(reader.height(), h);
+        EXPECT_EQ(in->size(), reader.dataOffset() + 2 * int64_t(reader.width()) * reader.height());
+    }
+    EXPECT_EQ(seen.size(), rgba8.size() + sixteenBits.size());
 }
 
 TEST(BundleAtlasTest, LowAtlasesHoldWhatTheyReplaceAtHalfSize)
