@@ -44,8 +44,9 @@ void setTexture(DrawRecord& r, const TextureEntry& entry)
 }
 
 // Returns whether a record was drawn with front faces culled.
-bool drawQueue(DrawQueue& queue, bool cullFront)
+bool drawQueue(DrawQueue& queue, bool cullFront, const ScreenShade& shade)
 {
+    const float shadeValues[3] = {shade.strength, shade.slope, shade.offset};
     bool culledFront = false;
     for (int32_t i = 0; i < queue.order.count; ++i)
     {
@@ -68,6 +69,8 @@ bool drawQueue(DrawQueue& queue, bool cullFront)
             if (slot->lightIntensity >= 0)
                 p.setValue(slot->lightIntensity, xt::UniformFloat, 1, 1, &r.light->intensity);
         }
+        if (slot->screenShade >= 0)
+            p.setValue(slot->screenShade, xt::UniformVec3, 3, 1, shadeValues);
         if (r.lightCube)
         {
             if (slot->lightCube >= 0)
@@ -109,7 +112,7 @@ bool drawBackdrop(RenderContextData& d, bool cullFront)
         return false;
     const xt::Matrix4 projection = xt::RenderDevice::projection();
     xt::RenderDevice::setProjection(d.backdropProjection);
-    const bool culledFront = drawQueue(d.backdropQueue, cullFront);
+    const bool culledFront = drawQueue(d.backdropQueue, cullFront, d.screenShade);
     xt::RenderDevice::setProjection(projection);
     return culledFront;
 }
@@ -212,12 +215,12 @@ void RenderContext::drawQueues(bool cullFront)
         d->alphaTestQueue.sortNearestFirst();
     }
     bool culledFront = backdropLast ? false : drawBackdrop(*d, cullFront);
-    culledFront |= drawQueue(d->opaqueQueue, cullFront);
-    culledFront |= drawQueue(d->alphaTestQueue, cullFront);
+    culledFront |= drawQueue(d->opaqueQueue, cullFront, d->screenShade);
+    culledFront |= drawQueue(d->alphaTestQueue, cullFront, d->screenShade);
     if (backdropLast)
         culledFront |= drawBackdrop(*d, cullFront);
     d->blendedQueue.sortByDepth();
-    culledFront |= drawQueue(d->blendedQueue, cullFront);
+    culledFront |= drawQueue(d->blendedQueue, cullFront, d->screenShade);
     // Passes without a rasterizer block keep the state they find: give them
     // the engine's default back, not this pass's front faces.
     if (culledFront && d->defaultRasterizer)
@@ -263,6 +266,16 @@ void RenderContext::growStencilArea(const PixelRect& rect)
     a.y0 = std::min(a.y0, rect.y0);
     a.x1 = std::max(a.x1, rect.x1);
     a.y1 = std::max(a.y1, rect.y1);
+}
+
+void RenderContext::setScreenShade(const ScreenShade& shade)
+{
+    d->screenShade = shade;
+}
+
+const ScreenShade& RenderContext::screenShade() const
+{
+    return d->screenShade;
 }
 
 bool RenderContext::stencilArea(PixelRect* rect) const

@@ -442,7 +442,8 @@ class RenderCanvas final : public Canvas
 
 } // namespace
 
-void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder)
+void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder,
+                 bool vignetteInScene)
 {
     OverlayMetrics& m = overlayMetrics();
     const uint8_t b = fadeByte(g.game_fade_timer, g.isFinished);
@@ -461,7 +462,8 @@ void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Re
     // The render layer ignores text spacing, so none is set.
     canvas.setTextScale(h.LH);
     canvas.setTextColor(1, 1, 1, 1);
-    h.sprite(sprites::slot("vignette01bottom.png"), 0, 0.5f * h.H, h.W, 0.5f * h.H, 1, 4.8f);
+    if (!vignetteInScene)
+        h.sprite(sprites::slot("vignette01bottom.png"), 0, 0.5f * h.H, h.W, 0.5f * h.H, 1, 4.8f);
     canvas.setFont(1);
 
     drawHudMessage(h);
@@ -508,5 +510,20 @@ void drawRideHud(GameData& g, EngineContext& ctx)
     const sys::VideoRecorder& video = sys::videoRecorder();
     const ridehud::Recorder recorder{video.isRecordingSupported(), video.isRecording(), video.isPaused()};
     ridehud::RenderCanvas canvas(ctx, *ctx.renderContext);
-    ridehud::drawRideHud(g, ctx, canvas, recorder);
+    ridehud::drawRideHud(g, ctx, canvas, recorder, overlayMetrics().sceneShade.on());
+}
+
+ScreenShade bottomVignetteShade(float heightPx)
+{
+    // The vignette sprite as the bundle draws it: kRows rows from clear at
+    // the top to black at alpha 200 at the bottom, stretched over the lower
+    // half of the screen and sampled between row centres. A window row y
+    // (pixel centre, from the bottom) falls on texel row
+    // (1 - 2 y / H) kRows - 1/2, the gradient's share of which is that over
+    // kRows - 1, clamped at both ends.
+    constexpr float kRows = 192.0f;
+    constexpr float kDarkest = 200.0f / 255.0f;
+    if (heightPx <= 0.0f)
+        return {};
+    return {kDarkest, -2.0f * kRows / (heightPx * (kRows - 1.0f)), (kRows - 0.5f) / (kRows - 1.0f)};
 }

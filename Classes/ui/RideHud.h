@@ -11,11 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "render/ScreenShade.h"
+
 class GameData;
 struct EngineContext;
 
 // The overlay pass's call, with the render layer and the installed video recorder.
 void drawRideHud(GameData& g, EngineContext& ctx);
+
+// The HUD's bottom vignette as a shade of the scene under it, for a window
+// heightPx pixels high: the same darkening as drawing the sprite over the
+// scene, without a blended pass over half the screen. A frame whose scene was
+// drawn with it tells the HUD, which then leaves the sprite out.
+ScreenShade bottomVignetteShade(float heightPx);
 
 namespace ridehud
 {
@@ -161,6 +169,9 @@ struct Recorder
 // The whole HUD on a canvas. Sprite sizes come from ctx.uiSprites (a missing
 // sprite is drawn at size 0 and its quad skipped by the render layer); the
 // layout from the overlay's metrics.
-void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder);
+// vignetteInScene: the scene under the HUD was drawn with bottomVignetteShade,
+// so the vignette sprite is not drawn over it again.
+void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder,
+                 bool vignetteInScene);
 
 } // namespace ridehud

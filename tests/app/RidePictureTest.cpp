@@ -6,7 +6,9 @@
 // the other one may win a pixel). Every 20th race frame is drawn once more in
 // submission order and the two are compared whole (40 dB PSNR or more, no
 // 16 x 16 block off by more than 8 levels), through starts, leans, crashes
-// and retries.
+// and retries. The same frames are drawn once more with the HUD's bottom
+// vignette as a sprite over the scene instead of folded into its shading:
+// those two must agree to the level, as rounding allows.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -31,6 +33,9 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kRaceFrames = 600;
 constexpr int32_t kEvery = 20;
+// The sprite rounds each layer under it once more than the fold does.
+constexpr double kVignettePsnr = 50.0;
+constexpr double kVignetteBlockMean = 1.5;
 
 std::vector<uint8_t> picture()
 {
@@ -62,6 +67,16 @@ TEST(RidePicture, TheFastDrawingOrderDrawsTheQueuedOrdersPictureToTheEye)
                       ride.renderer().render();
                       const std::vector<uint8_t> queued = picture();
                       render.setSubmissionOrder(false);
+                      const auto shade = ride.renderer().screenSteps().sceneShade;
+                      ride.renderer().screenSteps().sceneShade = nullptr;
+                      ride.renderer().render();
+                      const std::vector<uint8_t> overdrawn = picture();
+                      ride.renderer().screenSteps().sceneShade = shade;
+                      const frames::Difference v =
+                          frames::compare(kWidth, kHeight, 4, drawn.data(), overdrawn.data());
+                      EXPECT_GE(v.psnr, kVignettePsnr) << "race frame " << frame;
+                      EXPECT_LE(v.worstBlock, kVignetteBlockMean)
+                          << "race frame " << frame << ", at (" << v.worstX << ", " << v.worstY << ")";
                       const frames::Difference d =
                           frames::compare(kWidth, kHeight, 4, drawn.data(), queued.data());
                       EXPECT_GE(d.psnr, frames::kMinPsnr) << "race frame " << frame;
