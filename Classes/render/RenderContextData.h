@@ -48,7 +48,9 @@ struct EffectSlot
     int32_t lightIntensity = -1;
     int32_t lightCube = -1;
     int32_t mMatrix = -1;
-    int32_t screenShade = -1;
+    int32_t shadeRows = -1;
+    int32_t shadeFirst = -1;
+    int32_t shadeSecond = -1;
     // The pass's rasterizer state turned to cull front faces, for the front
     // face pass of drawQueues; empty when the pass culls nothing.
     xt::RefPtr<xt::RasterizerState> frontFaceState;

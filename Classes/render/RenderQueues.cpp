@@ -46,7 +46,11 @@ void setTexture(DrawRecord& r, const TextureEntry& entry)
 // Returns whether a record was drawn with front faces culled.
 bool drawQueue(DrawQueue& queue, bool cullFront, const ScreenShade& shade)
 {
-    const float shadeValues[3] = {shade.strength, shade.slope, shade.offset};
+    const ShadeGradient& a = shade.first;
+    const ShadeGradient& b = shade.second;
+    const float rows[4] = {a.slope, a.offset, b.slope, b.offset};
+    const float first[3] = {a.c0, a.c1, a.c2};
+    const float second[3] = {b.c0, b.c1, b.c2};
     bool culledFront = false;
     for (int32_t i = 0; i < queue.order.count; ++i)
     {
@@ -69,8 +73,12 @@ bool drawQueue(DrawQueue& queue, bool cullFront, const ScreenShade& shade)
             if (slot->lightIntensity >= 0)
                 p.setValue(slot->lightIntensity, xt::UniformFloat, 1, 1, &r.light->intensity);
         }
-        if (slot->screenShade >= 0)
-            p.setValue(slot->screenShade, xt::UniformVec3, 3, 1, shadeValues);
+        if (slot->shadeRows >= 0)
+            p.setValue(slot->shadeRows, xt::UniformVec4, 4, 1, rows);
+        if (slot->shadeFirst >= 0)
+            p.setValue(slot->shadeFirst, xt::UniformVec3, 3, 1, first);
+        if (slot->shadeSecond >= 0)
+            p.setValue(slot->shadeSecond, xt::UniformVec3, 3, 1, second);
         if (r.lightCube)
         {
             if (slot->lightCube >= 0)

@@ -126,6 +126,6 @@ ScreenShade sceneShadeUnderScreens(const GameData& g)
     const OverlayScreenList screens = overlayScreens(g);
     for (int32_t i = 0; i < screens.count; ++i)
         if (screens.screens[i] == OverlayScreen::RideHud)
-            return bottomVignetteShade(float(g.screen_max_y));
+            return rideHudSceneShade(g);
     return {};
 }
