@@ -87,6 +87,7 @@ struct RenderContextData
     xt::Matrix4 backdropProjection = xt::Matrix4::identity();
     bool queuingBackdrop = false;
     bool submissionOrder = false;
+    uint8_t drawLayer = kDrawLayerDefault;
     PixelRect stencilArea;
     float lightDirection[3] = {};
     EffectSlot effects[kEffectSlotCount]; // EffectId order, then Text
