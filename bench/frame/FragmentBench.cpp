@@ -1,10 +1,11 @@
 // How many fragments a frame at 1280 x 720 writes per pixel: the first level,
 // the busiest built-in level of each theme (most elements) and the editor.
 // The count is exact: the frames are drawn by the same llvmpipe in a desktop
-// OpenGL context (which takes the game's ES 2.0 shaders as they are), each
-// frame inside one GL_SAMPLES_PASSED query, which counts every fragment that
-// passes the depth and stencil tests, the 3D pass's and the overlay's, the
-// shadow volumes' stencil-only ones too. Fragments the depth test rejects
+// OpenGL context (which takes the game's ES 2.0 shaders as they are), every
+// draw of a frame and the gaps between them in GL_SAMPLES_PASSED queries of
+// their own, which count every fragment that passes the depth and stencil
+// tests, the 3D pass's and the overlay's, the shadow volumes' stencil-only
+// ones too. Fragments the depth test rejects
 // early are not shaded and not counted. A race is ridden by the scripted
 // rider for 300 frames from its start; the editor is counted over 60 frames.
 #include <EGL/egl.h>
