@@ -15,6 +15,9 @@ class StaticGeometry;
 class Texture;
 } // namespace xt
 
+// The layers of the nearest-first order: lower layers go first.
+constexpr uint8_t kDrawLayerDefault = 1;
+
 // One queued draw: a whole static geometry, or an index range of the render
 // layer's quad geometry.
 struct DrawRecord
@@ -32,6 +35,7 @@ struct DrawRecord
     float modelMatrix[16] = {};         // column-major; element 14 is the z translation
     float alpha = 1.0f;
     float color[4] = {1, 1, 1, 1};
+    uint8_t layer = kDrawLayerDefault; // see sortNearestFirst
 };
 
 class DrawQueue
@@ -44,9 +48,11 @@ class DrawQueue
     // keeping the submission order of equal ones (-0 equals +0; NaN goes
     // after every number, or before them when negative).
     void sortByDepth();
-    // The other way round, nearest (largest z) first, equal ones still in
-    // submission order: depth-tested opaque draws then hide what lies behind
-    // them before it is shaded.
+    // Layer by layer from the lowest, and within a layer the other way round,
+    // nearest (largest z) first, equal ones still in submission order:
+    // depth-tested opaque draws then hide what lies behind them before it is
+    // shaded. The layers say what a z of the origin alone cannot, for meshes
+    // that reach far in depth. At most 2^24 records.
     void sortNearestFirst();
 
     // Empties the queue and keeps its storage.

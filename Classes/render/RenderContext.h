@@ -112,6 +112,11 @@ class RenderContext
     // stencil area whole; for the tests that check the faster ways give the
     // same picture.
     void setSubmissionOrder(bool on);
+    // The layer the next draws belong to, kDrawLayerDefault until set. The
+    // opaque and alpha-tested queues are drawn layer by layer from the lowest,
+    // each nearest first: a draw site that knows what stands in front of what
+    // on every pixel (the ground before the scenery behind it) says so here.
+    void setDrawLayer(uint8_t layer);
     // Where the scene's stencil marks can be: emptied as a frame's scene
     // begins, grown by every shadow volume queued. stencilArea gives false
     // when the whole screen must be taken (in submission order), else the

@@ -91,6 +91,7 @@ struct RenderContextData
     xt::Matrix4 backdropProjection = xt::Matrix4::identity();
     bool queuingBackdrop = false;
     bool submissionOrder = false;
+    uint8_t drawLayer = kDrawLayerDefault;
     PixelRect stencilArea;
     ScreenShade screenShade;
     float lightDirection[3] = {};

@@ -30,6 +30,7 @@ DrawRecord* queueRecord(RenderContextData& d, const float* modelMatrix)
     std::memcpy(r.lightDirection, d.lightDirection, sizeof r.lightDirection);
     r.lightCube = d.lightCube;
     r.effect = d.currentEffect;
+    r.layer = d.drawLayer;
     std::memcpy(r.modelMatrix, modelMatrix ? modelMatrix : kIdentity, sizeof r.modelMatrix);
     return &r;
 }
@@ -253,6 +254,11 @@ void RenderContext::endBackdrop()
 void RenderContext::setSubmissionOrder(bool on)
 {
     d->submissionOrder = on;
+}
+
+void RenderContext::setDrawLayer(uint8_t layer)
+{
+    d->drawLayer = layer;
 }
 
 void RenderContext::resetStencilArea()

@@ -1,10 +1,11 @@
 // How many fragments a frame at 1280 x 720 writes per pixel: the first level,
 // the busiest built-in level of each theme (most elements) and the editor.
 // The count is exact: the frames are drawn by the same llvmpipe in a desktop
-// OpenGL context (which takes the game's ES 2.0 shaders as they are), each
-// frame inside one GL_SAMPLES_PASSED query, which counts every fragment that
-// passes the depth and stencil tests, the 3D pass's and the overlay's, the
-// shadow volumes' stencil-only ones too. Fragments the depth test rejects
+// OpenGL context (which takes the game's ES 2.0 shaders as they are), every
+// draw of a frame and the gaps between them in GL_SAMPLES_PASSED queries of
+// their own, which count every fragment that passes the depth and stencil
+// tests, the 3D pass's and the overlay's, the shadow volumes' stencil-only
+// ones too. Fragments the depth test rejects
 // early are not shaded and not counted. A race is ridden by the scripted
 // rider for 300 frames from its start; the editor is counted over 60 frames.
 #include <EGL/egl.h>
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "game/FreshGameData.h"
 #include "state/EngineContext.h"
@@ -40,80 +43,104 @@ constexpr int32_t kEditorFrames = 60;
 constexpr GLenum kSamplesPassed = 0x8914;
 
 // A desktop OpenGL context on Mesa's surfaceless platform with a pbuffer of
-// the frame's size, RGBA8 with depth 24 and stencil 8 as the game's.
+// the frame's size, RGBA8 with depth 24 and stencil 8 as the game's. A frame
+// is counted in segments, each in a query of its own, under a name; the
+// results are read once the frame is drawn, so no draw waits for one.
 class CountingContext
 {
   public:
     CountingContext() : m_gl(kWidth, kHeight, support::GlContext::Api::Desktop)
     {
         m_genQueries = reinterpret_cast<GenQueries>(eglGetProcAddress("glGenQueries"));
+        m_deleteQueries = reinterpret_cast<DeleteQueries>(eglGetProcAddress("glDeleteQueries"));
         m_beginQuery = reinterpret_cast<BeginQuery>(eglGetProcAddress("glBeginQuery"));
         m_endQuery = reinterpret_cast<EndQuery>(eglGetProcAddress("glEndQuery"));
         m_queryResult = reinterpret_cast<QueryResult>(eglGetProcAddress("glGetQueryObjectuiv"));
-        if (!m_genQueries || !m_beginQuery || !m_endQuery || !m_queryResult)
+        if (!m_genQueries || !m_deleteQueries || !m_beginQuery || !m_endQuery || !m_queryResult)
             throw std::runtime_error("no occlusion queries");
-        m_genQueries(1, &m_query);
+    }
+    ~CountingContext()
+    {
+        if (!m_queries.empty())
+            m_deleteQueries(GLsizei(m_queries.size()), m_queries.data());
     }
     CountingContext(const CountingContext&) = delete;
     CountingContext& operator=(const CountingContext&) = delete;
 
-    // The fragments of one frame of the ride, per pixel.
-    double countFrame(support::ScriptedRide& ride, bool scripted)
+    // Draws one frame of the ride and adds its fragments per pixel to
+    // fragments by segment name; returns the frame's own.
+    double countFrame(support::ScriptedRide& ride, bool scripted, std::map<std::string, double>& fragments)
     {
-        beginCount();
+        beginSegment("other");
         if (scripted)
             ride.ride(1);
         else
             ride.frame();
-        return endCount();
+        endSegment();
+        double frame = 0.0;
+        for (size_t i = 0; i < m_segments.size(); ++i)
+        {
+            GLuint samples = 0;
+            m_queryResult(m_queries[i], 0x8866 /* GL_QUERY_RESULT */, &samples);
+            const double perPixel = double(samples) / double(kWidth * kHeight);
+            fragments[*m_segments[i]] += perPixel;
+            frame += perPixel;
+        }
+        m_segments.clear();
+        return frame;
     }
-    void beginCount() { m_beginQuery(kSamplesPassed, m_query); }
-    double endCount()
+    // Closes the open segment and opens one under name.
+    void nextSegment(const std::string& name)
     {
-        m_endQuery(kSamplesPassed);
-        GLuint samples = 0;
-        m_queryResult(m_query, 0x8866 /* GL_QUERY_RESULT */, &samples);
-        return double(samples) / double(kWidth * kHeight);
+        endSegment();
+        beginSegment(name);
     }
 
   private:
+    void beginSegment(const std::string& name)
+    {
+        if (m_segments.size() == m_queries.size())
+        {
+            m_queries.push_back(0);
+            m_genQueries(1, &m_queries.back());
+        }
+        m_beginQuery(kSamplesPassed, m_queries[m_segments.size()]);
+        m_segments.push_back(&*m_names.insert(name).first);
+    }
+    void endSegment() { m_endQuery(kSamplesPassed); }
+
     using GenQueries = void (*)(GLsizei, GLuint*);
+    using DeleteQueries = void (*)(GLsizei, const GLuint*);
     using BeginQuery = void (*)(GLenum, GLuint);
     using EndQuery = void (*)(GLenum);
     using QueryResult = void (*)(GLuint, GLenum, GLuint*);
     support::GlContext m_gl;
     GenQueries m_genQueries = nullptr;
+    DeleteQueries m_deleteQueries = nullptr;
     BeginQuery m_beginQuery = nullptr;
     EndQuery m_endQuery = nullptr;
     QueryResult m_queryResult = nullptr;
-    GLuint m_query = 0;
+    std::vector<GLuint> m_queries;              // the pool, reused every frame
+    std::set<std::string> m_names;              // the segment names, kept in place
+    std::vector<const std::string*> m_segments; // this frame's, in query order
 };
 
-// The fragments of the first level's frames by the effect that drew them
-// (the stencil-only volumes apart), the rest (clears aside, text batches)
-// under "other": each draw in a query of its own.
-struct Breakdown
-{
-    CountingContext* gl = nullptr;
-    std::map<std::string, double> fragments;
-    std::string current = "other";
-};
-Breakdown* breakdown = nullptr;
+// The fragments of a level's frames are counted by the effect that drew
+// them (the stencil-only volumes apart), the rest (clears aside, text
+// batches) under "other": each draw in a segment of its own.
+CountingContext* counting = nullptr;
 
 void observeDraw(const xt::ShaderProgramGLES2& program, bool after)
 {
-    Breakdown& b = *breakdown;
-    b.fragments[b.current] += b.gl->endCount();
     if (after)
-        b.current = "other";
-    else
     {
-        GLboolean mask[4] = {};
-        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        b.current =
-            std::string(program.name.c_str()) + (mask[0] || mask[1] || mask[2] ? "" : " (stencil only)");
+        counting->nextSegment("other");
+        return;
     }
-    b.gl->beginCount();
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    counting->nextSegment(std::string(program.name.c_str()) +
+                          (mask[0] || mask[1] || mask[2] ? "" : " (stencil only)"));
 }
 
 struct CountedLevel
@@ -129,6 +156,27 @@ constexpr CountedLevel kLevels[] = {
     {"fpp_desert_hard_18", 2, 18}, {"fpp_bluenight_hard_34", 2, 34},    {"fpp_hardrocks_extreme_09", 3, 9},
     {"fpp_moon_hard_36", 2, 36},
 };
+
+// The mean fragments per pixel of frames of the ride, printed by effect
+// under the level's name.
+double countFrames(CountingContext& gl, support::ScriptedRide& ride, const char* name, int32_t frames,
+                   bool scripted)
+{
+    std::map<std::string, double> parts;
+    counting = &gl;
+    xt::RenderDevice::setDrawObserver(observeDraw);
+    for (int32_t i = 0; i < frames; ++i)
+        gl.countFrame(ride, scripted, parts);
+    xt::RenderDevice::setDrawObserver(nullptr);
+    counting = nullptr;
+    double sum = 0.0;
+    for (const auto& [effect, fragments] : parts)
+    {
+        std::printf("  %s, %s: %.3f fragments per pixel\n", name, effect.c_str(), fragments / frames);
+        sum += fragments;
+    }
+    return sum / frames;
+}
 
 bool startLevel(support::ScriptedRide& ride, const CountedLevel& level)
 {
@@ -183,31 +231,9 @@ void BM_FragmentsPerPixel(benchmark::State& state)
                 state.SkipWithError(level.counter);
                 return;
             }
-            double sum = 0.0;
-            Breakdown parts;
-            parts.gl = &gl;
-            if (level.number == 1)
-            {
-                breakdown = &parts;
-                xt::RenderDevice::setDrawObserver(observeDraw);
-            }
-            for (int32_t i = 0; i < kRaceFrames; ++i)
-            {
-                const double last = gl.countFrame(ride, true);
-                if (breakdown)
-                    parts.fragments["other"] += last;
-                else
-                    sum += last;
-            }
-            xt::RenderDevice::setDrawObserver(nullptr);
-            breakdown = nullptr;
-            for (const auto& [name, fragments] : parts.fragments)
-                std::printf("  first level, %s: %.3f fragments per pixel\n", name.c_str(),
-                            fragments / kRaceFrames);
-            for (const auto& [name, fragments] : parts.fragments)
-                sum += fragments;
-            state.counters[level.counter] = sum / kRaceFrames;
-            worst = std::max(worst, sum / kRaceFrames);
+            const double fpp = countFrames(gl, ride, level.counter + 4, kRaceFrames, true);
+            state.counters[level.counter] = fpp;
+            worst = std::max(worst, fpp);
             if (firstOnly)
                 break;
         }
@@ -227,10 +253,7 @@ void BM_FragmentsPerPixel(benchmark::State& state)
             state.SkipWithError("the editor did not open");
             break;
         }
-        double sum = 0.0;
-        for (int32_t i = 0; i < kEditorFrames; ++i)
-            sum += gl.countFrame(ride, false);
-        state.counters["fpp_editor"] = sum / kEditorFrames;
+        state.counters["fpp_editor"] = countFrames(gl, ride, "editor", kEditorFrames, false);
         state.counters["fpp_worst_race"] = worst;
         ride.shutDown();
         gametest::freshGameData();

@@ -91,6 +91,35 @@ TEST(DrawQueueTest, OpaqueRecordsSortNearestFirstKeepingSubmissionOrderOfEqualDe
     }
 }
 
+// A mesh that reaches far in depth can have its origin nearer than what
+// stands in front of it: the layers put it where it covers.
+TEST(DrawQueueTest, OpaqueRecordsGoLayerByLayerAndBlendedOnesByDepthAlone)
+{
+    const struct
+    {
+        std::vector<float> zs;
+        std::vector<uint8_t> layers;
+        std::vector<int> nearestFirst;
+        std::vector<int> backToFront;
+    } cases[] = {
+        {{9.0f, -2.0f}, {3, kDrawLayerDefault}, {1, 0}, {1, 0}},
+        {{-8.0f, 4.0f, 1.0f, 4.0f}, {0, 2, 2, 2}, {0, 1, 3, 2}, {0, 2, 1, 3}},
+        {{1.0f, 1.0f, 5.0f, 1.0f}, {5, 4, 5, 4}, {1, 3, 2, 0}, {0, 1, 3, 2}},
+        {{-1.0f, -3.0f}, {255, 0}, {1, 0}, {1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        DrawQueue q = queueOf(c.zs);
+        for (size_t i = 0; i < c.layers.size(); ++i)
+            q.records[int32_t(i)].layer = c.layers[i];
+        DrawQueue blended = q;
+        q.sortNearestFirst();
+        EXPECT_EQ(drawnOrder(q), c.nearestFirst);
+        blended.sortByDepth();
+        EXPECT_EQ(drawnOrder(blended), c.backToFront);
+    }
+}
+
 TEST(DrawQueueTest, ClearingKeepsTheStorageAndAFreshRecordHasTheDefaults)
 {
     DrawQueue q = queueOf({1.0f, 2.0f, 3.0f});

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "render/DrawQueue.h"
 #include "render/ModelImport.h"
 #include "render/RenderContext.h"
 #include "state/Animations.h"
@@ -22,6 +23,15 @@ const int32_t kSceneCounts[6][6] = {
 const int32_t kGroupCounts[6][5] = {
     {3, 4, 3, 2, 2}, {3, 4, 3, 3, 3}, {0, 0, 2, 2, 5}, {0, 0, 0, 0, 4}, {0, 0, 0, 2, 4}, {0, 0, 0, 2, 4},
 };
+
+// How the theme's pieces cover one another on screen, front to back: the
+// foreground strip, then the props, the bike and the rider (the default
+// layer) standing on the track, the track, the two near hill strips, the
+// decorations standing among them and the two far strips. The opaque draws
+// go layer by layer, so each piece's hidden pixels are mostly not shaded.
+constexpr uint8_t kStripDrawLayers[6] = {0, 2, 3, 3, 5, 5}; // by the strip's layer 0-5
+constexpr uint8_t kDecorationDrawLayer = 4;
+static_assert(kDrawLayerDefault == 1);
 
 struct Group
 {
@@ -52,6 +62,7 @@ void drawStrips(const WorldDraw& w, float cameraX, Tint tint, int32_t theme)
         const float base = width * std::floor(cameraX / width);
         const TextureEntry* texture = findSprite(w, model->textureNames[i].c_str());
         const Mat4 node = draw::frameMatrix(*model, i, 0);
+        w.render.setDrawLayer(kStripDrawLayers[layer]);
         for (int32_t j = j0; j < n; ++j)
         {
             const Mat4 m =
@@ -120,5 +131,7 @@ void drawBackgroundLayers(const WorldDraw& w, const float camera[2], Tint tint)
         return;
     const float cameraX = -100.0f * camera[1];
     drawStrips(w, cameraX, tint, theme);
+    w.render.setDrawLayer(kDecorationDrawLayer);
     drawDecorations(w, cameraX, tint, theme);
+    w.render.setDrawLayer(kDrawLayerDefault);
 }
