@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "render/ScreenShade.h"
 #include "state/FixedString.h"
 #include "world/draw/WorldDraw.h"
 
@@ -72,8 +71,6 @@ struct ScreenSteps
 {
     std::function<void(GameData&)> initOverlayMetrics;
     std::function<void(GameData&, EngineContext&)> drawOverlay;
-    // The shade the 3D pass draws with, for what the overlay draws over it.
-    std::function<ScreenShade(const GameData&)> sceneShade;
     std::function<void(GameData&, const GamePadSnapshot&)> handlePress;
     std::function<void(GameData&, const GamePadSnapshot&)> handleDrag;
     std::function<void(GameData&, const GamePadSnapshot&)> handleRelease;

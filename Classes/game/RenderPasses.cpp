@@ -97,7 +97,6 @@ void OpenGLRenderer::render()
     xt::Matrix4 projection;
     mat4Copy(view.data(), g.m_view);
     mat4Copy(projection.data(), ctx->projection);
-    rc.setScreenShade(m_screens.sceneShade ? m_screens.sceneShade(g) : ScreenShade{});
     rc.begin3D();
     if (!g.shadowmaps_on)
     {

@@ -63,9 +63,6 @@ void prepareSlot(EffectSlot& slot)
     slot.lightIntensity = slot.parameters->indexOf("u_lightIntensity");
     slot.lightCube = slot.parameters->indexOf("u_lightCube");
     slot.mMatrix = slot.parameters->indexOf("u_mMatrix");
-    slot.shadeRows = slot.parameters->indexOf("u_shadeRows");
-    slot.shadeFirst = slot.parameters->indexOf("u_shadeFirst");
-    slot.shadeSecond = slot.parameters->indexOf("u_shadeSecond");
     const xt::DepthStencilStateBlock* depth = pass.depthStencilBlock.get();
     const xt::BlendStateBlock* blend = pass.blendBlock.get();
     slot.orderFree =

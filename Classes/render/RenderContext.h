@@ -10,7 +10,6 @@
 
 #include "render/BitmapFont.h"
 #include "render/PixelRect.h"
-#include "render/ScreenShade.h"
 
 struct Light;
 struct RenderContextData;
@@ -124,10 +123,6 @@ class RenderContext
     void resetStencilArea();
     void growStencilArea(const PixelRect& rect);
     bool stencilArea(PixelRect* rect) const;
-    // The shade every draw from now on gets in the effects that take one
-    // (all but the multiplying and depth-only ones); none at first.
-    void setScreenShade(const ScreenShade& shade);
-    const ScreenShade& screenShade() const;
     // Draws the text batches with the matrix and resets the quads, leaving the queues.
     void flushText(const float* matrix);
 

@@ -8,7 +8,6 @@
 #include "render/DrawQueue.h"
 #include "render/PixelRect.h"
 #include "render/QuadGeometry.h"
-#include "render/ScreenShade.h"
 #include "xt/base/Array.h"
 #include "xt/base/Matrix.h"
 #include "xt/base/RefPtr.h"
@@ -48,9 +47,6 @@ struct EffectSlot
     int32_t lightIntensity = -1;
     int32_t lightCube = -1;
     int32_t mMatrix = -1;
-    int32_t shadeRows = -1;
-    int32_t shadeFirst = -1;
-    int32_t shadeSecond = -1;
     // The pass's rasterizer state turned to cull front faces, for the front
     // face pass of drawQueues; empty when the pass culls nothing.
     xt::RefPtr<xt::RasterizerState> frontFaceState;
@@ -93,7 +89,6 @@ struct RenderContextData
     bool submissionOrder = false;
     uint8_t drawLayer = kDrawLayerDefault;
     PixelRect stencilArea;
-    ScreenShade screenShade;
     float lightDirection[3] = {};
     EffectSlot effects[kEffectSlotCount]; // EffectId order, then Text
     TextureEntry nullTexture{nullptr, xt::String(), -1, -1, 1.0f, 1.0f, 0.0f, 0.0f};

@@ -45,13 +45,8 @@ void setTexture(DrawRecord& r, const TextureEntry& entry)
 }
 
 // Returns whether a record was drawn with front faces culled.
-bool drawQueue(DrawQueue& queue, bool cullFront, const ScreenShade& shade)
+bool drawQueue(DrawQueue& queue, bool cullFront)
 {
-    const ShadeGradient& a = shade.first;
-    const ShadeGradient& b = shade.second;
-    const float rows[4] = {a.slope, a.offset, b.slope, b.offset};
-    const float first[3] = {a.c0, a.c1, a.c2};
-    const float second[3] = {b.c0, b.c1, b.c2};
     bool culledFront = false;
     for (int32_t i = 0; i < queue.order.count; ++i)
     {
@@ -74,12 +69,6 @@ bool drawQueue(DrawQueue& queue, bool cullFront, const ScreenShade& shade)
             if (slot->lightIntensity >= 0)
                 p.setValue(slot->lightIntensity, xt::UniformFloat, 1, 1, &r.light->intensity);
         }
-        if (slot->shadeRows >= 0)
-            p.setValue(slot->shadeRows, xt::UniformVec4, 4, 1, rows);
-        if (slot->shadeFirst >= 0)
-            p.setValue(slot->shadeFirst, xt::UniformVec3, 3, 1, first);
-        if (slot->shadeSecond >= 0)
-            p.setValue(slot->shadeSecond, xt::UniformVec3, 3, 1, second);
         if (r.lightCube)
         {
             if (slot->lightCube >= 0)
@@ -121,7 +110,7 @@ bool drawBackdrop(RenderContextData& d, bool cullFront)
         return false;
     const xt::Matrix4 projection = xt::RenderDevice::projection();
     xt::RenderDevice::setProjection(d.backdropProjection);
-    const bool culledFront = drawQueue(d.backdropQueue, cullFront, d.screenShade);
+    const bool culledFront = drawQueue(d.backdropQueue, cullFront);
     xt::RenderDevice::setProjection(projection);
     return culledFront;
 }
@@ -224,12 +213,12 @@ void RenderContext::drawQueues(bool cullFront)
         d->alphaTestQueue.sortNearestFirst();
     }
     bool culledFront = backdropLast ? false : drawBackdrop(*d, cullFront);
-    culledFront |= drawQueue(d->opaqueQueue, cullFront, d->screenShade);
-    culledFront |= drawQueue(d->alphaTestQueue, cullFront, d->screenShade);
+    culledFront |= drawQueue(d->opaqueQueue, cullFront);
+    culledFront |= drawQueue(d->alphaTestQueue, cullFront);
     if (backdropLast)
         culledFront |= drawBackdrop(*d, cullFront);
     d->blendedQueue.sortByDepth();
-    culledFront |= drawQueue(d->blendedQueue, cullFront, d->screenShade);
+    culledFront |= drawQueue(d->blendedQueue, cullFront);
     // Passes without a rasterizer block keep the state they find: give them
     // the engine's default back, not this pass's front faces.
     if (culledFront && d->defaultRasterizer)
@@ -280,16 +269,6 @@ void RenderContext::growStencilArea(const PixelRect& rect)
     a.y0 = std::min(a.y0, rect.y0);
     a.x1 = std::max(a.x1, rect.x1);
     a.y1 = std::max(a.y1, rect.y1);
-}
-
-void RenderContext::setScreenShade(const ScreenShade& shade)
-{
-    d->screenShade = shade;
-}
-
-const ScreenShade& RenderContext::screenShade() const
-{
-    return d->screenShade;
 }
 
 bool RenderContext::stencilArea(PixelRect* rect) const

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "render/ScreenShade.h"
 #include "state/FixedString.h"
 
 class GameData;
@@ -29,9 +28,6 @@ struct OverlayMetrics
     double touchX = 0.0;
     double touchY = 0.0;
     float projection2D[16] = {};
-    // The shade the frame's scene was drawn with (see RenderContext::
-    // setScreenShade), for the screens drawn over it; none outside the pass.
-    ScreenShade sceneShade;
 };
 
 // The one set of metrics, filled at start-up and after every resize.

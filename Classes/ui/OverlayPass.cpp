@@ -15,7 +15,6 @@
 #include "ui/OverlayAlert.h"
 #include "ui/OverlayFade.h"
 #include "ui/OverlayScreens.h"
-#include "ui/RideHud.h"
 #include "xt/base/Matrix.h"
 #include "xt/gles2/RenderDevice.h"
 
@@ -87,10 +86,6 @@ void drawOverlay(GameData& g, EngineContext& ctx)
 
     if (g.shadows_on && g.game_state != GameState::MainMenu)
         darkenShadows(rc, ctx, W, H);
-    // The shadows belong to the scene and take its shade; the screens over
-    // it do not.
-    m.sceneShade = rc.screenShade();
-    rc.setScreenShade({});
 
     // Wider than int32: the touch start's "none" marker must not overflow.
     m.touchX = double(g.menu_touch_prev_x);
@@ -118,14 +113,4 @@ void drawOverlay(GameData& g, EngineContext& ctx)
 
     m.scratchHeight = H;
     m.scratchWidth = H * 4.0f / 3.0f;
-    m.sceneShade = {};
-}
-
-ScreenShade sceneShadeUnderScreens(const GameData& g)
-{
-    const OverlayScreenList screens = overlayScreens(g);
-    for (int32_t i = 0; i < screens.count; ++i)
-        if (screens.screens[i] == OverlayScreen::RideHud)
-            return rideHudSceneShade(g);
-    return {};
 }

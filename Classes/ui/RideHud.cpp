@@ -401,15 +401,12 @@ void drawCrashPlate(Hud& h)
     h.canvas.sprite(slot, tilted.m, -w / 2, hh / 2, w, hh, 1, 1, 1, 1, 110.0f);
 }
 
-void drawStartHint(Hud& h, bool withGradient)
+void drawStartHint(Hud& h)
 {
     const float a = startHintAlpha(frameOf(h.g.animator));
-    if (withGradient)
-    {
-        h.canvas.setEffect(EffectDepthlessMultiplyColorize);
-        h.sprite(sprites::slot("Tutorial-Gradient-01.tga"), 0, h.H, h.W, h.H, a, 5.0f);
-        h.canvas.setEffect(EffectDepthlessAlphaBlendColorize);
-    }
+    h.canvas.setEffect(EffectDepthlessMultiplyColorize);
+    h.sprite(sprites::slot("Tutorial-Gradient-01.tga"), 0, h.H, h.W, h.H, a, 5.0f);
+    h.canvas.setEffect(EffectDepthlessAlphaBlendColorize);
     const int32_t first = sprites::slot("Tutorial-Screen-01.tga");
     const int32_t second = sprites::slot("Tutorial-Screen-02.tga");
     const float w1 = points(h.ctx, first).w * h.S;
@@ -445,8 +442,7 @@ class RenderCanvas final : public Canvas
 
 } // namespace
 
-void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder,
-                 const ScreenShade& inScene)
+void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder)
 {
     OverlayMetrics& m = overlayMetrics();
     const uint8_t b = fadeByte(g.game_fade_timer, g.isFinished);
@@ -465,8 +461,7 @@ void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Re
     // The render layer ignores text spacing, so none is set.
     canvas.setTextScale(h.LH);
     canvas.setTextColor(1, 1, 1, 1);
-    if (!inScene.first.on())
-        h.sprite(sprites::slot("vignette01bottom.png"), 0, 0.5f * h.H, h.W, 0.5f * h.H, 1, 4.8f);
+    h.sprite(sprites::slot("vignette01bottom.png"), 0, 0.5f * h.H, h.W, 0.5f * h.H, 1, 4.8f);
     canvas.setFont(1);
 
     drawHudMessage(h);
@@ -501,7 +496,7 @@ void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Re
     if (g.isCrashed && !g.isFinished && !g.camera_mode)
         drawCrashPlate(h);
     if (startHintShown(frameOf(g.animator), g.right_handed, g.actual_luid))
-        drawStartHint(h, !inScene.second.on());
+        drawStartHint(h);
 }
 
 } // namespace ridehud
@@ -513,51 +508,5 @@ void drawRideHud(GameData& g, EngineContext& ctx)
     const sys::VideoRecorder& video = sys::videoRecorder();
     const ridehud::Recorder recorder{video.isRecordingSupported(), video.isRecording(), video.isPaused()};
     ridehud::RenderCanvas canvas(ctx, *ctx.renderContext);
-    ridehud::drawRideHud(g, ctx, canvas, recorder, overlayMetrics().sceneShade);
-}
-
-namespace
-{
-
-// The rows of a gradient sprite of `rows` texel rows stretched over the
-// window rows below top, height pixels high, sampled between row centres:
-// window row y falls at ((top - y) / height) rows - 1/2 texel rows, which is
-// the share of the gradient from its first row to its last given back.
-ShadeGradient spriteRows(float rows, float top, float height)
-{
-    ShadeGradient g;
-    g.slope = -rows / (height * (rows - 1.0f));
-    g.offset = (rows * top / height - 0.5f) / (rows - 1.0f);
-    return g;
-}
-
-} // namespace
-
-ScreenShade rideHudSceneShade(const GameData& g)
-{
-    // The two gradient sprites as the bundle draws them, 192 rows each.
-    constexpr float kRows = 192.0f;
-    const float H = float(g.screen_max_y);
-    ScreenShade shade;
-    if (H <= 0.0f)
-        return shade;
-    // The vignette: clear at its top row to black at alpha 200 at its bottom,
-    // blended over the lower half.
-    shade.first = spriteRows(kRows, 0.5f * H, 0.5f * H);
-    shade.first.c1 = 200.0f / 255.0f;
-    // The start hint's gradient, multiplied over the whole screen: grey 50 at
-    // alpha 190 at its top to black at alpha 235 at its bottom, so the colour
-    // keeps 1 - A (1 - s) with A = a0 + a1 t and s = s0 (1 - t), faded by the
-    // hint's own alpha.
-    const int32_t frame = g.animator ? g.animator->getFrame() : 0;
-    if (ridehud::startHintShown(frame, g.right_handed, g.actual_luid))
-    {
-        constexpr float a0 = 190.0f / 255.0f, a1 = 45.0f / 255.0f, s0 = 50.0f / 255.0f;
-        const float alpha = ridehud::startHintAlpha(frame);
-        shade.second = spriteRows(kRows, H, H);
-        shade.second.c0 = alpha * a0 * (1.0f - s0);
-        shade.second.c1 = alpha * (a0 * s0 + a1 * (1.0f - s0));
-        shade.second.c2 = alpha * a1 * s0;
-    }
-    return shade;
+    ridehud::drawRideHud(g, ctx, canvas, recorder);
 }

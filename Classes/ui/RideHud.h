@@ -11,21 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "render/ScreenShade.h"
-
 class GameData;
 struct EngineContext;
 
 // The overlay pass's call, with the render layer and the installed video recorder.
 void drawRideHud(GameData& g, EngineContext& ctx);
-
-// The HUD's full-width gradients as shades of the scene under it: the bottom
-// vignette, and the first levels' start hint while it shows. They give the
-// picture of drawing the two sprites over the scene (the hint's multiply lies
-// under every other HUD item), without a blended pass over the screen. A
-// frame whose scene was drawn with them tells the HUD, which then leaves the
-// two sprites out.
-ScreenShade rideHudSceneShade(const GameData& g);
 
 namespace ridehud
 {
@@ -171,9 +161,6 @@ struct Recorder
 // The whole HUD on a canvas. Sprite sizes come from ctx.uiSprites (a missing
 // sprite is drawn at size 0 and its quad skipped by the render layer); the
 // layout from the overlay's metrics.
-// inScene: the gradients of rideHudSceneShade the scene under the HUD was
-// drawn with, whose sprites are then not drawn over it again.
-void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder,
-                 const ScreenShade& inScene);
+void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Recorder& recorder);
 
 } // namespace ridehud

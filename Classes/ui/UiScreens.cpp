@@ -24,7 +24,6 @@ ScreenSteps uiScreenSteps()
     ScreenSteps s;
     s.initOverlayMetrics = [](GameData& g) { initOverlayMetrics(g); };
     s.drawOverlay = [](GameData& g, EngineContext& ctx) { drawOverlay(g, ctx); };
-    s.sceneShade = [](const GameData& g) { return sceneShadeUnderScreens(g); };
     s.handlePress = withEngine<handlePressInput>;
     s.handleDrag = withEngine<handleDragInput>;
     s.handleRelease = withEngine<handleReleaseInput>;

@@ -6,9 +6,7 @@
 // the other one may win a pixel). Every 20th race frame is drawn once more in
 // submission order and the two are compared whole (40 dB PSNR or more, no
 // 16 x 16 block off by more than 8 levels), through starts, leans, crashes
-// and retries. The same frames are drawn once more with the HUD's bottom
-// vignette as a sprite over the scene instead of folded into its shading:
-// those two must agree to the level, as rounding allows.
+// and retries.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -25,7 +23,6 @@
 #include "support/GlContext.h"
 #include "support/ScriptedRide.h"
 #include "support/TempDataRoots.h"
-#include "ui/RideHud.h"
 
 namespace
 {
@@ -34,31 +31,12 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kRaceFrames = 600;
 constexpr int32_t kEvery = 20;
-// The sprites round each layer under them once more than the shade does.
-constexpr double kSpritesPsnr = 50.0;
-constexpr double kSpritesBlockMean = 1.5;
 
 std::vector<uint8_t> picture()
 {
     std::vector<uint8_t> rgba(size_t(kWidth) * size_t(kHeight) * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
-}
-
-// The frame drawn once more with the HUD's gradients as sprites over the
-// scene (the frame's shade taken away) must agree with the one drawn.
-void expectTheSpritesPicture(support::ScriptedRide& ride, const std::vector<uint8_t>& drawn, int32_t frame)
-{
-    ScreenSteps& steps = ride.renderer().screenSteps();
-    const auto shade = steps.sceneShade;
-    steps.sceneShade = nullptr;
-    ride.renderer().render();
-    const std::vector<uint8_t> overdrawn = picture();
-    steps.sceneShade = shade;
-    const frames::Difference v = frames::compare(kWidth, kHeight, 4, drawn.data(), overdrawn.data());
-    EXPECT_GE(v.psnr, kSpritesPsnr) << "race frame " << frame;
-    EXPECT_LE(v.worstBlock, kSpritesBlockMean)
-        << "race frame " << frame << ", at (" << v.worstX << ", " << v.worstY << ")";
 }
 
 TEST(RidePicture, TheFastDrawingOrderDrawsTheQueuedOrdersPictureToTheEye)
@@ -70,10 +48,6 @@ TEST(RidePicture, TheFastDrawingOrderDrawsTheQueuedOrdersPictureToTheEye)
         support::GlContext gl(kWidth, kHeight);
         support::ScriptedRide ride(kWidth, kHeight);
         ASSERT_TRUE(ride.reachRace());
-        // At the start line, under the first level's start hint.
-        ASSERT_TRUE(rideHudSceneShade(GameData::instance()).second.on());
-        ride.renderer().render();
-        expectTheSpritesPicture(ride, picture(), -1);
         RenderContext& render = *EngineContext::instance()->renderContext;
         int32_t compared = 0;
         int32_t crashedFrames = 0;
@@ -88,7 +62,6 @@ TEST(RidePicture, TheFastDrawingOrderDrawsTheQueuedOrdersPictureToTheEye)
                       ride.renderer().render();
                       const std::vector<uint8_t> queued = picture();
                       render.setSubmissionOrder(false);
-                      expectTheSpritesPicture(ride, drawn, frame);
                       const frames::Difference d =
                           frames::compare(kWidth, kHeight, 4, drawn.data(), queued.data());
                       EXPECT_GE(d.psnr, frames::kMinPsnr) << "race frame " << frame;

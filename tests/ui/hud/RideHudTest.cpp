@@ -300,7 +300,7 @@ class RideHudFrame : public support::GameStateTest
     void draw(const Recorder& recorder = {})
     {
         canvas = RecordingCanvas();
-        drawRideHud(g, ctx, canvas, recorder, {});
+        drawRideHud(g, ctx, canvas, recorder);
     }
 
     static int32_t slot(const char* name) { return sprites::findSlot(name); }
