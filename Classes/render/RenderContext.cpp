@@ -63,6 +63,7 @@ void prepareSlot(EffectSlot& slot)
     slot.lightIntensity = slot.parameters->indexOf("u_lightIntensity");
     slot.lightCube = slot.parameters->indexOf("u_lightCube");
     slot.mMatrix = slot.parameters->indexOf("u_mMatrix");
+    slot.texRepeat = slot.parameters->indexOf("u_tex0Repeat");
     const xt::DepthStencilStateBlock* depth = pass.depthStencilBlock.get();
     const xt::BlendStateBlock* blend = pass.blendBlock.get();
     slot.orderFree =

@@ -47,6 +47,7 @@ struct EffectSlot
     int32_t lightIntensity = -1;
     int32_t lightCube = -1;
     int32_t mMatrix = -1;
+    int32_t texRepeat = -1;
     // The pass's rasterizer state turned to cull front faces, for the front
     // face pass of drawQueues; empty when the pass culls nothing.
     xt::RefPtr<xt::RasterizerState> frontFaceState;

@@ -69,6 +69,12 @@ bool drawQueue(DrawQueue& queue, bool cullFront)
             if (slot->lightIntensity >= 0)
                 p.setValue(slot->lightIntensity, xt::UniformFloat, 1, 1, &r.light->intensity);
         }
+        if (slot->texRepeat >= 0)
+        {
+            // Quads carry atlas coordinates already; only a mesh may repeat.
+            const float repeat = r.geometry && r.geometry->desc().texCoordsRepeat ? 1.0f : 0.0f;
+            p.setValue(slot->texRepeat, xt::UniformFloat, 1, 1, &repeat);
+        }
         if (r.lightCube)
         {
             if (slot->lightCube >= 0)

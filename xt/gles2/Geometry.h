@@ -47,6 +47,9 @@ struct GeometryDesc
     VertexAttribute attributes[kAttributeSlots];
     uint16_t* indices = nullptr;
     void* vertices = nullptr;
+    // Some coordinate of the first texture set lies outside 0..1: the
+    // texture repeats across the surface.
+    bool texCoordsRepeat = false;
 };
 
 class GeometryBase

@@ -64,6 +64,26 @@ uint32_t glComponents(const CPODData& s)
     return s.n > 4 ? 4 : s.n;
 }
 
+// Whether a coordinate of the first texture set leaves 0..1.
+bool texCoordsRepeat(const SPODMesh& mesh)
+{
+    if (mesh.nNumUVW < 1 || (!mesh.pInterleaved && !mesh.psUVW[0].pData))
+        return false;
+    const CPODData& uv = mesh.psUVW[0];
+    const uint32_t n = glComponents(uv) < 2 ? glComponents(uv) : 2;
+    for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
+    {
+        const uint8_t* p = podVertexElement(mesh, uv, v);
+        for (uint32_t c = 0; c < n; ++c)
+        {
+            const float x = podComponent(uv.eType, p, c);
+            if (!(x >= 0.0f && x <= 1.0f))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Describes the mesh; fills `converted` when its streams must be copied out.
 bool describe(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& converted)
 {
@@ -74,6 +94,7 @@ bool describe(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& conv
     desc.indexCount = int32_t(mesh.nNumFaces * 3);
     desc.vertexCount = int32_t(mesh.nNumVertex);
     desc.indices = reinterpret_cast<uint16_t*>(mesh.sFaces.pData);
+    desc.texCoordsRepeat = texCoordsRepeat(mesh);
 
     if (interleavedUsable(mesh))
     {

@@ -81,6 +81,29 @@ TEST_F(PodGeometry, SeparateStreamsAreCopiedIntoOneRecordWithoutColours)
         {{0, 3, xt::ComponentFloat, 0}, {1, 3, xt::ComponentFloat, 12}, {6, 2, xt::ComponentFloat, 24}});
 }
 
+TEST_F(PodGeometry, ATextureRepeatsWhereACoordinateLeavesTheUnitSquareInEitherLayout)
+{
+    struct Case
+    {
+        float u, v; // the third corner's coordinates
+        bool repeats;
+    };
+    const Case cases[] = {{1, 1, false}, {2, 1, true}, {1, -0.25f, true}, {1, 1.0001f, true}};
+    for (const bool interleaved : {true, false})
+        for (const Case& c : cases)
+        {
+            PodScene scene;
+            PodMeshData mesh = quad(true);
+            mesh.uvs[4] = c.u;
+            mesh.uvs[5] = c.v;
+            podAddMesh(scene, mesh, interleaved);
+            std::unique_ptr<xt::StaticGeometry> g(xt::createGeometryFromMeshData(scene.meshes[0]));
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->desc().texCoordsRepeat, c.repeats)
+                << "(" << c.u << ", " << c.v << ")" << (interleaved ? " interleaved" : " apart");
+        }
+}
+
 TEST_F(PodGeometry, EmptyMeshGivesNoneAndUpdatesNothing)
 {
     PodScene scene;
