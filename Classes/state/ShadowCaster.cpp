@@ -467,7 +467,9 @@ void ShadowCaster::buildPrism(const float* l, float length)
     // The mesh's vertices where they are, then moved out along the light.
     const uint32_t v = positions.count;
     reserveOwnedArray(volumeVertices, 2 * v);
-    reserveOwnedArray(volumeIndices, 3 * (edges.count + triangles.count));
+    // At most two triangles per edge record (meshes where more than two faces
+    // meet at an edge may cast from every record) and one per face.
+    reserveOwnedArray(volumeIndices, 3 * (2 * edges.count + triangles.count));
     const Vec3f shift{l[0] * length, l[1] * length, l[2] * length};
     for (uint32_t i = 0; i < v; ++i)
     {

@@ -193,6 +193,25 @@ TEST(ShadowPrism, WhatKeepsTheFarPointVolume)
     }
 }
 
+TEST(ShadowPrism, EdgesWhereManyFacesMeetStayWithinTheArrays)
+{
+    // One lit triangle and four dark copies of its back: every edge meets five
+    // faces, and each dark copy but the first casts sides of its own.
+    PodMeshData stack;
+    stack.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    stack.indices = {0, 1, 2};
+    for (int k = 0; k < 4; ++k)
+        stack.indices.insert(stack.indices.end(), {0, 2, 1});
+    ShadowCaster c = loaded(stack);
+    ASSERT_TRUE(c.prismFits());
+    const float light[3] = {0, 0, -1};
+    ASSERT_TRUE(c.buildVolume(kIdentity, light, 5.0f));
+    EXPECT_EQ(c.volumeTriangleCount, 2u * 3 * 4 + 4) << "twelve sides and four far faces";
+    EXPECT_LE(3 * c.volumeTriangleCount, c.volumeIndices.capacity);
+    for (uint32_t i = 0; i < 3 * c.volumeTriangleCount; ++i)
+        ASSERT_LT(c.volumeIndices.data[i], c.volumeVertexCount);
+}
+
 // A world whose static ground runs level across render x, `below` render
 // units under the origin, from render x = x0 to x1.
 struct Ground
