@@ -121,6 +121,15 @@ void applyWheelSprings(b2World* world);
 // The only way the game steps a world: springs first, then the library.
 void stepWorld(b2World* world, float dt, int velocityIterations, int positionIterations);
 
+// ---- ray casts -----------------------------------------------------------
+
+// The fraction (0..1) of the way from `from` to `to` at which the segment
+// first meets a solid fixture of a static body, or a negative number when it
+// meets none (or the world is null, or the ends are not finite). Sensors and
+// moving bodies are passed through; one-sided chains stop it only from their
+// outside, as they collide.
+float firstStaticHit(const b2World* world, const b2Vec2& from, const b2Vec2& to);
+
 // ---- polygon shapes ------------------------------------------------------
 
 // Shapes reach at most this far (metres) from their body's origin. Far beyond

@@ -374,31 +374,82 @@ void ShadowCaster::addOpenEdgeFaces()
     }
 }
 
-bool ShadowCaster::buildVolume(const float* model, const float* lightDirection)
+bool ShadowCaster::buildVolume(const float* model, const float* lightDirection, float reach)
 {
     xt::Matrix4 inverse;
     std::memcpy(inverse.m, model, sizeof inverse.m);
     if (!xt::invertMatrix(inverse))
         return false;
     float l[4] = {lightDirection[0], lightDirection[1], lightDirection[2], 0.0f};
+    const float worldLength =
+        std::sqrt(lightDirection[0] * lightDirection[0] + lightDirection[1] * lightDirection[1] +
+                  lightDirection[2] * lightDirection[2]);
     mat4TransformVec4(inverse.m, l);
+    const float modelLength = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
     if (l[0] * l[0] + l[1] * l[1] + l[2] * l[2] > 1e-5f)
         normalizeVector3(l);
-
-    reserveOwnedArray(volumeVertices, 1 + 2 * edges.count);
-    reserveOwnedArray(volumeIndices, 3 * edges.count);
-    volumeVertices.data[0] = {l[0] * farDistance, l[1] * farDistance, l[2] * farDistance};
-    volumeVertexCount = 1;
-    volumeTriangleCount = 0;
     for (uint32_t i = 0; i < faceNormals.count; ++i)
     {
         const Vec3f n = faceNormals.data[i];
         facing.data[i] = n.x * l[0] + n.y * l[1] + n.z * l[2] > 0.0f ? 1 : 0;
     }
+    // A world length along the light covers modelLength / worldLength times
+    // as much of the model's own units.
+    const float prismLength = worldLength > 0.0f ? reach * modelLength / worldLength : INFINITY;
+    if (prismLength > 0.0f && prismLength < farDistance && prismFits())
+        buildPrism(l, prismLength);
+    else
+        buildFan(l);
+
+    volumeMesh = SPODMesh();
+    volumeMesh.nNumVertex = volumeVertexCount;
+    volumeMesh.nNumFaces = volumeTriangleCount;
+    volumeMesh.sFaces = {EPODDataUnsignedShort, 1, 2, reinterpret_cast<uint8_t*>(volumeIndices.data)};
+    volumeMesh.sVertex = {EPODDataFloat, 3, 12, podOffsetPointer(0)};
+    volumeMesh.pInterleaved = reinterpret_cast<uint8_t*>(volumeVertices.data);
+    built = true;
+    return true;
+}
+
+bool ShadowCaster::prismFits() const
+{
+    return loaded && triangles.count > 0 && faceNormals.count == triangles.count &&
+           positions.count <= kMaxPrismVertices;
+}
+
+bool ShadowCaster::castsSide(const CasterEdge& e) const
+{
+    if (e.neighbour < 0 || facing.data[e.face] == facing.data[e.neighbour])
+        return false;
+    // A silhouette edge between two real faces that name each other has a
+    // copy in each; the lit face's copy casts, the other would only draw the
+    // same side again.
+    if (facing.data[e.face] == 0 || uint32_t(e.neighbour) >= triangles.count)
+        return true;
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        const CasterEdge& across = edges.data[3 * uint32_t(e.neighbour) + k];
+        const Vec3f a = positions.data[across.a];
+        const Vec3f b = positions.data[across.b];
+        const Vec3f ea = positions.data[e.a];
+        const Vec3f eb = positions.data[e.b];
+        if (across.neighbour == e.face && ((near(a, eb) && near(b, ea)) || (near(a, ea) && near(b, eb))))
+            return false;
+    }
+    return true;
+}
+
+void ShadowCaster::buildFan(const float* l)
+{
+    reserveOwnedArray(volumeVertices, 1 + 2 * edges.count);
+    reserveOwnedArray(volumeIndices, 3 * edges.count);
+    volumeVertices.data[0] = {l[0] * farDistance, l[1] * farDistance, l[2] * farDistance};
+    volumeVertexCount = 1;
+    volumeTriangleCount = 0;
     for (uint32_t i = 0; i < edges.count; ++i)
     {
         const CasterEdge& e = edges.data[i];
-        if (e.neighbour < 0 || facing.data[e.face] == facing.data[e.neighbour])
+        if (!castsSide(e))
             continue;
         const bool away = facing.data[e.face] != 0;
         const uint16_t first = uint16_t(volumeVertexCount);
@@ -409,15 +460,53 @@ bool ShadowCaster::buildVolume(const float* model, const float* lightDirection)
         tri[1] = 0;
         tri[2] = uint16_t(first + 1);
     }
+}
 
-    volumeMesh = SPODMesh();
-    volumeMesh.nNumVertex = volumeVertexCount;
-    volumeMesh.nNumFaces = volumeTriangleCount;
-    volumeMesh.sFaces = {EPODDataUnsignedShort, 1, 2, reinterpret_cast<uint8_t*>(volumeIndices.data)};
-    volumeMesh.sVertex = {EPODDataFloat, 3, 12, podOffsetPointer(0)};
-    volumeMesh.pInterleaved = reinterpret_cast<uint8_t*>(volumeVertices.data);
-    built = true;
-    return true;
+void ShadowCaster::buildPrism(const float* l, float length)
+{
+    // The mesh's vertices where they are, then moved out along the light.
+    const uint32_t v = positions.count;
+    reserveOwnedArray(volumeVertices, 2 * v);
+    // At most two triangles per edge record (meshes where more than two faces
+    // meet at an edge may cast from every record) and one per face.
+    reserveOwnedArray(volumeIndices, 3 * (2 * edges.count + triangles.count));
+    const Vec3f shift{l[0] * length, l[1] * length, l[2] * length};
+    for (uint32_t i = 0; i < v; ++i)
+    {
+        const Vec3f p = positions.data[i];
+        volumeVertices.data[i] = p;
+        volumeVertices.data[v + i] = {p.x + shift.x, p.y + shift.y, p.z + shift.z};
+    }
+    volumeVertexCount = 2 * v;
+    volumeTriangleCount = 0;
+    const auto add = [this](uint32_t a, uint32_t b, uint32_t c)
+    {
+        uint16_t* tri = volumeIndices.data + 3 * volumeTriangleCount++;
+        tri[0] = uint16_t(a);
+        tri[1] = uint16_t(b);
+        tri[2] = uint16_t(c);
+    };
+    // One side per silhouette edge, in the lit face's order, so the side's
+    // front looks out of the volume.
+    for (uint32_t i = 0; i < edges.count; ++i)
+    {
+        const CasterEdge& e = edges.data[i];
+        if (!castsSide(e))
+            continue;
+        const bool away = facing.data[e.face] != 0;
+        const uint32_t a = away ? e.b : e.a;
+        const uint32_t b = away ? e.a : e.b;
+        add(a, v + a, b);
+        add(b, v + a, v + b);
+    }
+    // The far cap: the faces turned away from the light, moved out with
+    // their winding, which looks out of the volume along the light.
+    for (uint32_t t = 0; t < triangles.count; ++t)
+        if (facing.data[t] != 0)
+        {
+            const uint32_t* idx = triangles.data[t].index;
+            add(v + idx[0], v + idx[1], v + idx[2]);
+        }
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "state/Elements.h"
 #include "xt/resources/PodScene.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -138,8 +139,12 @@ template <typename T> void reserveOwnedArray(OwnedArray<T>& a, uint32_t n)
 }
 
 // One triangle mesh of a POD node that extrudes its silhouette, seen from a
-// light, into a stencil shadow volume: every silhouette edge joined to one
-// far point along the light direction, no caps.
+// light, into a stencil shadow volume. Without a known reach, every
+// silhouette edge is joined to one far point along the light direction, no
+// caps. Given how far the light must carry, a closed mesh extrudes a prism
+// instead: each silhouette edge drawn out to a side of that length and a far
+// cap of the faces turned away from the light, so the volume ends closed
+// where nothing behind it shows.
 struct ShadowCaster
 {
     static constexpr uint32_t kMaxNameLength = 64;
@@ -150,6 +155,9 @@ struct ShadowCaster
     static constexpr uint32_t kMaxVertices = 65535;
     static constexpr uint32_t kMaxFaces = 32767;
     static constexpr uint32_t kMaxVolumeTriangles = 10922;
+    // A prism holds every vertex twice, near and far; a mesh with more keeps
+    // the far-point volume.
+    static constexpr uint32_t kMaxPrismVertices = 32768;
     static constexpr float kWeldDistance = 1e-5f;
 
     char name[kMaxNameLength + 1] = {};
@@ -157,7 +165,9 @@ struct ShadowCaster
     float farDistance = kFarDistance;
     OwnedArray<uint16_t> volumeIndices; // three per volume triangle
     uint32_t volumeTriangleCount = 0;
-    OwnedArray<Vec3f> volumeVertices; // the far point, then two per silhouette edge
+    // The fan: the far point, then two per silhouette edge. The prism: the
+    // mesh's vertices, then the same moved out.
+    OwnedArray<Vec3f> volumeVertices;
     uint32_t volumeVertexCount = 0;
     OwnedArray<Vec3f> positions;   // mesh vertices, model space
     OwnedArray<Vec3f> faceNormals; // real faces, then the virtual ones
@@ -203,15 +213,28 @@ struct ShadowCaster
     bool sharesEdge(const CasterEdge& edge, int32_t face) const;
 
     // The volume for a light travelling along lightDirection (world space);
-    // model is the mesh's model-to-world matrix. False, and the previous
-    // volume kept, when the matrix cannot be inverted.
-    bool buildVolume(const float* model, const float* lightDirection);
+    // model is the mesh's model-to-world matrix. reach: how far along the
+    // light, in world units, the volume must carry to cover every receiver
+    // that shows; a finite positive reach short of the far distance gives a
+    // closed mesh the prism of that length. False, and the previous volume
+    // kept, when the matrix cannot be inverted.
+    bool buildVolume(const float* model, const float* lightDirection, float reach = INFINITY);
+    // Whether a prism can be made: a loaded mesh with no open edge and room
+    // in 16-bit indices for both its ends.
+    bool prismFits() const;
     // Whether draw would queue anything.
     bool drawable() const { return loaded && built && volumeTriangleCount > 0 && geometry != nullptr; }
 
   private:
     // Empty but for the name: a mesh this record cannot hold.
     void refuse();
+    // The two forms of the volume; l is the unit light direction in model
+    // space, length the prism's in model units.
+    void buildFan(const float* l);
+    // Whether the edge record draws a side: a silhouette edge, and not the
+    // dark face's copy of an edge whose lit face names it back.
+    bool castsSide(const CasterEdge& e) const;
+    void buildPrism(const float* l, float length);
 };
 
 // A point of a prop outline (two floats), as the prop bodies collect them.

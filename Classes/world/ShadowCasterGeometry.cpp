@@ -14,9 +14,9 @@ void freeVolumeGeometry(xt::StaticGeometry* geometry)
 
 } // namespace
 
-void extrudeShadowCaster(ShadowCaster& caster, const float* model, const float* lightDirection)
+void extrudeShadowCaster(ShadowCaster& caster, const float* model, const float* lightDirection, float reach)
 {
-    if (!caster.buildVolume(model, lightDirection))
+    if (!caster.buildVolume(model, lightDirection, reach))
         return;
     if (!caster.geometry)
         caster.geometry = VolumeGeometry(xt::createGeometryFromMeshData(caster.volumeMesh),

@@ -5,7 +5,11 @@
 
 struct ShadowCaster;
 
+#include <cmath>
+
 // buildVolume, then the volume onto the GPU (created by the first extrusion
 // with triangles, updated by later ones). A matrix that cannot be inverted
-// leaves the volume and its geometry as they were.
-void extrudeShadowCaster(ShadowCaster& caster, const float* model, const float* lightDirection);
+// leaves the volume and its geometry as they were. reach: as buildVolume
+// takes it, world units along the light.
+void extrudeShadowCaster(ShadowCaster& caster, const float* model, const float* lightDirection,
+                         float reach = INFINITY);

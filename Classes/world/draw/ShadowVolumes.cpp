@@ -9,6 +9,7 @@
 #include "world/ElementShadowCasters.h"
 #include "world/ShadowCasterDraw.h"
 #include "world/ShadowCasterGeometry.h"
+#include "world/ShadowReach.h"
 #include "world/draw/BikePlacement.h"
 #include "world/draw/DrawMath.h"
 #include "world/draw/WorldDraw.h"
@@ -175,7 +176,9 @@ void buildMovingShadowVolumes(const WorldDraw& w)
     const GameData& game = w.game;
     const float* light = engine.lightDirection;
     forEachRigPart(w,
-                   [light](ShadowCaster& caster, const Mat4& m) { extrudeShadowCaster(caster, m.m, light); });
+                   [light, &game](ShadowCaster& caster, const Mat4& m) {
+                       extrudeShadowCaster(caster, m.m, light, shadowReach(game.myWorld, caster, m.m, light));
+                   });
     float m[16];
     for (int32_t i = 0; i < game.propCount; ++i)
     {
@@ -245,7 +248,9 @@ void drawMascotShadowVolume(const WorldDraw& w, float x, float y, float z, float
 {
     float m[16];
     makeModelMatrix(x, y, z, angle, m);
-    extrudeShadowCaster(w.engine.mascotCaster, m, w.engine.lightDirection);
+    const float* light = w.engine.lightDirection;
+    extrudeShadowCaster(w.engine.mascotCaster, m, light,
+                        shadowReach(w.game.myWorld, w.engine.mascotCaster, m, light));
     queue(w, w.engine.mascotCaster,
           draw::multiply(draw::fromFloats(w.scene.viewMatrix), draw::fromFloats(m)));
 }

@@ -50,7 +50,7 @@ TEST(ShadowCasterVolume, LitCubeGivesTheRingOfSilhouetteEdges)
     ASSERT_TRUE(c.buildVolume(kIdentity, light));
 
     const auto tris = volume(c);
-    ASSERT_EQ(tris.size(), 8u) << "four ring edges, each from both of its faces";
+    ASSERT_EQ(tris.size(), 4u) << "four ring edges, each drawn once";
     std::map<std::tuple<Point, Point, Point>, int> seen;
     std::map<std::pair<Point, Point>, int> sideEdges; // first -> far and far -> second, as used
     const Point far{1e6f, 0, 0};
@@ -64,7 +64,7 @@ TEST(ShadowCasterVolume, LitCubeGivesTheRingOfSilhouetteEdges)
     }
     EXPECT_EQ(seen.size(), 4u);
     for (const auto& [tri, n] : seen)
-        EXPECT_EQ(n, 2);
+        EXPECT_EQ(n, 1);
     // Closed around: each ring vertex starts one side triangle and ends
     // another, so every vertex-to-far edge is met both ways.
     for (const auto& [edge, n] : sideEdges)
@@ -72,7 +72,7 @@ TEST(ShadowCasterVolume, LitCubeGivesTheRingOfSilhouetteEdges)
         const Point& other = edge.first == far ? edge.second : edge.first;
         const auto reverse = edge.first == far ? std::make_pair(other, far) : std::make_pair(far, other);
         EXPECT_EQ(sideEdges.count(reverse), 1u);
-        EXPECT_EQ(n, 2);
+        EXPECT_EQ(n, 1);
     }
 }
 
