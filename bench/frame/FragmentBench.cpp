@@ -183,8 +183,7 @@ bool startLevel(support::ScriptedRide& ride, const CountedLevel& level)
     GameData& g = GameData::instance();
     EngineContext& ctx = *EngineContext::instance();
     g.fadeIn(1); // away to the level select, as the pause screen's level list
-    for (int32_t i = 0; i < 120 && (g.game_state != GameState::LevelSelect || g.fade_in || g.fade_out); ++i)
-        ride.frame();
+    ride.reach(GameState::LevelSelect, 120);
     g.menu_levels_tab = level.difficulty;
     g.actual_luid = level.difficulty * 100 + level.number;
     g.menu_levels_slot = level.number - 1;
@@ -195,13 +194,7 @@ bool startLevel(support::ScriptedRide& ride, const CountedLevel& level)
     g.loadlevel_a_init_pos = true;
     g.loadlevel_a_add_dynamic_elements = true;
     g.fadeIn(2);
-    for (int32_t i = 0; i < 200; ++i)
-    {
-        ride.frame();
-        if (g.game_state == GameState::Race && !g.fade_in && !g.fade_out)
-            return true;
-    }
-    return false;
+    return ride.reach(GameState::Race, 200);
 }
 
 void BM_FragmentsPerPixel(benchmark::State& state)
@@ -239,16 +232,11 @@ void BM_FragmentsPerPixel(benchmark::State& state)
         }
         GameData& g = GameData::instance();
         g.fadeIn(1);
-        for (int32_t i = 0; i < 120 && (g.game_state != GameState::LevelSelect || g.fade_in || g.fade_out);
-             ++i)
-            ride.frame();
+        ride.reach(GameState::LevelSelect, 120);
         g.le_can_edit = true;
         g.editlevel_slot_id = 0;
         g.fadeIn(3);
-        for (int32_t i = 0; i < 200 && (g.game_state != GameState::LevelEditor || g.fade_in || g.fade_out);
-             ++i)
-            ride.frame();
-        if (g.game_state != GameState::LevelEditor)
+        if (!ride.reach(GameState::LevelEditor, 200))
         {
             state.SkipWithError("the editor did not open");
             break;

@@ -196,10 +196,7 @@ void BM_LevelSelectOverlay(benchmark::State& state)
 
         GameData& g = GameData::instance();
         g.fadeIn(1);
-        for (int32_t i = 0; i < 60 && (g.game_state != GameState::LevelSelect || g.fade_in || g.fade_out);
-             ++i)
-            ride.frame();
-        if (g.game_state != GameState::LevelSelect)
+        if (!ride.reach(GameState::LevelSelect, 60))
         {
             state.SkipWithError("the race did not leave for the level select");
             break;

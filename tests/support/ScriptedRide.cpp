@@ -86,14 +86,19 @@ FrameTiming ScriptedRide::frame()
 
 bool ScriptedRide::reachRace(int32_t maxFrames)
 {
-    const GameData& g = GameData::instance();
     m_input.buttons = 0;
+    return reach(GameState::Race, maxFrames);
+}
+
+bool ScriptedRide::reach(GameState state, int32_t maxFrames)
+{
+    const GameData& g = GameData::instance();
     for (int32_t i = 0; i < maxFrames; ++i)
     {
         frame();
         if (m_renderer->startupFailed())
             return false;
-        if (g.game_state == GameState::Race && !g.fade_in && !g.fade_out)
+        if (g.game_state == state && !g.fade_in && !g.fade_out)
             return true;
     }
     return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/FrameDriver.h"
+#include "state/GameState.h"
 #include "support/ScriptedInput.h"
 
 namespace support
@@ -47,6 +48,10 @@ class ScriptedRide
     // Runs unscripted frames until the race is on screen (loaded and faded
     // in); false when that takes more than maxFrames or the start-up fails.
     bool reachRace(int32_t maxFrames = 120);
+    // Runs unscripted frames, the held buttons kept, until the game stands in
+    // state with no fade running; false when that takes more than maxFrames
+    // or the start-up fails.
+    bool reach(GameState state, int32_t maxFrames);
     // Runs scripted race frames, timing each; the script counts from the
     // first of them. afterFrame, when given, sees each race frame's index.
     void ride(int32_t frames, const std::function<void(int32_t)>& afterFrame = {});
