@@ -33,6 +33,7 @@ const struct
     {"DepthlessMultiplyColorize", EffectDepthlessMultiplyColorize},
     {"ShadowMapOpaque", EffectShadowMapOpaque},
     {"Text", kTextEffectSlot},
+    {"OpaqueVertexTexel", kOpaqueVertexTexelSlot},
     {"Test", EffectTest},
     {"Shadow", EffectShadow},
 };
@@ -104,6 +105,11 @@ void loadEffects(RenderContextData& d, const char* resourcePath)
             slot.parameters->setStandardValue(xt::StdAlphaRef, xt::UniformFloat, 1, 1, &alphaRef);
         }
     }
+    // Where the vertices can sample, Opaque's meshes of one texel a triangle
+    // are shaded by the twin: llvmpipe's fill then fetches no texel at all.
+    const EffectSlot& twin = d.effects[kOpaqueVertexTexelSlot];
+    const bool twinUsable = twin.drawable() && xt::RenderDevice::samplesTexturesPerVertex();
+    d.effects[EffectOpaque].vertexTexelTwin = twinUsable ? &twin : nullptr;
 }
 
 void releaseFonts(RenderContextData& d)

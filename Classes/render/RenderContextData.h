@@ -31,9 +31,11 @@ enum RenderMode : uint32_t
     RenderMode3D = 2,
 };
 
-// The slot of the Text effect after the thirteen selectable ones.
+// The slot of the Text effect after the thirteen selectable ones, then
+// Opaque's twin that samples its texture at the vertices.
 constexpr int32_t kTextEffectSlot = 13;
-constexpr int32_t kEffectSlotCount = 14;
+constexpr int32_t kOpaqueVertexTexelSlot = 14;
+constexpr int32_t kEffectSlotCount = 15;
 
 // One loaded effect with what its draws need, found once: the pass, its
 // program and uniform table, and the places of the uniforms set by name.
@@ -55,6 +57,9 @@ struct EffectSlot
     // Depth-tested, depth-writing and unblended: its draws hide what lies
     // behind them whatever is drawn after.
     bool orderFree = false;
+    // Drawn in this effect's place for a mesh whose every triangle takes one
+    // texel (GeometryDesc::texCoordsFlat); null when there is none.
+    const EffectSlot* vertexTexelTwin = nullptr;
 
     bool drawable() const { return program != nullptr; }
 };
@@ -91,7 +96,7 @@ struct RenderContextData
     uint8_t drawLayer = kDrawLayerDefault;
     PixelRect stencilArea;
     float lightDirection[3] = {};
-    EffectSlot effects[kEffectSlotCount]; // EffectId order, then Text
+    EffectSlot effects[kEffectSlotCount]; // EffectId order, then Text and the twin
     TextureEntry nullTexture{nullptr, xt::String(), -1, -1, 1.0f, 1.0f, 0.0f, 0.0f};
     xt::Texture2D* nullTextureObject = nullptr; // owned
     float spriteColor[4] = {1, 1, 1, 1};

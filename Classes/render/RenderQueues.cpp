@@ -54,6 +54,8 @@ bool drawQueue(DrawQueue& queue, bool cullFront)
         const EffectSlot* slot = r.effect;
         if (!slot || !slot->drawable())
             continue;
+        if (slot->vertexTexelTwin && r.geometry && r.geometry->desc().texCoordsFlat)
+            slot = slot->vertexTexelTwin;
         xt::UniformTable& p = *slot->parameters;
         p.setStandardValue(xt::StdMvMatrix, xt::UniformMat4, 16, 1, r.modelMatrix);
         p.setStandardTexture(xt::StdTextureMain, xt::UniformTexture2D, 1, r.texture);

@@ -206,10 +206,10 @@ TEST(BundleManifestTotals, MatchTheBundleChecklist)
     EXPECT_EQ(byKind[".atlas"], 32);
     EXPECT_EQ(byKind[".png"] + byKind[".pvr"], 32);
     EXPECT_EQ(byKind[".fnt"], 2);
-    EXPECT_EQ(byKind[".xtfx"], 14);
+    EXPECT_EQ(byKind[".xtfx"], 15); // the bundle page's fourteen and Opaque's per-vertex twin
     EXPECT_EQ(byKind[".caf"], 129);
     EXPECT_EQ(byKind[".mp3"], 4);
-    EXPECT_EQ(listedFiles().size(), 303u);
+    EXPECT_EQ(listedFiles().size(), 304u);
 
     // 230 sprites the code looks up and 26 model textures.
     std::set<std::string> entries;

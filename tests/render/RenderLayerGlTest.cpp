@@ -4,9 +4,11 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "render/Light.h"
@@ -17,6 +19,7 @@
 #include "support/TempDataRoots.h"
 #include "xt/base/FileSystem.h"
 #include "xt/base/Matrix.h"
+#include "xt/gles2/DeviceFixture.h"
 #include "xt/gles2/RenderDevice.h"
 #include "xt/gles2/ShaderProgramGLES2.h"
 #include "xt/resources/ResourceManager.h"
@@ -353,6 +356,66 @@ TEST_F(RenderLayerTest, TheBackdropAndOpaqueDrawsKeepTheSubmissionOrdersPicture)
     sprite(100, 60, 120, 80, red);
     rc->end2D();
     expectPixel(110, 70, {255, 0, 0, 255});
+}
+
+// A mesh whose every triangle takes one texel, drawn with Opaque, goes
+// through the twin that samples at the vertices; any other mesh or effect
+// keeps its own, and without the twin the flat mesh shows the same pixels.
+std::vector<std::string> drawnPrograms;
+
+void recordProgram(const xt::ShaderProgramGLES2& program, bool after)
+{
+    if (!after)
+        drawnPrograms.push_back(program.name.c_str());
+}
+
+TEST_F(RenderLayerTest, OpaqueMeshesOfOneTexelATriangleAreShadedAtTheirVertices)
+{
+    const auto squareMesh = [](float x0, bool flat)
+    {
+        gltest::MeshVertex v[4] = {};
+        const float xs[4] = {x0, x0 + 30, x0 + 30, x0};
+        const float ys[4] = {10, 10, 40, 40};
+        for (int i = 0; i < 4; ++i)
+            v[i] = {{xs[i], ys[i], 0},
+                    {0, 0, 1},
+                    {255, 255, 255, 255},
+                    {flat ? 0.5f : float(i % 2), flat ? 0.5f : float(i / 2), 0, 0}};
+        return std::unique_ptr<xt::StaticGeometry>(gltest::meshQuad(v, flat));
+    };
+    const std::unique_ptr<xt::StaticGeometry> flat = squareMesh(10, true);
+    const std::unique_ptr<xt::StaticGeometry> varying = squareMesh(50, false);
+    const std::unique_ptr<xt::StaticGeometry> flatToo = squareMesh(90, true);
+    EffectSlot& opaque = rc->data().effects[EffectOpaque];
+    ASSERT_EQ(opaque.vertexTexelTwin, &rc->data().effects[kOpaqueVertexTexelSlot]);
+    const auto frame = [&]
+    {
+        drawnPrograms.clear();
+        clear(0.25f);
+        xt::RenderDevice::setDrawObserver(recordProgram);
+        rc->begin3D();
+        rc->setEffect(EffectOpaque);
+        rc->drawGeometry(flat.get(), nullptr, kIdentity);
+        rc->drawGeometry(varying.get(), nullptr, kIdentity);
+        rc->setEffect(EffectOpaqueColorize);
+        rc->drawGeometry(flatToo.get(), nullptr, kIdentity);
+        rc->end3D();
+        xt::RenderDevice::setDrawObserver(nullptr);
+        std::sort(drawnPrograms.begin(), drawnPrograms.end());
+        std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const std::vector<uint8_t> twinned = frame();
+    EXPECT_EQ(drawnPrograms,
+              (std::vector<std::string>{"Opaque.xtfx", "OpaqueColorize.xtfx", "OpaqueVertexTexel.xtfx"}));
+    expectPixel(25, 25, {128, 128, 128, 255}); // unlit: the white texture half bright
+    expectPixel(65, 25, {128, 128, 128, 255});
+
+    opaque.vertexTexelTwin = nullptr; // a device whose vertices cannot sample
+    const std::vector<uint8_t> alone = frame();
+    EXPECT_EQ(drawnPrograms, (std::vector<std::string>{"Opaque.xtfx", "Opaque.xtfx", "OpaqueColorize.xtfx"}));
+    EXPECT_TRUE(twinned == alone);
 }
 
 // A bundle with a broken effect, no outlined font description and no font

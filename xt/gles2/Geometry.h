@@ -50,6 +50,10 @@ struct GeometryDesc
     // Some coordinate of the first texture set lies outside 0..1: the
     // texture repeats across the surface.
     bool texCoordsRepeat = false;
+    // The three corners of every triangle share one coordinate of the first
+    // texture set: each triangle shows one texel colour all over, which the
+    // vertices can sample as well as every fragment.
+    bool texCoordsFlat = false;
 };
 
 class GeometryBase

@@ -74,6 +74,7 @@ struct DeviceState
 
     uint32_t defaultFramebuffer = 0;
     Array<String> extensions;
+    int32_t vertexTextureUnits = 0;
     Matrix4 projection = Matrix4::identity();
     Matrix4 modelView = Matrix4::identity();
     Matrix4 modelViewProjection = Matrix4::identity();
@@ -128,6 +129,9 @@ void RenderDevice::init()
 
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     d.extensions = split(list ? list : "", " ");
+    GLint vertexUnits = 0;
+    glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertexUnits);
+    d.vertexTextureUnits = vertexUnits;
 
     if (d.programCache->buckets.count < 64)
         d.programCache->rehash(64);
@@ -216,6 +220,11 @@ bool RenderDevice::hasExtension(const char* name)
         if (e == name)
             return true;
     return false;
+}
+
+bool RenderDevice::samplesTexturesPerVertex()
+{
+    return device().vertexTextureUnits > 0;
 }
 
 void RenderDevice::releaseAll()

@@ -45,6 +45,9 @@ class RenderDevice
 
     static const Array<String>& extensions();
     static bool hasExtension(const char* name);
+    // Whether a vertex shader can sample a texture (ES 2.0 lets a device
+    // offer no texture unit to its vertex shaders).
+    static bool samplesTexturesPerVertex();
 
     // Destroys every shader program made; the cache starts empty again.
     static void releaseAll();

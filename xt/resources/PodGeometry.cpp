@@ -84,6 +84,37 @@ bool texCoordsRepeat(const SPODMesh& mesh)
     return false;
 }
 
+// Whether the three corners of every triangle have the same coordinates of
+// the first texture set. A corner index out of the mesh says no.
+bool texCoordsFlat(const SPODMesh& mesh)
+{
+    if (mesh.nNumUVW < 1 || (!mesh.pInterleaved && !mesh.psUVW[0].pData) || !mesh.sFaces.pData)
+        return false;
+    const CPODData& uv = mesh.psUVW[0];
+    const uint32_t n = glComponents(uv) < 2 ? glComponents(uv) : 2;
+    const uint16_t* corners = reinterpret_cast<const uint16_t*>(mesh.sFaces.pData);
+    for (uint32_t f = 0; f < mesh.nNumFaces; ++f)
+    {
+        float first[2] = {};
+        for (uint32_t k = 0; k < 3; ++k)
+        {
+            const uint32_t v = corners[f * 3 + k];
+            if (v >= mesh.nNumVertex)
+                return false;
+            const uint8_t* p = podVertexElement(mesh, uv, v);
+            for (uint32_t c = 0; c < n; ++c)
+            {
+                const float x = podComponent(uv.eType, p, c);
+                if (k == 0)
+                    first[c] = x;
+                else if (x != first[c])
+                    return false;
+            }
+        }
+    }
+    return n > 0;
+}
+
 // Describes the mesh; fills `converted` when its streams must be copied out.
 bool describe(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& converted)
 {
@@ -95,6 +126,7 @@ bool describe(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& conv
     desc.vertexCount = int32_t(mesh.nNumVertex);
     desc.indices = reinterpret_cast<uint16_t*>(mesh.sFaces.pData);
     desc.texCoordsRepeat = texCoordsRepeat(mesh);
+    desc.texCoordsFlat = texCoordsFlat(mesh);
 
     if (interleavedUsable(mesh))
     {

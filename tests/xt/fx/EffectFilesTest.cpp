@@ -36,8 +36,15 @@ struct Draw
     bool clockwise = false;
     // Pixels covered (the whole 64 x 64 target by default).
     float x0 = 0, x1 = 64;
+    // When set, every corner takes this one texture coordinate, and
+    // u_tex0Repeat says whether it may leave 0..1.
+    bool oneCoordinate = false;
+    float u = 0, v = 0;
+    float repeat = 0;
+    const float* scaleOffset = kWholeTexture; // u_tex0ScaleOffset
 
     static constexpr float kWhite[4] = {1, 1, 1, 1};
+    static constexpr float kWholeTexture[4] = {1, 1, 0, 0};
 };
 
 class EffectFileTest : public gltest::DeviceTest
@@ -85,45 +92,32 @@ class EffectFileTest : public gltest::DeviceTest
     // record of the render layer is: standard uniforms, then pass 0.
     void draw(xt::Effect& effect, xt::Texture* tex, const Draw& d = Draw())
     {
-        struct Vertex
-        {
-            float position[3];
-            float normal[3];
-            uint8_t color[4];
-            float uv[4];
-        };
-        static_assert(sizeof(Vertex) == 44);
-        Vertex v[4] = {};
+        gltest::MeshVertex v[4] = {};
         const float xs[4] = {d.x0, d.x1, d.x1, d.x0};
         const float ys[4] = {0, 0, 64, 64};
         for (int i = 0; i < 4; ++i)
         {
             const int k = d.clockwise ? 3 - i : i;
-            v[i] = Vertex{{xs[k], ys[k], d.z},
-                          {0, 0, 1},
-                          {d.vertexColor[0], d.vertexColor[1], d.vertexColor[2], d.vertexColor[3]},
-                          {xs[k] > d.x0 ? 1.0f : 0.0f, ys[k] > 0 ? 1.0f : 0.0f, 0, 0}};
+            v[i] =
+                gltest::MeshVertex{{xs[k], ys[k], d.z},
+                                   {0, 0, 1},
+                                   {d.vertexColor[0], d.vertexColor[1], d.vertexColor[2], d.vertexColor[3]},
+                                   {xs[k] > d.x0 ? 1.0f : 0.0f, ys[k] > 0 ? 1.0f : 0.0f, 0, 0}};
+            if (d.oneCoordinate)
+            {
+                v[i].uv[0] = d.u;
+                v[i].uv[1] = d.v;
+            }
         }
-        uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        xt::GeometryDesc desc;
-        desc.indexCount = 6;
-        desc.vertexCount = 4;
-        desc.vertexStride = sizeof(Vertex);
-        desc.attributes[0] = {true, 3, xt::ComponentFloat, false, 0};
-        desc.attributes[1] = {true, 3, xt::ComponentFloat, false, 12};
-        desc.attributes[3] = {true, 4, xt::ComponentUnsignedByte, true, 24};
-        desc.attributes[6] = {true, 2, xt::ComponentFloat, false, 28};
-        desc.indices = indices;
-        desc.vertices = v;
-        xt::StaticGeometryGLES2* quad = xt::createStaticGeometry(desc);
+        xt::StaticGeometryGLES2* quad = gltest::meshQuad(v);
 
         xt::UniformTable& p = *effect.parameters;
-        const float scaleOffset[4] = {1, 1, 0, 0};
         p.setStandardTexture(xt::StdTextureMain, xt::UniformTexture2D, 1, tex);
-        p.setStandardValue(xt::StdTex0ScaleOffset, xt::UniformVec4, 4, 1, scaleOffset);
+        p.setStandardValue(xt::StdTex0ScaleOffset, xt::UniformVec4, 4, 1, d.scaleOffset);
         p.setStandardValue(xt::StdColor, xt::UniformVec4, 4, 1, d.color);
         p.setValueByName("u_lightDir", xt::UniformVec3, 3, 1, d.lightDir);
         p.setValueByName("u_lightIntensity", xt::UniformFloat, 1, 1, &d.intensity);
+        p.setValueByName("u_tex0Repeat", xt::UniformFloat, 1, 1, &d.repeat);
         effect.mainPass().apply();
         xt::RenderDevice::draw(quad, effect.mainPass().program, gltest::kIdentity);
         delete quad;
@@ -139,7 +133,7 @@ MATCHER_P3(NearRgb, r, g, b, "")
     return std::abs(arg[0] - r) <= 2 && std::abs(arg[1] - g) <= 2 && std::abs(arg[2] - b) <= 2;
 }
 
-// The 14 files and the fixed-function state each one sets over a previous
+// The 15 files and the fixed-function state each one sets over a previous
 // draw that left blending on, culling off and depth writes off (the Text
 // effect's states). The two without a blend block keep that blending.
 TEST_F(EffectFileTest, EveryFileLoadsLinksAndSetsItsStates)
@@ -167,6 +161,7 @@ TEST_F(EffectFileTest, EveryFileLoadsLinksAndSetsItsStates)
         {"Test", GL_BACK, true, false, GL_ONE, GL_ZERO},
         {"Shadow", GL_BACK, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
         {"Text", GL_NONE, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        {"OpaqueVertexTexel", GL_BACK, true, false, GL_ONE, GL_ZERO},
     };
     const xt::RefPtr<xt::Effect> text = load("Text");
     std::vector<xt::ShaderProgramGLES2*> programs;
@@ -242,6 +237,50 @@ TEST_F(EffectFileTest, OpaqueIsTheLitTextureInBothColours)
     clearTo(0, 0, 0);
     draw(*effect, tex, back);
     EXPECT_THAT(at(), NearRgb(0, 0, 0));
+}
+
+// Where every corner shares one coordinate, the twin that samples at the
+// vertices gives Opaque's pixels: the texel the coordinate falls in, lit
+// and tinted alike, a repeating coordinate wrapped alike.
+TEST_F(EffectFileTest, OpaqueVertexTexelGivesOpaquesPixelsWhereTheCornersShareACoordinate)
+{
+    const xt::RefPtr<xt::Effect> opaque = load("Opaque");
+    const xt::RefPtr<xt::Effect> twin = load("OpaqueVertexTexel");
+    xt::Texture* tex =
+        texture({{200, 100, 40, 255}, {10, 220, 90, 255}, {250, 250, 250, 255}, {60, 30, 200, 255}});
+    const float rightHalf[4] = {0.5f, 1, 0.5f, 0}; // an atlas entry of the last two texels
+    const float tint[4] = {1, 0.5f, 0.75f, 1};
+    struct Case
+    {
+        float u, repeat, intensity;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {0.25f, 0, 0, {125, 125, 125, 255}}, // the entry's first texel, unlit: the ambient half
+        {0.75f, 0, 1, {60, 15, 150, 255}},   // its second, lit and tinted
+        {1.25f, 1, 1, {250, 125, 188, 255}}, // beyond 1, wrapped inside the entry to its first
+        {-0.25f, 1, 0, {30, 15, 100, 255}},  // below 0, wrapped to its second
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("u " + std::to_string(c.u));
+        Draw d;
+        d.oneCoordinate = true;
+        d.u = c.u;
+        d.v = 0.5f;
+        d.repeat = c.repeat;
+        d.intensity = c.intensity;
+        d.color = c.intensity > 0 ? tint : Draw::kWhite;
+        d.scaleOffset = rightHalf;
+        clearTo(0, 0, 0);
+        draw(*opaque, tex, d);
+        const Rgba fromFragments = at();
+        clearTo(0, 0, 0);
+        draw(*twin, tex, d);
+        const Rgba fromVertices = at();
+        EXPECT_THAT(fromVertices, NearRgb(fromFragments[0], fromFragments[1], fromFragments[2]));
+        EXPECT_THAT(fromVertices, NearRgb(c.expected[0], c.expected[1], c.expected[2]));
+    }
 }
 
 TEST_F(EffectFileTest, OpaqueShadowDarkensWhatTheShadowMapHides)

@@ -78,6 +78,23 @@ xt::StaticGeometryGLES2* DeviceTest::rectangle(float x0, float y0, float x1, flo
     return xt::createStaticGeometry(desc);
 }
 
+xt::StaticGeometryGLES2* meshQuad(const MeshVertex* corners, bool texCoordsFlat)
+{
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    xt::GeometryDesc desc;
+    desc.indexCount = 6;
+    desc.vertexCount = 4;
+    desc.vertexStride = sizeof(MeshVertex);
+    desc.attributes[0] = {true, 3, xt::ComponentFloat, false, 0};
+    desc.attributes[1] = {true, 3, xt::ComponentFloat, false, 12};
+    desc.attributes[3] = {true, 4, xt::ComponentUnsignedByte, true, 24};
+    desc.attributes[6] = {true, 2, xt::ComponentFloat, false, 28};
+    desc.indices = indices;
+    desc.vertices = const_cast<MeshVertex*>(corners);
+    desc.texCoordsFlat = texCoordsFlat;
+    return xt::createStaticGeometry(desc);
+}
+
 void DrawTest::SetUp()
 {
     DeviceTest::SetUp();

@@ -53,6 +53,20 @@ class DrawTest : public DeviceTest
 
 extern const float kIdentity[16];
 
+// A vertex as the render layer's meshes lay it out: position, normal,
+// colour and two texture coordinate sets.
+struct MeshVertex
+{
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv[4];
+};
+static_assert(sizeof(MeshVertex) == 44);
+
+// Two triangles (corners 0 1 2 and 0 2 3) of four such vertices, sent to GL.
+xt::StaticGeometryGLES2* meshQuad(const MeshVertex* corners, bool texCoordsFlat = false);
+
 // The vertex stage of flat sources: position through u_mvpMatrix.
 #define GLTEST_FLAT_VERTEX_STAGE                                                                             \
     "#ifdef VERTEX\n"                                                                                        \

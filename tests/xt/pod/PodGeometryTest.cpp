@@ -104,6 +104,45 @@ TEST_F(PodGeometry, ATextureRepeatsWhereACoordinateLeavesTheUnitSquareInEitherLa
         }
 }
 
+TEST_F(PodGeometry, ATriangleIsFlatWhereItsThreeCornersShareOneCoordinateInEitherLayout)
+{
+    struct Case
+    {
+        const char* what;
+        float shift;  // added to every u
+        float u3, v3; // the last corner's, the others at (0.3, 0.6)
+        bool withUvs;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"all four corners alike", 0, 0.3f, 0.6f, true, true},
+        {"beyond 1 alike", 2, 0.3f, 0.6f, true, true},
+        {"the second triangle's last u apart", 0, 0.31f, 0.6f, true, false},
+        {"the second triangle's last v apart", 0, 0.3f, 0.5f, true, false},
+        {"no texture coordinates", 0, 0.3f, 0.6f, false, false},
+    };
+    for (const bool interleaved : {true, false})
+        for (const Case& c : cases)
+        {
+            PodScene scene;
+            PodMeshData mesh = quad(true);
+            for (int i = 0; i < 3; ++i)
+            {
+                mesh.uvs[size_t(2 * i)] = c.shift + 0.3f;
+                mesh.uvs[size_t(2 * i + 1)] = 0.6f;
+            }
+            mesh.uvs[6] = c.shift + c.u3;
+            mesh.uvs[7] = c.v3;
+            if (!c.withUvs)
+                mesh.uvs.clear();
+            podAddMesh(scene, mesh, interleaved);
+            std::unique_ptr<xt::StaticGeometry> g(xt::createGeometryFromMeshData(scene.meshes[0]));
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->desc().texCoordsFlat, c.flat)
+                << c.what << (interleaved ? ", interleaved" : ", apart");
+        }
+}
+
 TEST_F(PodGeometry, EmptyMeshGivesNoneAndUpdatesNothing)
 {
     PodScene scene;
