@@ -206,7 +206,7 @@ TEST(BundleManifestTotals, MatchTheBundleChecklist)
     EXPECT_EQ(byKind[".atlas"], 32);
     EXPECT_EQ(byKind[".png"] + byKind[".pvr"], 32);
     EXPECT_EQ(byKind[".fnt"], 2);
-    EXPECT_EQ(byKind[".xtfx"], 15); // the bundle page's fourteen and Opaque's per-vertex twin
+    EXPECT_EQ(byKind[".xtfx"], 15); // fourteen effects and Opaque's per-vertex twin
     EXPECT_EQ(byKind[".caf"], 129);
     EXPECT_EQ(byKind[".mp3"], 4);
     EXPECT_EQ(listedFiles().size(), 304u);

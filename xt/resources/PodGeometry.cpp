@@ -64,13 +64,25 @@ uint32_t glComponents(const CPODData& s)
     return s.n > 4 ? 4 : s.n;
 }
 
+// The first texture set and how many of its components (u, v) to read; null
+// when the mesh has none.
+const CPODData* firstTexCoords(const SPODMesh& mesh, uint32_t* components)
+{
+    if (mesh.nNumUVW < 1 || (!mesh.pInterleaved && !mesh.psUVW[0].pData))
+        return nullptr;
+    const CPODData& uv = mesh.psUVW[0];
+    *components = glComponents(uv) < 2 ? glComponents(uv) : 2;
+    return &uv;
+}
+
 // Whether a coordinate of the first texture set leaves 0..1.
 bool texCoordsRepeat(const SPODMesh& mesh)
 {
-    if (mesh.nNumUVW < 1 || (!mesh.pInterleaved && !mesh.psUVW[0].pData))
+    uint32_t n = 0;
+    const CPODData* set = firstTexCoords(mesh, &n);
+    if (!set)
         return false;
-    const CPODData& uv = mesh.psUVW[0];
-    const uint32_t n = glComponents(uv) < 2 ? glComponents(uv) : 2;
+    const CPODData& uv = *set;
     for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
     {
         const uint8_t* p = podVertexElement(mesh, uv, v);
@@ -88,10 +100,11 @@ bool texCoordsRepeat(const SPODMesh& mesh)
 // the first texture set. A corner index out of the mesh says no.
 bool texCoordsFlat(const SPODMesh& mesh)
 {
-    if (mesh.nNumUVW < 1 || (!mesh.pInterleaved && !mesh.psUVW[0].pData) || !mesh.sFaces.pData)
+    uint32_t n = 0;
+    const CPODData* set = firstTexCoords(mesh, &n);
+    if (!set || !mesh.sFaces.pData)
         return false;
-    const CPODData& uv = mesh.psUVW[0];
-    const uint32_t n = glComponents(uv) < 2 ? glComponents(uv) : 2;
+    const CPODData& uv = *set;
     const uint16_t* corners = reinterpret_cast<const uint16_t*>(mesh.sFaces.pData);
     for (uint32_t f = 0; f < mesh.nNumFaces; ++f)
     {
@@ -115,8 +128,9 @@ bool texCoordsFlat(const SPODMesh& mesh)
     return n > 0;
 }
 
-// Describes the mesh; fills `converted` when its streams must be copied out.
-bool describe(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& converted)
+} // namespace
+
+bool describePodMesh(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& converted)
 {
     if (mesh.nNumVertex == 0 || mesh.nNumFaces == 0 || !mesh.sFaces.pData)
         return false;
@@ -179,13 +193,11 @@ bool describe(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& conv
     return true;
 }
 
-} // namespace
-
 StaticGeometry* createGeometryFromMeshData(const SPODMesh& mesh)
 {
     GeometryDesc desc;
     std::vector<float> converted;
-    if (!describe(mesh, desc, converted))
+    if (!describePodMesh(mesh, desc, converted))
         return nullptr;
     return createStaticGeometry(desc);
 }
@@ -194,7 +206,7 @@ void updateGeometryFromMeshData(StaticGeometry* geometry, const SPODMesh& mesh)
 {
     GeometryDesc desc;
     std::vector<float> converted;
-    if (!geometry || !describe(mesh, desc, converted))
+    if (!geometry || !describePodMesh(mesh, desc, converted))
         return;
     geometry->update(desc);
 }

@@ -2,6 +2,8 @@
 // Static engine geometry from one mesh of a POD scene: positions, normals,
 // colours and texture coordinates as present, 16-bit triangle lists.
 
+#include <vector>
+
 #include "xt/gles2/Geometry.h"
 
 struct SPODMesh;
@@ -9,6 +11,10 @@ struct SPODMesh;
 namespace xt
 {
 
+// Describes the mesh for upload: its streams, its indices and what its
+// texture coordinates do. Fills `converted` when the streams must be copied
+// out; false when the mesh has no vertices or no faces.
+bool describePodMesh(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& converted);
 // A new geometry owned by the caller; null when the mesh has no vertices or
 // no faces. The mesh's data is uploaded at once and not kept.
 StaticGeometry* createGeometryFromMeshData(const SPODMesh& mesh);

@@ -71,12 +71,15 @@ class EffectFileTest : public gltest::DeviceTest
         return xt::loadEffectFromStream(in);
     }
 
-    // A texture of texels side by side, nearest filtered.
-    xt::Texture* texture(std::vector<Rgba> texels)
+    // A texture of texels side by side, nearest filtered; or filtered as
+    // given, with a second level of half as many texels.
+    xt::Texture* texture(std::vector<Rgba> texels, xt::TextureFilter filter = xt::FilterNearest,
+                         std::vector<Rgba> halfLevel = {})
     {
         xt::Texture2D_GLES2* t = xt::createTexture2D();
-        const void* level = texels.data();
-        t->upload("test", int32_t(texels.size()), 1, 1, xt::FormatR8G8B8A8, xt::FilterNearest, &level);
+        const void* levels[2] = {texels.data(), halfLevel.data()};
+        t->upload("test", int32_t(texels.size()), 1, halfLevel.empty() ? 1 : 2, xt::FormatR8G8B8A8, filter,
+                  levels);
         textures.push_back(t);
         return t;
     }
@@ -280,6 +283,31 @@ TEST_F(EffectFileTest, OpaqueVertexTexelGivesOpaquesPixelsWhereTheCornersShareAC
         const Rgba fromVertices = at();
         EXPECT_THAT(fromVertices, NearRgb(fromFragments[0], fromFragments[1], fromFragments[2]));
         EXPECT_THAT(fromVertices, NearRgb(c.expected[0], c.expected[1], c.expected[2]));
+    }
+
+    // The bundle's textures are filtered and may carry mipmaps: a coordinate
+    // between texel centres takes the same blend of the largest level either
+    // way, the fragments' coordinate being still across the quad.
+    xt::Texture* filtered =
+        texture({{10, 220, 90, 255}, {250, 250, 250, 255}}, xt::FilterLinear, {{255, 0, 255, 255}});
+    for (const float u : {0.4f, 0.5f, 0.6f})
+    {
+        SCOPED_TRACE("filtered, u " + std::to_string(u));
+        Draw d;
+        d.oneCoordinate = true;
+        d.u = u;
+        d.v = 0.5f;
+        d.intensity = 1;
+        clearTo(0, 0, 0);
+        draw(*opaque, filtered, d);
+        const Rgba fromFragments = at();
+        clearTo(0, 0, 0);
+        draw(*twin, filtered, d);
+        EXPECT_THAT(at(), NearRgb(fromFragments[0], fromFragments[1], fromFragments[2]));
+        // Between the two texels of the largest level.
+        const float t = u * 2 - 0.5f;
+        EXPECT_THAT(at(), NearRgb(uint8_t(10 + t * 240 + 0.5f), uint8_t(220 + t * 30 + 0.5f),
+                                  uint8_t(90 + t * 160 + 0.5f)));
     }
 }
 

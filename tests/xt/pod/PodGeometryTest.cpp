@@ -141,6 +141,24 @@ TEST_F(PodGeometry, ATriangleIsFlatWhereItsThreeCornersShareOneCoordinateInEithe
             EXPECT_EQ(g->desc().texCoordsFlat, c.flat)
                 << c.what << (interleaved ? ", interleaved" : ", apart");
         }
+
+    // The ground's case: triangles that share no corner, each flat at its own
+    // coordinate, and one whose last corner strays.
+    for (const bool interleaved : {true, false})
+        for (const float lastV : {0.2f, 0.25f})
+        {
+            PodScene scene;
+            PodMeshData mesh;
+            mesh.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 2, 0, 0, 3, 0, 0, 3, 1, 0};
+            mesh.normals.assign(18, 0);
+            mesh.uvs = {0.3f, 0.6f, 0.3f, 0.6f, 0.3f, 0.6f, 0.7f, 0.2f, 0.7f, 0.2f, 0.7f, lastV};
+            mesh.indices = {0, 1, 2, 3, 4, 5};
+            podAddMesh(scene, mesh, interleaved);
+            std::unique_ptr<xt::StaticGeometry> g(xt::createGeometryFromMeshData(scene.meshes[0]));
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->desc().texCoordsFlat, lastV == 0.2f)
+                << "two unshared triangles, last v " << lastV << (interleaved ? ", interleaved" : ", apart");
+        }
 }
 
 TEST_F(PodGeometry, EmptyMeshGivesNoneAndUpdatesNothing)
