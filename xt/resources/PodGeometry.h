@@ -15,6 +15,7 @@ namespace xt
 // texture coordinates do. Fills `converted` when the streams must be copied
 // out; false when the mesh has no vertices or no faces.
 bool describePodMesh(const SPODMesh& mesh, GeometryDesc& desc, std::vector<float>& converted);
+
 // A new geometry owned by the caller; null when the mesh has no vertices or
 // no faces. The mesh's data is uploaded at once and not kept.
 StaticGeometry* createGeometryFromMeshData(const SPODMesh& mesh);
