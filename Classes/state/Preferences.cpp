@@ -48,11 +48,14 @@ void refreshBackup(const std::string& mainPath, const std::string& backupPath)
 }
 
 // Moves a file that cannot be read out of the way, to the first free name
-// "<path>.unreadable", "<path>.unreadable.2", ... True when nothing is left at path.
-bool keepAside(const std::string& path)
+// "<path>.unreadable", "<path>.unreadable.2", ... True when nothing is left at
+// path; otherwise error holds why (the rename's errno, EEXIST when every name
+// is taken).
+bool keepAside(const std::string& path, int& error)
 {
     if (!fileExists(path))
         return true;
+    error = EEXIST;
     for (int n = 1; n < 1000; ++n)
     {
         std::string aside = path + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
@@ -61,25 +64,33 @@ bool keepAside(const std::string& path)
         std::error_code ec;
         fs::rename(path, aside, ec);
         if (ec)
+        {
+            error = ec.value();
             break;
+        }
         xt::logPrintf("[INFO] Unreadable preferences kept as %s\n", aside.c_str());
         return true;
     }
-    xt::logPrintf("[ERROR] Could not keep the unreadable file %s aside.\n", path.c_str());
+    xt::logPrintf("[ERROR] Could not keep the unreadable file %s aside: %s\n", path.c_str(),
+                  std::strerror(error));
     return false;
 }
 
 // After the player has seen the alert: both damaged files go aside and the
 // fresh progress is saved. When one cannot be moved, saves keep waiting for
-// the rest of the run rather than write over it.
+// the rest of the run rather than write over it, and the player hears that
+// progress is not saved, as from any failed save.
 void keepDamagedProgressAside(GameData& g)
 {
-    if (!keepAside(userPrefsPath()) || !keepAside(userPrefsBackupPath()))
-    {
-        xt::logPrintf("[ERROR] The unreadable progress stays in %s; nothing is saved over it.\n",
-                      g.unreadable_progress_folder.c_str());
-        return;
-    }
+    int error = 0;
+    for (const std::string& path : {userPrefsPath(), userPrefsBackupPath()})
+        if (!keepAside(path, error))
+        {
+            xt::logPrintf("[ERROR] The unreadable progress stays in %s; nothing is saved over it.\n",
+                          g.unreadable_progress_folder.c_str());
+            reportFailedSave(g, path, error);
+            return;
+        }
     g.unreadable_progress_folder.clear();
     saveUserPrefs(g);
 }

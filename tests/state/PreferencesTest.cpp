@@ -1,10 +1,14 @@
 #include "state/Preferences.h"
 #include "state/PreferencesFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +19,13 @@
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/Random.h"
+#include "state/SaveFailures.h"
 #include "support/GameStateTest.h"
 #include "support/TempDataRoots.h"
 #include "sys/Alert.h"
 #include "sys/LeaderboardService.h"
 #include "sys/SignedStore.h"
+#include "xt/base/Log.h"
 
 namespace fs = std::filesystem;
 using prefs_test::FileContents;
@@ -361,9 +367,33 @@ class PreferencesTest : public support::GameStateTest
     {
         createEngine();
         sys::setLeaderboardService(&service);
+        forgetFailedSaves();
     }
 
-    void TearDown() override { sys::setLeaderboardService(nullptr); }
+    void TearDown() override
+    {
+        sys::setLeaderboardService(nullptr);
+        xt::setLogSink(nullptr, nullptr);
+        forgetFailedSaves();
+        std::error_code ec; // a test that stopped early leaves the folder removable
+        fs::permissions(roots.documents(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+
+    // Keeps the lines logged from now on.
+    void captureLog()
+    {
+        log.clear();
+        xt::setLogSink([](const char* line, void* self)
+                       { static_cast<PreferencesTest*>(self)->log.push_back(line); },
+                       this);
+    }
+    int linesWith(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : log)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
 
     // A fresh game state as the start-up has it before the file is read.
     GameData& freshState()
@@ -392,6 +422,7 @@ class PreferencesTest : public support::GameStateTest
     }
 
     CountingService service;
+    std::vector<std::string> log;
 };
 
 TEST(PreferencesText, OnlyWellFormedUtf8PassesAsText)
@@ -688,6 +719,7 @@ TEST_F(PreferencesTest, BothFilesDamagedStayUntouchedUntilThePlayerIsToldThenGoA
 
     ASSERT_TRUE(alerts.answer(0));
     EXPECT_EQ(thenRuns, 1);
+    EXPECT_EQ(alerts.count(), 0) << "the fresh progress was saved";
     EXPECT_EQ(read(userPrefsPath() + ".unreadable"), "an earlier one");
     EXPECT_EQ(read(userPrefsPath() + ".unreadable.2"), badMain);
     EXPECT_EQ(read(userPrefsBackupPath() + ".unreadable"), badBackup);
@@ -703,6 +735,101 @@ TEST_F(PreferencesTest, BothFilesDamagedStayUntouchedUntilThePlayerIsToldThenGoA
     EXPECT_FALSE(unreadableProgressToAnnounce(next));
     announceUnreadableProgress(next);
     EXPECT_EQ(alerts.count(), 0);
+}
+
+// The player's answer cannot move the damaged files: the saves stay held, so
+// nothing is written over them, and the player and the log hear of it as of
+// any save that fails.
+TEST_F(PreferencesTest, DamagedProgressThatCannotGoAsideHoldsTheSavesAndSaysSo)
+{
+    const std::string documents = roots.documents();
+    const std::string folder = documents.substr(0, documents.size() - 1);
+    const std::string mainPath = userPrefsPath();
+    const std::string backupPath = userPrefsBackupPath();
+    const auto writable = [&](bool on)
+    {
+        fs::permissions(documents, fs::perms::owner_write,
+                        on ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    const struct
+    {
+        const char* what;
+        // False when this user can write there all the same.
+        std::function<bool()> block;
+        bool mainGoesAside;
+    } cases[] = {
+        {"every name for the kept backup is taken",
+         [&]
+         {
+             for (int n = 1; n < 1000; ++n)
+                 write(backupPath + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n)), "taken");
+             return true;
+         },
+         true},
+        {"a folder without write access",
+         [&]
+         {
+             writable(false);
+             if (!std::ofstream(documents + "probe"))
+                 return true;
+             fs::remove(documents + "probe"); // root writes all the same
+             writable(true);
+             return false;
+         },
+         false},
+    };
+    sys::AlertCenter& alerts = sys::AlertCenter::instance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(documents))
+            fs::remove_all(entry.path());
+        GameData& g = freshState();
+        apply(g, contents(false));
+        saveUserPrefs(g);
+        const std::string badMain = damaged(read(mainPath));
+        const std::string badBackup = damaged(read(backupPath));
+        write(mainPath, badMain);
+        write(backupPath, badBackup);
+        GameData& s = freshState();
+        initUserPrefs(s);
+        ASSERT_TRUE(unreadableProgressToAnnounce(s));
+        if (!c.block())
+        {
+            std::printf("[ SKIPPED  ] %s: permissions do not stop this user\n", c.what);
+            continue;
+        }
+        forgetFailedSaves();
+        alerts.clear();
+        captureLog();
+
+        int thenRuns = 0;
+        announceUnreadableProgress(s, [&thenRuns] { ++thenRuns; });
+        ASSERT_TRUE(alerts.answer(0));
+        EXPECT_EQ(thenRuns, 1);
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.current()->title, "Progress cannot be saved");
+        EXPECT_EQ(alerts.current()->message, shortFolderName(folder));
+        EXPECT_TRUE(aSaveHasFailed());
+        s.total_coins_collected = 99;
+        saveUserPrefs(s);
+        ASSERT_TRUE(alerts.answer(0));
+        saveUserPrefs(s);
+        EXPECT_EQ(alerts.count(), 0) << "one alert in the run";
+        EXPECT_EQ(linesWith("Progress cannot be saved in " + folder + ": "), 1);
+
+        EXPECT_EQ(read(c.mainGoesAside ? mainPath + ".unreadable" : mainPath), badMain);
+        EXPECT_EQ(fs::exists(mainPath), !c.mainGoesAside) << "no fresh file in its place";
+        EXPECT_EQ(read(backupPath), badBackup);
+        for (const auto& entry : fs::directory_iterator(documents))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "no save was begun";
+        writable(true);
+
+        // Nothing was lost: the next start finds the damaged progress again.
+        GameData& next = freshState();
+        initUserPrefs(next);
+        EXPECT_TRUE(unreadableProgressToAnnounce(next));
+    }
 }
 
 TEST_F(PreferencesTest, ProgressLostWithOneFileMissingIsAnnouncedToo)
