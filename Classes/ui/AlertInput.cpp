@@ -8,6 +8,7 @@
 #include "sys/Alert.h"
 #include "ui/AlertLayout.h"
 #include "ui/ScreenInput.h"
+#include "ui/userlevels/UserLevels.h"
 
 namespace
 {
@@ -15,6 +16,11 @@ namespace
 // The pad's buttons in the frame's snapshot.
 constexpr int32_t kPadA = 0;
 constexpr int32_t kPadB = 1;
+
+// The actions a confirmation can leave pending.
+constexpr int32_t kDeleteOwnLevel = 1;
+constexpr int32_t kDeleteDownloadedLevel = 6;
+constexpr int32_t kResetProgress = 8;
 
 bool padPressed(const GamePadSnapshot& pad, int32_t button)
 {
@@ -38,6 +44,35 @@ AlertButtons drawnButtons(const ScreenInput& in)
 void cancelAlertAction(GameData& g)
 {
     g.ui_alert_action = -1;
+}
+
+void handleUiAlertButton(GameData& g, int32_t button)
+{
+    if (button != 0)
+    {
+        cancelAlertAction(g);
+        return;
+    }
+    switch (g.ui_alert_action)
+    {
+    case kDeleteOwnLevel:
+    case kDeleteDownloadedLevel:
+        confirmDeleteLevelAction(g);
+        break;
+    case kResetProgress:
+        confirmResetProgressAction(g);
+        break;
+    default:
+        break;
+    }
+}
+
+void askConfirmation(GameData& g, int32_t action, const std::string& title, const std::string& message,
+                     const std::string& confirm, const std::string& cancel)
+{
+    g.showConfirmation(
+        action, title, message, confirm, cancel, [&g] { handleUiAlertButton(g, 0); },
+        [&g] { handleUiAlertButton(g, 1); });
 }
 
 bool syncAlertBox(GameData& g)

@@ -74,7 +74,7 @@ const char* playerCaption(const std::string& entry)
         {"Card-07-Joker-Orvald", "BONUS"},
         {"Card-08-Joker-Kostrel", "BONUS"},
         {"Card-10-More", "MORE LEVELS"},
-        {"Card-Tag-Downloaded", "DOWNLOADED"},
+        {"Card-Tag-Downloaded", "DOWN-\nLOADED"},
         {"Card-Tag-MyLevel", "MINE"},
         {"Card-Tag-NewLevel", "NEW"},
         {"Card-Tag-FeaturedUserLevel", "FEATURED"},

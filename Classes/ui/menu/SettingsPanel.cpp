@@ -21,7 +21,6 @@
 #include "ui/menu/MenuTexts.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
-#include "ui/userlevels/UserLevels.h"
 #include "xt/gles2/Texture.h"
 
 namespace
@@ -442,9 +441,8 @@ void settingsRelease(ScreenInput& in)
     else if (hit(1))
         g.ghost_on = !g.ghost_on;
     else if (hit(2))
-        g.showConfirmation(
-            kResetProgress, "CONFIRM", "Do you really want to reset game progress?", "Reset", "Cancel",
-            [&g] { confirmResetProgressAction(g); }, [&g] { cancelAlertAction(g); });
+        askConfirmation(g, kResetProgress, "CONFIRM", "Do you really want to reset game progress?", "Reset",
+                        "Cancel");
     else if (hit(3))
         g.statistics_on = true;
     else if (hit(4))

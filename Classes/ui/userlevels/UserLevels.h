@@ -90,6 +90,18 @@ struct CardHits
 };
 CardHits cardHits(const UserLevelsLayout& l, const EngineContext& ctx, const CardFrame& f);
 
+// The top edge of a level card as drawn, unturned, about the card's centre:
+// the card's tag, the delete icon at its right and, on a downloaded card, the
+// edit icon in the middle (empty on a save-slot card). The tag keeps its
+// place and size where the icons leave room; otherwise it moves left, to the
+// middle at most (past the edit icon on a downloaded card), and shrinks only
+// when it is still too wide, so it lies whole between the icons.
+struct CardTop
+{
+    ScreenRect tag, remove, edit;
+};
+CardTop cardTop(const UserLevelsLayout& l, const EngineContext& ctx, UserCardKind kind);
+
 // A slot's code as the screen reads it: shareable when it is neither empty
 // nor the text of a missing code.
 bool isShareCode(const std::string& code);

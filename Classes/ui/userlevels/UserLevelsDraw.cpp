@@ -157,22 +157,14 @@ void drawLevelCard(const Screen& s, const CardFrame& f, const UserCard& c, int32
         drawCardButton(s, f, "PLAY", -0.45f * bh, 255.0f);
         drawCardButton(s, f, "RESHARE", -1.4f * bh, 255.0f);
     }
-    const int32_t tagSlot =
-        own ? sprites::slot("Card-Tag-MyLevel.png") : sprites::slot("Card-Tag-Downloaded.png");
-    drawSpriteQuad(s.ctx, sprite(s.ctx, tagSlot), f.matrix.m, 0.02f * 1.03f * pw, 1.01f * 0.5f * 1.03f * PS,
-                   l.S * spriteW(s.ctx, tagSlot), l.S * spriteH(s.ctx, tagSlot), 1, 1, 1, 1, f.z0 + 0.0085f);
-
-    const int32_t del = sprites::slot("le_icon_delete2.png");
-    const float d = l.S * spriteW(s.ctx, del);
-    drawSpriteQuad(s.ctx, sprite(s.ctx, del), f.matrix.m, 0.5f * 1.03f * pw - 0.7f * d,
-                   0.3f * d + 0.5f * 1.03f * PS, d, d, 1, 1, 1, 1, f.z0 + 0.009f);
+    const CardTop top = cardTop(l, s.ctx, c.kind);
+    const auto local = [&](int32_t slot, const ScreenRect& r, float z)
+    { drawSpriteQuad(s.ctx, sprite(s.ctx, slot), f.matrix.m, r.x, r.y, r.w, r.h, 1, 1, 1, 1, f.z0 + z); };
+    local(own ? sprites::slot("Card-Tag-MyLevel.png") : sprites::slot("Card-Tag-Downloaded.png"), top.tag,
+          0.0085f);
+    local(sprites::slot("le_icon_delete2.png"), top.remove, 0.009f);
     if (!own)
-    {
-        const int32_t edit = sprites::slot("le_icon_edit.png");
-        const float e = l.S * spriteW(s.ctx, edit);
-        drawSpriteQuad(s.ctx, sprite(s.ctx, edit), f.matrix.m, -e / 2.0f, 0.3f * e + 0.5f * 1.03f * PS, e, e,
-                       1, 1, 1, 1, f.z0 + 0.05f);
-    }
+        local(sprites::slot("le_icon_edit.png"), top.edit, 0.05f);
     s.rc.flush();
     drawTitleAndNumber(s, f, c, i);
 }

@@ -122,10 +122,8 @@ void askToDelete(GameData& g, const UserLevelsLayout& l, int32_t i)
 {
     const UserCard c = l.card(i);
     g.actual_les = c.index;
-    g.showConfirmation(
-        c.kind == UserCardKind::Slot ? kDeleteOwnLevel : kDeleteDownloadedLevel, "CONFIRM",
-        "Do you really want to delete the level?", "Delete", "Cancel", [&g] { confirmDeleteLevelAction(g); },
-        [&g] { cancelAlertAction(g); });
+    askConfirmation(g, c.kind == UserCardKind::Slot ? kDeleteOwnLevel : kDeleteDownloadedLevel, "CONFIRM",
+                    "Do you really want to delete the level?", "Delete", "Cancel");
 }
 
 void openCodePanel(GameData& g)

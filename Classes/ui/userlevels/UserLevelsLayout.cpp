@@ -162,6 +162,35 @@ CardHits cardHits(const UserLevelsLayout& l, const EngineContext& ctx, const Car
     return h;
 }
 
+CardTop cardTop(const UserLevelsLayout& l, const EngineContext& ctx, UserCardKind kind)
+{
+    const float face = 0.5f * 1.03f * l.pw; // half the card's width
+    const float top = 0.5f * 1.03f * l.PS;
+    const float gap = 0.01f * l.pw; // between the tag and an icon
+    CardTop t;
+    const float d = spriteSize(ctx, sprites::slot("le_icon_delete2.png"), l.S).w;
+    t.remove = ScreenRect{face - 0.7f * d, 0.3f * d + top, d, d};
+    const float e = spriteSize(ctx, sprites::slot("le_icon_edit.png"), l.S).w;
+    const bool own = kind == UserCardKind::Slot;
+    if (!own)
+        t.edit = ScreenRect{-e / 2.0f, 0.3f * e + top, e, e};
+
+    const Size tag = spriteSize(
+        ctx, own ? sprites::slot("Card-Tag-MyLevel.png") : sprites::slot("Card-Tag-Downloaded.png"), l.S);
+    // The room left of the delete icon: a save-slot card's tag may take the
+    // middle, where a downloaded card has its edit icon, but never the
+    // number's corner; a downloaded card's starts past the edit icon.
+    const float left = own ? -e / 2.0f : t.edit.x + t.edit.w + gap;
+    const float right = t.remove.x - gap;
+    const float scale = tag.w > 0.0f ? std::min(1.0f, std::max(0.0f, right - left) / tag.w) : 1.0f;
+    const float w = scale * tag.w;
+    const float h = scale * tag.h;
+    const float x = std::max(left, std::min(0.02f * 1.03f * l.pw, right - w));
+    // A smaller tag keeps the middle line of its band.
+    t.tag = ScreenRect{x, 1.01f * top - (tag.h - h) / 2.0f, w, h};
+    return t;
+}
+
 bool isShareCode(const std::string& code)
 {
     return !code.empty() && code != "0" && code != "(null)";

@@ -6,6 +6,7 @@
 
 #include "../InputFrames.h"
 #include "state/EngineContext.h"
+#include "support/TempDataRoots.h"
 #include "sys/Alert.h"
 #include "ui/AlertInput.h"
 #include "ui/AlertLayout.h"
@@ -144,6 +145,76 @@ TEST_F(AlertBox, AConfirmationWhoseActionWasReplacedRunsNothing)
     clickButton(0);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(g().ui_alert_action, -1);
+}
+
+// The confirmations of the settings panel and of the user levels: whether
+// their drawn buttons are clicked or the answer is handed straight to
+// handleUiAlertButton, the confirm button runs the pending action, once, and
+// cancel drops it.
+TEST_F(AlertBox, AConfirmationsButtonsRunThePendingActionAndCancelDropsIt)
+{
+    support::TempDataRoots roots;
+    struct Case
+    {
+        const char* name;
+        int32_t action;
+        int32_t button;
+        bool resets;
+        int32_t slots, downloaded; // left afterwards, of one each
+    };
+    const Case cases[] = {
+        {"Reset", 8, 0, true, 1, 1},
+        {"Cancel a reset", 8, 1, false, 1, 1},
+        {"Delete own", 1, 0, false, 0, 1},
+        {"Delete downloaded", 6, 0, false, 1, 0},
+        {"Cancel a delete", 6, 1, false, 1, 1},
+    };
+    for (const bool drawn : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (drawn ? ", clicked" : ", handed over"));
+            g().save_slots_count = 1;
+            g().setSaveSlotFileId(0, 3);
+            g().downloaded_levels_count = 0;
+            DownloadedLevelEntry e = DownloadedLevelEntry::dictionary();
+            e.set("id", sys::PlistValue::integer(1600));
+            e.set("difficulty", sys::PlistValue::integer(4)); // reached by code
+            g().addLevelToDownloadedList(e);
+            g().actual_les = 0;
+            g().total_coins_collected = 50;
+            if (drawn)
+            {
+                askConfirmation(g(), c.action, "CONFIRM", "Sure?", "YES", "NO");
+                EXPECT_EQ(g().ui_alert_action, c.action);
+                clickButton(c.button);
+                EXPECT_EQ(sys::AlertCenter::instance().count(), 0);
+            }
+            else
+            {
+                g().ui_alert_action = c.action;
+                handleUiAlertButton(g(), c.button);
+            }
+            EXPECT_EQ(g().ui_alert_action, -1);
+            EXPECT_EQ(g().total_coins_collected, c.resets ? 0 : 50);
+            EXPECT_EQ(g().save_slots_count, c.slots);
+            EXPECT_EQ(g().getDownloadedLevelsCount(4), c.downloaded);
+            // Once: a second confirm finds nothing pending.
+            handleUiAlertButton(g(), 0);
+            EXPECT_EQ(g().save_slots_count, c.slots);
+            EXPECT_EQ(g().getDownloadedLevelsCount(4), c.downloaded);
+        }
+
+    // With no action of its own pending, the confirm button runs nothing and
+    // leaves the action alone.
+    g().total_coins_collected = 50;
+    for (const int32_t other : {-1, 3, 7})
+    {
+        g().ui_alert_action = other;
+        handleUiAlertButton(g(), 0);
+        EXPECT_EQ(g().ui_alert_action, other);
+        EXPECT_EQ(g().save_slots_count, 1);
+        EXPECT_EQ(g().total_coins_collected, 50);
+    }
 }
 
 TEST_F(AlertBox, APleaseWaitDialogTakesEveryInputUntilItsRaiserDismissesIt)

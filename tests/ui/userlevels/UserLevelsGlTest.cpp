@@ -5,8 +5,11 @@
 
 #include "../OverlayGlFixture.h"
 #include "assets/ScreenAssets.h"
+#include "assets/SpriteSlots.h"
+#include "render/RenderContext.h"
 #include "state/GameData.h"
 #include "ui/userlevels/UserLevels.h"
+#include "xt/gles2/Texture.h"
 
 namespace
 {
@@ -81,6 +84,60 @@ TEST_F(UserLevelsGlTest, ASlotAndADownloadedLevelEachShowTheirOwnCard)
     // The row ends after them: the background shows past the third card.
     EXPECT_FALSE(uitest::near(at(int(3.3f * pw), int(cy)), {128, 128, 128, 255}, 8)) << "background drawn";
     EXPECT_LT(distance(at(int(3.3f * pw), int(cy)), at(int(3.3f * pw), int(cy) + 20)), 40);
+}
+
+// The top edge of each kind of card as it is drawn, with the bundle's own
+// tags and icons, on a wide and on a square screen: each tag lies whole
+// between the icons and on the card, at the size its words were drawn for,
+// at the height the icons straddle the edge.
+TEST_F(UserLevelsGlTest, EachCardsTagReadsWholeBesideItsIcons)
+{
+    GameData& g = game();
+    loadLevelCards(*engine, false);
+    RenderContext& rc = *engine->renderContext;
+    const struct
+    {
+        int32_t w, h;
+    } screens[] = {{1280, 720}, {1024, 768}};
+    for (const auto& screen : screens)
+        for (UserCardKind kind : {UserCardKind::Slot, UserCardKind::Downloaded})
+        {
+            const bool own = kind == UserCardKind::Slot;
+            SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h) +
+                         (own ? " MINE" : " DOWNLOADED"));
+            g.screen_max_x = screen.w;
+            g.screen_max_y = screen.h;
+            g.polaroid_width = float(screen.h) * 0.55f * 0.69f;
+            const UserLevelsLayout l = userLevelsLayout(g, *engine);
+            const CardTop t = cardTop(l, *engine, kind);
+            const TextureEntry* tag = engine->uiSprites[own ? sprites::slot("Card-Tag-MyLevel.png")
+                                                            : sprites::slot("Card-Tag-Downloaded.png")];
+            ASSERT_NE(tag, nullptr);
+            EXPECT_FLOAT_EQ(t.tag.w, l.S * float(tag->width)) << "drawn at its own size";
+            EXPECT_FLOAT_EQ(t.tag.h, l.S * float(tag->height));
+            const float top = 0.5f * 1.03f * l.PS;
+            EXPECT_FLOAT_EQ(t.tag.y, 1.01f * top);
+
+            // The icons keep their places astride the card's top right and middle.
+            const float d = t.remove.w;
+            EXPECT_FLOAT_EQ(t.remove.x, 0.5f * 1.03f * l.pw - 0.7f * d);
+            EXPECT_FLOAT_EQ(t.remove.y, 0.3f * d + top);
+            EXPECT_LE(t.tag.x + t.tag.w, t.remove.x) << "the delete icon leaves the tag whole";
+            EXPECT_GE(t.tag.x, -0.5f * 1.03f * l.pw) << "on the card";
+            if (own)
+            {
+                EXPECT_EQ(t.edit.w, 0.0f);
+                // Clear of a three-figure card number at the top left.
+                rc.setTextScale(1.2f * l.LH);
+                EXPECT_GT(t.tag.x, -0.45f * l.pw + rc.literalTextWidth("100"));
+            }
+            else
+            {
+                EXPECT_FLOAT_EQ(t.edit.x, -t.edit.w / 2.0f);
+                EXPECT_GT(t.edit.w, 0.0f);
+                EXPECT_GE(t.tag.x, t.edit.x + t.edit.w) << "the edit icon leaves the tag whole";
+            }
+        }
 }
 
 } // namespace
