@@ -76,19 +76,11 @@ void storeResult(GameData& game, int32_t old)
         game.setSaveSlotCreatorBestTime(game.actual_les, time);
         return;
     }
-    if (raceKeepsNoRecords(game))
-        return;
     game.addBestTime(int32_t(time));
     if (time < float(old))
         game.flushCheckpointTimesQueue();
     if (game.save_ghost_replay || time <= float(game.ghost_replay_time))
-    {
-        game.saveReplay(game.actual_luid);
-        game.save_ghost_replay = true;
-        game.resetReplay();
-        game.save_ghost_replay = false;
-        game.ghost_replay_time = int32_t(time);
-    }
+        game.keepRunAsGhost(int32_t(time));
 }
 
 // A test ride that reaches the finish approves the level for sharing and
@@ -183,7 +175,7 @@ int32_t awardStars(GameData& game)
 {
     game.new_stars = 0;
     const int32_t m = game.player_checkpoints;
-    if (m < 0 || m >= kCheckpointModeCount || raceKeepsNoRecords(game))
+    if (m < 0 || m >= kCheckpointModeCount)
         return 0;
     level_info info = game.getActualLevelInfo();
     int32_t* starIds[3] = {&game.new_star1_id, &game.new_star2_id, &game.new_star3_id};

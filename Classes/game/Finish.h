@@ -29,8 +29,8 @@ bool isEditorLevel(const GameData& game);
 void tickRaceClocks(GameData& game, EngineContext& ctx);
 
 // Stage 4: the finish, once per run: the best time and ghost are stored
-// unless raceKeepsNoRecords. Returns true on the finish frame; a test ride
-// ends there, back in the editor menu.
+// (nowhere while raceKeepsNoRecords). Returns true on the finish frame; a
+// test ride ends there, back in the editor menu.
 bool detectFinish(GameData& game, EngineContext& ctx);
 
 // The stars of this run over the current mode's goals; returns how many are

@@ -10,7 +10,6 @@
 #include "game/FrameStages.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
-#include "state/LeaderboardPosting.h"
 #include "state/Preferences.h"
 #include "world/LevelEditing.h"
 #include "world/LevelFile.h"
@@ -250,13 +249,7 @@ void runFades(GameData& g, EngineContext& ctx)
         switch (g.fade_function)
         {
         case 1:
-            if (!raceKeepsNoRecords(g))
-            {
-                postOverallScore(g);
-                if (g.actual_luid >= 1 && g.actual_luid <= 399)
-                    postLevelTime(g, g.actual_luid);
-                syncAchievements(g);
-            }
+            g.postRaceScores();
             g.countStarsUnlocked(g.player_checkpoints);
             leaveRaceToMenu(g, ctx);
             break;

@@ -160,7 +160,7 @@ void PickupRules::processPickups(GameData& gd, RaceSound& sound)
         {
             playRaceCue(gd, sound, kCueCoin, 1.0f);
             removePickupBySearch(gd, uid);
-            gd.setGoldenKostrel(gd.actual_luid, true);
+            gd.unlockActualGoldenKostrel();
             gd.addBubble(bubbleAboveBike(gd, 1.7f), 1, "GOLDEN", "KOSTREL", 242, 208, 36, 30);
             gd.random_number = rand_FloatRange(0.0f, 0.99f);
             goldenRing(gd);

@@ -113,16 +113,32 @@ class GameData : public ElementTables,
     // Commits the current mode's split times to the loaded level's progress record.
     void flushCheckpointTimesQueue();
 
-    // ---- Level progress (LevelProgress.cpp): the loaded level, the
-    // checkpoint mode and the star counters.
+    // ---- The raced level's records (RaceRecords.cpp): a race reaches the
+    // records of actual_luid only through these. While raceKeepsNoRecords
+    // (LevelProgress.h) each reads as a level with no record and writes
+    // nothing, so the level whose id a downloaded one shares stays untouched.
     // As getLevelInfo for actual_luid, but a missing record is appended.
-    // While raceKeepsNoRecords (LevelProgress.h) the three below read an
-    // empty record and write nothing.
     level_info getActualLevelInfo();
+    // The same without appending.
+    level_info peekActualLevelInfo() const;
     void setActualLevelInfo(level_info info);
     // Inserts a finish time into actual_luid's best times of the current
     // checkpoint mode, after the times equal to it; the fifth falls off.
     void addBestTime(int32_t time);
+    bool isActualGoldenKostrelUnlocked() const;
+    void unlockActualGoldenKostrel();
+    // One of checkpointKeepingLevels (LevelProgress.h).
+    bool actualLevelKeepsCheckpointsInModeTwo() const;
+    // Loads the level's replay file as the ghost; false when the race keeps none.
+    bool loadActualGhost();
+    // Saves the finished run as the level's replay file and rides it as the ghost.
+    void keepRunAsGhost(int32_t time);
+    // The overall scores, the level's best time for a built-in level, and
+    // the achievements (LeaderboardPosting.h).
+    void postRaceScores();
+
+    // ---- Level progress (LevelProgress.cpp): the checkpoint mode and the
+    // star counters.
     // Recounts stars_unlocked and the four per-difficulty counts over the
     // unlocked built-in levels.
     void countStarsUnlocked(int32_t mode);

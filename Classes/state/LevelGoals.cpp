@@ -30,6 +30,8 @@ const int32_t hiddenLevels[kHiddenLevelCount] = {7, 14, 107, 115, 206, 212, 303}
 
 const int32_t goldenKostrelLevels[ProgressTables::kGoldenKostrelCount] = {6, 28, 123, 135, 218, 303, 305};
 
+const int32_t checkpointKeepingLevels[3] = {132, 303, 305};
+
 // Type, then value: ms for a time goal (1), a count for flip goals (3, 4).
 const BuiltinLevelGoals builtinLevelGoals[kBuiltinLevelCount] = {
     {1, {{2, 0}, {1, 12500}, {6, 0}}},          {2, {{2, 0}, {1, 15500}, {6, 0}}},

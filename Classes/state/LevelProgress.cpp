@@ -43,11 +43,6 @@ int32_t goalsMet(const level_info& info, int32_t mode)
     return met;
 }
 
-bool raceKeepsNoRecords(const GameData& g)
-{
-    return g.online_level != 0 && g.actual_luid < kFirstDownloadedLevelId;
-}
-
 level_info ProgressTables::freshLevelInfo(int32_t luid)
 {
     level_info info;
@@ -120,20 +115,6 @@ void ProgressTables::setLevelInfo(int32_t luid, level_info info)
         levels[i] = info;
 }
 
-// A race that keeps no records reads an empty record of its own and writes
-// nowhere, so the level whose id it shares is neither read nor touched.
-level_info GameData::getActualLevelInfo()
-{
-    const int32_t i = raceKeepsNoRecords(*this) ? -1 : findLastOrAppend(actual_luid);
-    return i >= 0 ? levels[i] : freshLevelInfo(actual_luid);
-}
-
-void GameData::setActualLevelInfo(level_info info)
-{
-    if (!raceKeepsNoRecords(*this))
-        setLevelInfo(actual_luid, info);
-}
-
 void ProgressTables::unlockLevel(int32_t luid)
 {
     if (luid < 0)
@@ -152,25 +133,6 @@ void ProgressTables::addLevelGoal(int32_t mode, int32_t luid, int32_t goal, int3
         return;
     levels[i].goal_type[mode][goal] = type;
     levels[i].goal_value[mode][goal] = value;
-}
-
-void GameData::addBestTime(int32_t time)
-{
-    const int32_t mode = player_checkpoints;
-    if (actual_luid < 0 || !isMode(mode) || raceKeepsNoRecords(*this))
-        return;
-    const int32_t i = findLastOrAppend(actual_luid);
-    if (i < 0)
-        return;
-    int32_t* times = levels[i].best_time[mode];
-    int32_t p = 0;
-    while (p < kBestTimeCount && times[p] <= time)
-        ++p;
-    if (p == kBestTimeCount)
-        return;
-    for (int32_t k = kBestTimeCount - 1; k > p; --k)
-        times[k] = times[k - 1];
-    times[p] = time;
 }
 
 void ProgressTables::resetLevelInfos()

@@ -45,8 +45,9 @@ inline constexpr int32_t kFirstDownloadedLevelId = 1401;
 
 // Whether the level being raced is a downloaded one whose id also names a
 // built-in or editor level (a package from another server, or an old one):
-// its runs keep no best time, ghost, goal, star or played mark and post no
-// score, so they never write over that other level's records.
+// its runs neither read nor keep a best time, split, ghost, star, played mark
+// or golden mascot and post no score, so that other level's records are
+// never seen or written over. GameData's raced-level accessors keep the rule.
 bool raceKeepsNoRecords(const GameData& g);
 
 // A golden mascot hidden in a level.
@@ -137,6 +138,8 @@ int32_t builtinMenuPlace(int32_t difficulty, int32_t number);
 // Opened only when every star before them in the menu order is earned.
 extern const int32_t hiddenLevels[kHiddenLevelCount];
 extern const int32_t goldenKostrelLevels[ProgressTables::kGoldenKostrelCount];
+// Built-in levels whose checkpoints stay even with checkpoints switched off.
+extern const int32_t checkpointKeepingLevels[3];
 
 struct BuiltinGoal
 {

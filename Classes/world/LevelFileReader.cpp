@@ -80,12 +80,6 @@ constexpr int32_t kLastMaterial = 4;
 constexpr int32_t kLastSignFace = 24;
 constexpr int32_t kLastTheme = 5;
 
-// Levels whose checkpoints stay even with checkpoints switched off.
-bool keepsCheckpointsInModeTwo(int32_t luid)
-{
-    return luid == 132 || luid == 303 || luid == 305;
-}
-
 // A leading number of a text, as a numeric string reads: "12.5 m" is 12.5,
 // "abc" is 0.
 double numberInText(std::string_view s)
@@ -331,11 +325,11 @@ bool readElements(const GameData& g, LevelValues& values, const sys::PlistValue&
         bool add = true;
         if (t == kCheckpoint)
             add = g.le_can_edit || g.player_checkpoints == 0 || g.player_checkpoints == 1 ||
-                  keepsCheckpointsInModeTwo(g.actual_luid);
+                  g.actualLevelKeepsCheckpointsInModeTwo();
         else if (t == kRaruvurCheckpoint)
             add = g.le_can_edit || g.player_checkpoints == 1;
         else if (t == kGoldenMascot)
-            add = !g.isGoldenKostrelUnlocked(g.actual_luid);
+            add = !g.isActualGoldenKostrelUnlocked();
         if (!add)
             continue;
 

@@ -110,11 +110,8 @@ void loadGhost(GameData& g, const EngineContext& engine)
     const std::string name = g.actual_luid < 0 ? std::string("level_replay_latest.dat")
                                                : "level_replay_" + std::to_string(g.actual_luid) + ".dat";
     std::error_code ec;
-    // A downloaded level whose id names another level must not race that level's ghost.
-    if (!raceKeepsNoRecords(g) &&
-        std::filesystem::exists(std::string(engine.documentsPath.c_str()) + name, ec))
+    if (std::filesystem::exists(std::string(engine.documentsPath.c_str()) + name, ec) && g.loadActualGhost())
     {
-        g.loadReplay(g.actual_luid, true);
         g.save_ghost_replay = false;
         return;
     }

@@ -207,7 +207,7 @@ void resetGame(GameData& g, EngineContext& engine)
 
     restoreLevelState(g);
     g.removeCollectedCoins();
-    if (g.isGoldenKostrelUnlocked(g.actual_luid))
+    if (g.isActualGoldenKostrelUnlocked())
         for (int32_t i = 0; i < g.propCount; ++i)
             if (g.elements[i]->type == kGoldenMascot)
                 g.markElementRemovedById(g.elements[i]->uid);

@@ -8,7 +8,6 @@
 #include "state/GameData.h"
 #include "ui/Overlay.h"
 #include "ui/TextFit.h"
-#include "ui/levels/LevelCards.h"
 
 namespace
 {
@@ -36,8 +35,7 @@ Record recordOf(const GameData& g)
 {
     Record r;
     const int32_t mode = g.player_checkpoints;
-    const level_info info =
-        g.online_level != 0 ? downloadedLevelInfo(g, g.actual_luid) : g.getLevelInfo(g.actual_luid);
+    const level_info info = g.peekActualLevelInfo();
     const bool validMode = mode >= 0 && mode < kCheckpointModeCount;
     if (validMode)
     {

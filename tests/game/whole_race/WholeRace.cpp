@@ -124,7 +124,7 @@ WholeRace::~WholeRace()
     m_gl.reset();
 }
 
-bool WholeRace::load(const Track& track, int32_t luid)
+bool WholeRace::load(const Track& track, int32_t luid, int32_t checkpointMode)
 {
     if (!m_renderer->startupComplete())
         return false;
@@ -133,7 +133,7 @@ bool WholeRace::load(const Track& track, int32_t luid)
     if (!sys::writePropertyListFile(path, levelFile(track)))
         return false;
     g.actual_luid = luid;
-    g.player_checkpoints = 0;
+    g.player_checkpoints = checkpointMode;
     set_loadlevel_a_file_path(g, path);
     g.loadlevel_a_init_pos = true;
     g.loadlevel_a_add_dynamic_elements = true;

@@ -84,9 +84,9 @@ class WholeRace
     WholeRace& operator=(const WholeRace&) = delete;
 
     // Writes the track as "<luid>.dat" in the documents folder and loads it
-    // as level luid in checkpoint mode 0, ending with the countdown running.
+    // as level luid in the checkpoint mode, ending with the countdown running.
     // Returns false when the load did not reach the race.
-    bool load(const Track& track, int32_t luid);
+    bool load(const Track& track, int32_t luid, int32_t checkpointMode = 0);
 
     // Ends the game as a closed program does and starts it again on the same
     // data folders, without writing anything itself: what the game left
