@@ -107,9 +107,13 @@ TEST_F(MenuPanelsGlTest, TheFeaturedTextsStayBesideTheCardInsideThePanel)
                 EXPECT_LE(box.x + box.w, l.panel.x + l.panel.w);
                 EXPECT_GT(t.size, 0.0f);
             }
-            // Where a line fits, it keeps its own size; the title's two lines one size.
+            // Where a line fits, it keeps its own size: the title's two lines
+            // fit at both aspects, the first above the card, the second beside it.
             EXPECT_FLOAT_EQ(l.lines[3].size, 0.7f * LH) << "Tap to play";
-            EXPECT_FLOAT_EQ(l.lines[0].size, l.lines[1].size);
+            EXPECT_FLOAT_EQ(l.lines[0].size, 1.3f * LH) << "Today's featured";
+            EXPECT_FLOAT_EQ(l.lines[1].size, 1.3f * LH) << "user level:";
+            EXPECT_GE(l.lines[0].y - l.lines[0].size, l.card.y) << "the first title line stands above the card";
+            EXPECT_LT(l.lines[1].y - l.lines[1].size, l.card.y) << "the second stands beside it";
             if (name == "ab")
                 EXPECT_FLOAT_EQ(l.lines[2].size, 1.3f * LH);
             else
