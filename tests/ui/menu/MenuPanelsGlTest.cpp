@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "MainMenuGlFixture.h"
+#include "state/LeaderboardPosting.h"
+#include "support/TempDataRoots.h"
+#include "sys/LeaderboardService.h"
 #include "ui/OverlayPass.h"
 #include "ui/menu/MenuPanels.h"
 
@@ -75,6 +78,29 @@ TEST_F(MenuPanelsGlTest, EachPanelDrawsItsContentInItsOwnRows)
     g.leaderboard_count[0] = 1;
     g.leaderboard[0][0] = leaderboard_item{"Rider", 1, "1500000"};
     EXPECT_GT(changed(empty, rows(160, 176)), 20) << "the first row";
+}
+
+TEST_F(MenuPanelsGlTest, AfterAFinishTheLeaderboardPageDrawsTheRowTheMenuLists)
+{
+    GameData& g = game();
+    support::TempDataRoots roots;
+    sys::LocalLeaderboardService local(roots.config() + "/boards.dat", "secret", "Rider");
+    sys::setLeaderboardService(&local);
+    authenticateLocalPlayer(g);
+    g.player_checkpoints = g.leaderboard_checkpoints = 1;
+    g.gc_leaderboards_on = true;
+    const std::vector<Rgba> hint = rows(160, 176);
+
+    // A finish in mode 1, posted as the race is left, and the menu's lists read again.
+    g.unlockLevel(1);
+    level_info info = g.getLevelInfo(1);
+    info.best_time[1][0] = 60000;
+    g.setLevelInfo(1, info);
+    postOverallScore(g);
+    loadGlobalTopLeaderboard(g);
+    sys::setLeaderboardService(nullptr);
+    ASSERT_GT(g.topTenGlobalCount, 0) << "the menu lists the player";
+    EXPECT_GT(changed(hint, rows(160, 176)), 20) << "the page's first row in place of the hint";
 }
 
 TEST_F(MenuPanelsGlTest, TheFeaturedTextsStayBesideTheCardInsideThePanel)
