@@ -80,7 +80,8 @@ double chooserFieldOfView(const GameData& g)
 {
     constexpr double kFieldOfView = 30.0;
     constexpr double kFramedAspect = 16.0 / 9.0;
-    const double aspect = g.screen_max_y > 0 ? double(g.screen_max_x) / double(g.screen_max_y) : kFramedAspect;
+    const double aspect =
+        g.screen_max_y > 0 ? double(g.screen_max_x) / double(g.screen_max_y) : kFramedAspect;
     if (aspect >= kFramedAspect)
         return kFieldOfView;
     return std::atan(std::tan(kFieldOfView * kPi / 360.0) * kFramedAspect / aspect) * 360.0 / kPi;

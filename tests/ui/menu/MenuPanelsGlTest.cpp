@@ -138,7 +138,8 @@ TEST_F(MenuPanelsGlTest, TheFeaturedTextsStayBesideTheCardInsideThePanel)
             EXPECT_FLOAT_EQ(l.lines[3].size, 0.7f * LH) << "Tap to play";
             EXPECT_FLOAT_EQ(l.lines[0].size, 1.3f * LH) << "Today's featured";
             EXPECT_FLOAT_EQ(l.lines[1].size, 1.3f * LH) << "user level:";
-            EXPECT_GE(l.lines[0].y - l.lines[0].size, l.card.y) << "the first title line stands above the card";
+            EXPECT_GE(l.lines[0].y - l.lines[0].size, l.card.y)
+                << "the first title line stands above the card";
             EXPECT_LT(l.lines[1].y - l.lines[1].size, l.card.y) << "the second stands beside it";
             if (name == "ab")
                 EXPECT_FLOAT_EQ(l.lines[2].size, 1.3f * LH);

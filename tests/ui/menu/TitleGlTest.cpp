@@ -7,10 +7,10 @@
 
 #include "MainMenuGlFixture.h"
 #include "game/Camera.h"
-#include "xt/resources/PodScene.h"
 #include "ui/OverlayPass.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
+#include "xt/resources/PodScene.h"
 
 namespace
 {
@@ -72,8 +72,8 @@ ScreenRect chosenRiderOnScreen(const GameData& g, const EngineContext& ctx, cons
     {
         const SPODNode& node = scene.nodes[n];
         const std::string rider = markers[g.player_character];
-        if (node.nIdx < 0 ||
-            (node.name != rider + "-Driver" && node.name != rider + "-Bike" && node.name != rider + "-Wheels"))
+        if (node.nIdx < 0 || (node.name != rider + "-Driver" && node.name != rider + "-Bike" &&
+                              node.name != rider + "-Wheels"))
             continue;
         const SPODMesh& mesh = scene.meshes[size_t(node.nIdx)];
         const xt::Matrix4 world = scene.worldMatrix(n);
@@ -140,10 +140,11 @@ TEST_F(TitleGlTest, TheChosenRiderStandsWholeOnTheScreenClearOfBack)
             EXPECT_LE(box.y, float(H));
             const MenuRect back = titleLayout(g, *engine).back;
             ASSERT_GT(back.w, 0.0f);
-            const bool apart = back.x >= box.x + box.w || box.x >= back.x + back.w || back.y - back.h >= box.y ||
-                               box.y - box.h >= back.y;
-            EXPECT_TRUE(apart) << "BACK over the rider: " << back.x << ", " << back.y << " " << back.w << " x "
-                               << back.h << " and " << box.x << ", " << box.y << " " << box.w << " x " << box.h;
+            const bool apart = back.x >= box.x + box.w || box.x >= back.x + back.w ||
+                               back.y - back.h >= box.y || box.y - box.h >= back.y;
+            EXPECT_TRUE(apart) << "BACK over the rider: " << back.x << ", " << back.y << " " << back.w
+                               << " x " << back.h << " and " << box.x << ", " << box.y << " " << box.w
+                               << " x " << box.h;
         }
     g.m_view = g.m_view_unscaled = g.m_unrotated_view = g.m_unrotated_plane_projection = nullptr;
 }
