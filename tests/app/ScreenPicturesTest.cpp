@@ -354,6 +354,8 @@ void tourAt(int32_t width, int32_t height, const fs::path& folder)
 {
     support::TempDataRoots roots;
     setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
+    // A player who has given his name to the leaderboards.
+    setenv("ZANDREL_PLAYER_NAME", "Rider", 1);
     gametest::freshGameData();
     {
         Tour t(width, height, folder);
