@@ -73,13 +73,28 @@ OffsetPair lookOffsets(const GameData& g)
     return {o, o};
 }
 
+// The chooser's view is framed for a 16:9 window, the rider and his bike at
+// its left edge; a narrower window widens it to keep that picture's width, so
+// they stay whole on the screen.
+double chooserFieldOfView(const GameData& g)
+{
+    constexpr double kFieldOfView = 30.0;
+    constexpr double kFramedAspect = 16.0 / 9.0;
+    const double aspect =
+        g.screen_max_y > 0 ? double(g.screen_max_x) / double(g.screen_max_y) : kFramedAspect;
+    if (aspect >= kFramedAspect)
+        return kFieldOfView;
+    return std::atan(std::tan(kFieldOfView * kPi / 360.0) * kFramedAspect / aspect) * 360.0 / kPi;
+}
+
 float fieldOfView(const GameData& g, double t)
 {
     double rest, from;
     if (inMenu(g))
     {
-        rest = g.character_menu_on ? 30.0 : 55.0;
-        from = g.character_menu_fading != 0 ? (g.character_menu_on ? 55.0 : 30.0) : rest;
+        const double chooser = chooserFieldOfView(g);
+        rest = g.character_menu_on ? chooser : 55.0;
+        from = g.character_menu_fading != 0 ? (g.character_menu_on ? 55.0 : chooser) : rest;
     }
     else
     {

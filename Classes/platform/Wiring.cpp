@@ -54,7 +54,7 @@ void wireTitle(FeaturedLevel* featured)
     {
         g.leaderboard_checkpoints =
             g.player_checkpoints >= 0 && g.player_checkpoints <= 2 ? g.player_checkpoints : 0;
-        loadLeaderboardPage(g, g.leaderboard_checkpoints);
+        loadGlobalTopLeaderboard(g);
         g.gc_leaderboards_on = true;
     };
     hooks.reloadTopLists = [](GameData& g)

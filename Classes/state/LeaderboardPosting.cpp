@@ -63,6 +63,20 @@ bool isBuiltInLevel(int32_t luid)
     return false;
 }
 
+// The page's rows: the answer's ranks with their players and scores.
+void fillLeaderboardPage(GameData& g, int32_t mode, const sys::ScorePage& page)
+{
+    int32_t& n = g.leaderboard_count[mode];
+    n = 0;
+    for (size_t i = 0; i < page.ranks.size() && n < kLeaderboardPageCapacity; ++i)
+    {
+        leaderboard_item& item = g.leaderboard[mode][n++];
+        item.rank = page.ranks[i];
+        item.name = i < page.aliases.size() ? page.aliases[i] : std::string();
+        item.score = i < page.values.size() ? std::to_string(page.values[i]) : "";
+    }
+}
+
 } // namespace
 
 std::string levelLeaderboardId(int32_t luid)
@@ -236,11 +250,15 @@ void loadGlobalTopLeaderboard(GameData& g)
     if (!service)
         return;
     const std::string alias = service->localAlias();
-    service->loadScores(overallLeaderboardId(g.player_checkpoints), false, 2,
-                        [&g, alias](bool ok, const sys::ScorePage& page)
+    // One answer fills the leaderboard page of the mode and the menu's world
+    // list, so the two never tell different stories.
+    const int32_t mode = g.player_checkpoints == 1 || g.player_checkpoints == 2 ? g.player_checkpoints : 0;
+    service->loadScores(overallLeaderboardId(mode), false, kLeaderboardPageCapacity,
+                        [&g, alias, mode](bool ok, const sys::ScorePage& page)
                         {
                             if (!ok)
                                 return;
+                            fillLeaderboardPage(g, mode, page);
                             g.topTenLocalRank = page.localRank;
                             if (page.ranks.empty())
                                 return; // nobody on the board: no players to load

@@ -36,6 +36,8 @@ int32_t countAchievementsUnlocked(const GameData& g);
 // loads both lists.
 void authenticateLocalPlayer(GameData& g);
 void loadFriendsLeaderboard(GameData& g);
+// The world list of player_checkpoints' board, and from the same answer the
+// leaderboard page of that mode (leaderboard, leaderboard_count).
 void loadGlobalTopLeaderboard(GameData& g);
 // Insert a row in rank order; the world list first drops a row of the same rank.
 void addTopTenGlobalLeaderboardEntry(GameData& g, std::string_view name, int32_t rank);

@@ -19,15 +19,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/ScreenTour.h"
 #include "assets/ScreenAssets.h"
 #include "game/FreshGameData.h"
 #include "platform/GamepadState.h"
+#include "platform/online/MenuServices.h"
+#include "state/LeaderboardPosting.h"
 #include "state/UserLevels.h"
 #include "support/BuiltBundle.h"
 #include "support/TempDataRoots.h"
+#include "sys/LeaderboardService.h"
 #include "ui/editor/EditorLayout.h"
 #include "ui/levels/LevelSelect.h"
 #include "ui/menu/TitleLayout.h"
@@ -226,15 +230,18 @@ void titlePanels(Tour& t)
     t.run(40);
     ASSERT_FALSE(g.character_menu_on);
 
-    // Signed in to the leaderboard service, with a world row.
-    g.gc_available = true;
-    g.topTenGlobalCount = 1;
-    g.topTenGlobalRank[0] = 1;
-    g.topTenGlobal[0] = "Rider";
+    // Signed in to the desktop's own leaderboards: the finishes so far are
+    // posted as leaving a race posts them, and the menu reads its lists
+    // again as on becoming active.
+    const std::unique_ptr<sys::LeaderboardService> boards = makeLocalLeaderboardService();
+    ASSERT_TRUE(boards);
+    sys::setLeaderboardService(boards.get());
+    authenticateLocalPlayer(g);
+    postOverallScore(g);
+    loadFriendsLeaderboard(g);
+    loadGlobalTopLeaderboard(g);
     t.run(2);
     t.picture("title-leaderboards");
-    g.gc_available = false;
-    g.topTenGlobalCount = 0;
 
     panel(t, "settings", &GameData::settings_menu_on);
     panel(t, "statistics", &GameData::settings_menu_on, &GameData::statistics_on);
@@ -246,7 +253,11 @@ void titlePanels(Tour& t)
     g.featured_name = "DOWNLOAD FAILED.";
     panel(t, "featured-failed", &GameData::moregames_menu_on);
     panel(t, "achievements", &GameData::achievements_on);
+    g.leaderboard_checkpoints = g.player_checkpoints;
     panel(t, "leaderboards", &GameData::gc_leaderboards_on);
+    sys::setLeaderboardService(nullptr);
+    g.gc_available = g.gc_authenticated = false;
+    g.topTenGlobalCount = g.topTenFriendsCount = 0;
 }
 
 // The user levels with one of the player's own and one downloaded by code,
@@ -343,6 +354,8 @@ void tourAt(int32_t width, int32_t height, const fs::path& folder)
 {
     support::TempDataRoots roots;
     setenv("ZANDREL_RESOURCES", support::builtBundle().c_str(), 1);
+    // A player who has given his name to the leaderboards.
+    setenv("ZANDREL_PLAYER_NAME", "Rider", 1);
     gametest::freshGameData();
     {
         Tour t(width, height, folder);

@@ -180,8 +180,9 @@ FeaturedLayout featuredLayout(const EngineContext& ctx, float W, float H, const 
         t.text = asked[i].text;
         t.x = x;
         t.y = asked[i].y;
-        // A line beside the card ends short of it; one above it, inside the panel.
-        const bool besideCard = asked[i].y - asked[i].size < l.card.y + gap;
+        // A line beside the card ends short of it; one whose line stands
+        // wholly above the card's top edge only has to stay inside the panel.
+        const bool besideCard = asked[i].y - asked[i].size < l.card.y;
         const float right = besideCard ? l.card.x - gap : l.panel.x + l.panel.w - gap;
         t.size = sizeToFitWidth(asked[i].size, width(t.text, asked[i].size), right - x);
         t.width = width(t.text, t.size);

@@ -62,7 +62,9 @@ TitleLayout titleLayout(const GameData& g, const EngineContext& ctx)
     l.leftRider = {cx - 1.5f * A, 0.83f * H, A, l.frameHeight};
     l.rightRider = {cx + 0.5f * A, 0.83f * H, A, l.frameHeight};
     l.select = {cx + 0.75f * A, 0.16f * H, 0.2f * H, 0.11f * H};
-    l.back = spriteAt(ctx, sprites::slot("Menu-Item-Back.tga"), 0.05f * W, 0.2f * H, S);
+    // Top left, as on the title screen's panels: the rider and his bike fill
+    // the chooser's lower left corner.
+    l.back = spriteAt(ctx, sprites::slot("Menu-Item-Back.tga"), 0.05f * W, 0.99f * H, S);
     return l;
 }
 

@@ -6,6 +6,7 @@
 #include "xt/base/Mat4.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -120,6 +121,8 @@ TEST_F(CameraTest, HardLandingDipsTheTargetAndTheDipShrinks)
 
 TEST_F(CameraTest, ChooserOpeningNarrowsTheFieldOfViewOverTwentyFrames)
 {
+    game().screen_max_x = 1280; // the window the chooser's view is framed for
+    game().screen_max_y = 720;
     game().game_state = GameState::MainMenu;
     game().character_menu_on = true;
     game().character_menu_fading = 20;
@@ -130,6 +133,18 @@ TEST_F(CameraTest, ChooserOpeningNarrowsTheFieldOfViewOverTwentyFrames)
     EXPECT_NEAR(camera::computeView(game()).fieldOfView, 42.5f, 1e-4f);
     game().le_cam_change_timer = 0.0f;
     game().character_menu_fading = 0;
+    EXPECT_FLOAT_EQ(camera::computeView(game()).fieldOfView, 30.0f);
+    // A narrower window sees as wide a picture; a wider one as high a picture.
+    const double halfWidth = std::tan(15.0 * M_PI / 180.0) * 16.0 / 9.0;
+    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{480, 320}})
+    {
+        game().screen_max_x = w;
+        game().screen_max_y = h;
+        const double fov = camera::computeView(game()).fieldOfView;
+        EXPECT_NEAR(std::tan(fov * M_PI / 360.0) * w / h, halfWidth, 1e-5) << w << " x " << h;
+    }
+    game().screen_max_x = 2560;
+    game().screen_max_y = 1080;
     EXPECT_FLOAT_EQ(camera::computeView(game()).fieldOfView, 30.0f);
 }
 

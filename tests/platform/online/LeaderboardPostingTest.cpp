@@ -235,6 +235,38 @@ TEST_F(LeaderboardPosting, TheLocalServiceListsThePlayerAloneOnTheWorldList)
     EXPECT_EQ(g.topTenFriendsCount, 0);
 }
 
+TEST_F(LeaderboardPosting, AfterAFinishTheLeaderboardPageListsWhatTheWorldListDoes)
+{
+    GameData& g = game();
+    sys::LocalLeaderboardService local(roots.config() + "/boards.dat", "secret", "Rider");
+    sys::setLeaderboardService(&local);
+    authenticateLocalPlayer(g);
+    // Two finishes, each left through the fade that posts the scores.
+    finish(1, 1, 60000);
+    postOverallScore(g);
+    finish(2, 0, 45000);
+    postOverallScore(g);
+    for (int32_t mode : {1, 0, 2})
+    {
+        SCOPED_TRACE(mode);
+        // The page is opened on the mode the menu's selector shows.
+        g.player_checkpoints = g.leaderboard_checkpoints = mode;
+        loadGlobalTopLeaderboard(g);
+        ASSERT_EQ(g.topTenGlobalCount, 2) << "the player and the count of players";
+        ASSERT_EQ(g.leaderboard_count[mode], 1);
+        const leaderboard_item& row = g.leaderboard[mode][0];
+        EXPECT_EQ(row.name, g.topTenGlobal[0]);
+        EXPECT_EQ(row.rank, g.topTenGlobalRank[0]);
+        EXPECT_EQ(row.score, std::to_string(local.score(overallLeaderboardId(mode))));
+        EXPECT_EQ(row.score, std::to_string(calculateOverallScore(g, mode)));
+    }
+    // A board nobody is on empties the page as it leaves the world list alone.
+    sys::LocalLeaderboardService empty(roots.config() + "/empty.dat", "secret", "Rider");
+    sys::setLeaderboardService(&empty);
+    loadGlobalTopLeaderboard(g);
+    EXPECT_EQ(g.leaderboard_count[2], 0);
+}
+
 TEST_F(LeaderboardPosting, RowsGoInRankOrderAndTheWorldListKeepsOneRowARank)
 {
     GameData& g = game();

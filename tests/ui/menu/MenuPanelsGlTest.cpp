@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "MainMenuGlFixture.h"
+#include "state/LeaderboardPosting.h"
+#include "support/TempDataRoots.h"
+#include "sys/LeaderboardService.h"
 #include "ui/OverlayPass.h"
 #include "ui/menu/MenuPanels.h"
 
@@ -77,6 +80,29 @@ TEST_F(MenuPanelsGlTest, EachPanelDrawsItsContentInItsOwnRows)
     EXPECT_GT(changed(empty, rows(160, 176)), 20) << "the first row";
 }
 
+TEST_F(MenuPanelsGlTest, AfterAFinishTheLeaderboardPageDrawsTheRowTheMenuLists)
+{
+    GameData& g = game();
+    support::TempDataRoots roots;
+    sys::LocalLeaderboardService local(roots.config() + "/boards.dat", "secret", "Rider");
+    sys::setLeaderboardService(&local);
+    authenticateLocalPlayer(g);
+    g.player_checkpoints = g.leaderboard_checkpoints = 1;
+    g.gc_leaderboards_on = true;
+    const std::vector<Rgba> hint = rows(160, 176);
+
+    // A finish in mode 1, posted as the race is left, and the menu's lists read again.
+    g.unlockLevel(1);
+    level_info info = g.getLevelInfo(1);
+    info.best_time[1][0] = 60000;
+    g.setLevelInfo(1, info);
+    postOverallScore(g);
+    loadGlobalTopLeaderboard(g);
+    sys::setLeaderboardService(nullptr);
+    ASSERT_GT(g.topTenGlobalCount, 0) << "the menu lists the player";
+    EXPECT_GT(changed(hint, rows(160, 176)), 20) << "the page's first row in place of the hint";
+}
+
 TEST_F(MenuPanelsGlTest, TheFeaturedTextsStayBesideTheCardInsideThePanel)
 {
     RenderContext& rc = *engine->renderContext;
@@ -107,9 +133,14 @@ TEST_F(MenuPanelsGlTest, TheFeaturedTextsStayBesideTheCardInsideThePanel)
                 EXPECT_LE(box.x + box.w, l.panel.x + l.panel.w);
                 EXPECT_GT(t.size, 0.0f);
             }
-            // Where a line fits, it keeps its own size; the title's two lines one size.
+            // Where a line fits, it keeps its own size: the title's two lines
+            // fit at both aspects, the first above the card, the second beside it.
             EXPECT_FLOAT_EQ(l.lines[3].size, 0.7f * LH) << "Tap to play";
-            EXPECT_FLOAT_EQ(l.lines[0].size, l.lines[1].size);
+            EXPECT_FLOAT_EQ(l.lines[0].size, 1.3f * LH) << "Today's featured";
+            EXPECT_FLOAT_EQ(l.lines[1].size, 1.3f * LH) << "user level:";
+            EXPECT_GE(l.lines[0].y - l.lines[0].size, l.card.y)
+                << "the first title line stands above the card";
+            EXPECT_LT(l.lines[1].y - l.lines[1].size, l.card.y) << "the second stands beside it";
             if (name == "ab")
                 EXPECT_FLOAT_EQ(l.lines[2].size, 1.3f * LH);
             else

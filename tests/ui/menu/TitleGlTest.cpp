@@ -1,12 +1,16 @@
 // The title screen's pictures on Mesa with the bundle's own sprites: the main
 // menu drawn over a scene right in front of the camera, the settings panel's
 // knobs where their values put them, and the credits roll starting over.
+#include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "MainMenuGlFixture.h"
+#include "game/Camera.h"
 #include "ui/OverlayPass.h"
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
+#include "xt/resources/PodScene.h"
 
 namespace
 {
@@ -53,6 +57,96 @@ TEST_F(TitleGlTest, TheMainMenuCoversTheSceneEvenWhereItLiesCloseToTheCamera)
     in2D([&] { drawOverlay(g, *engine); });
     EXPECT_FALSE(grey(at(160, 3)));
     EXPECT_LT(brightness(at(1, 120)), 200); // the scene beside the panel, dimmed from 384
+}
+
+// The chosen rider and his bike, seen through the chooser's camera at rest:
+// the box on the screen, in overlay pixels, that their meshes cover.
+ScreenRect chosenRiderOnScreen(const GameData& g, const EngineContext& ctx, const PodScene& scene)
+{
+    const char* const markers[6] = {"YoungOrvaldSelected", "OrvaldOrvaldSelected", "RaruvurSelected",
+                                    "RavedSelected",       "VuvedaviSelected",     "ZuZuvuSelected"};
+    // The scene's offset once the camera has come to rest in the chooser.
+    const float offset[3] = {15.220428f, -8.382464f, 0.0f};
+    float left = FLT_MAX, right = -FLT_MAX, bottom = FLT_MAX, top = -FLT_MAX;
+    for (uint32_t n = 0; n < scene.numMeshNodes; ++n)
+    {
+        const SPODNode& node = scene.nodes[n];
+        const std::string rider = markers[g.player_character];
+        if (node.nIdx < 0 || (node.name != rider + "-Driver" && node.name != rider + "-Bike" &&
+                              node.name != rider + "-Wheels"))
+            continue;
+        const SPODMesh& mesh = scene.meshes[size_t(node.nIdx)];
+        const xt::Matrix4 world = scene.worldMatrix(n);
+        for (uint32_t v = 0; v < mesh.nNumVertex; ++v)
+        {
+            const uint8_t* p = podVertexElement(mesh, mesh.sVertex, v);
+            float at[4] = {0, 0, 0, 1};
+            for (int r = 0; r < 3; ++r)
+                at[r] = world.m[12 + r] + offset[r];
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    at[r] += world.m[4 * c + r] * podComponent(mesh.sVertex.eType, p, uint32_t(c));
+            float eye[4] = {}, clip[4] = {};
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    eye[r] += g.m_view[4 * c + r] * at[c];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    clip[r] += ctx.projection[4 * c + r] * eye[c];
+            const float x = (clip[0] / clip[3] + 1.0f) / 2.0f * float(g.screen_max_x);
+            const float y = (clip[1] / clip[3] + 1.0f) / 2.0f * float(g.screen_max_y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::min(bottom, y);
+            top = std::max(top, y);
+        }
+    }
+    return {left, top, right - left, top - bottom};
+}
+
+TEST_F(TitleGlTest, TheChosenRiderStandsWholeOnTheScreenClearOfBack)
+{
+    const std::string path = support::builtBundle() + "main_menu_scene_normals.pod";
+    PodScene scene;
+    ASSERT_TRUE(scene.readFromFile(path.c_str())) << path;
+    GameData& g = game();
+    float view[16], unscaled[16], unrotated[16], plane[16];
+    g.m_view = view;
+    g.m_view_unscaled = unscaled;
+    g.m_unrotated_view = unrotated;
+    g.m_unrotated_plane_projection = plane;
+    g.character_menu_on = true; // at rest: no fade, no camera move
+    g.character_menu_fading = 0;
+    g.le_cam_change_timer = 0;
+    g.le_cam_pos = g.menu_pod_center;
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1024, 768}};
+    for (const auto& [W, H] : sizes)
+        for (int32_t rider = 0; rider < 6; ++rider)
+        {
+            SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H) + ", rider " + std::to_string(rider));
+            g.screen_max_x = W;
+            g.screen_max_y = H;
+            g.player_character = rider;
+            camera::updateCamera(g, *engine);
+            if (W == 1280)
+            {
+                EXPECT_FLOAT_EQ(g.le_view_angle, 30.0f) << "16:9 keeps the chooser's own view";
+            }
+            const ScreenRect box = chosenRiderOnScreen(g, *engine, scene);
+            ASSERT_GT(box.w, 0.0f);
+            EXPECT_GE(box.x, 0.0f) << "past the left edge";
+            EXPECT_LE(box.x + box.w, float(W));
+            EXPECT_GE(box.y - box.h, 0.0f) << "below the bottom edge";
+            EXPECT_LE(box.y, float(H));
+            const MenuRect back = titleLayout(g, *engine).back;
+            ASSERT_GT(back.w, 0.0f);
+            const bool apart = back.x >= box.x + box.w || box.x >= back.x + back.w ||
+                               back.y - back.h >= box.y || box.y - box.h >= back.y;
+            EXPECT_TRUE(apart) << "BACK over the rider: " << back.x << ", " << back.y << " " << back.w
+                               << " x " << back.h << " and " << box.x << ", " << box.y << " " << box.w
+                               << " x " << box.h;
+        }
+    g.m_view = g.m_view_unscaled = g.m_unrotated_view = g.m_unrotated_plane_projection = nullptr;
 }
 
 TEST_F(TitleGlTest, TheRiderBannerIsDrawnOverTheSceneWhereItsRectangleLies)
