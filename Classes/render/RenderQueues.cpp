@@ -332,8 +332,11 @@ void drawSpriteQuadCovering(RenderContext& render, const TextureEntry* sprite, f
         else if (quadAspect > pictureAspect)
             keepV = pictureAspect / quadAspect;
     }
-    const float texMatrix[16] = {keepU, 0, 0, 0, 0, keepV, 0, 0, 0, 0, 1, 0,
-                                 (1 - keepU) / 2, (1 - keepV) / 2, 0, 1};
+    xt::Matrix4 crop = xt::Matrix4::identity();
+    crop.m[0] = keepU;
+    crop.m[5] = keepV;
+    crop.m[12] = (1 - keepU) / 2;
+    crop.m[13] = (1 - keepV) / 2;
     const float color[4] = {r, g, b, a};
-    queueSpriteQuad(render, sprite, kIdentity, x, y, w, h, color, z, texMatrix);
+    queueSpriteQuad(render, sprite, kIdentity, x, y, w, h, color, z, crop.m);
 }

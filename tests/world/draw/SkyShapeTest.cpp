@@ -141,7 +141,8 @@ TEST_F(SkyShape, TheSkyFillsTheScreenCutAtTheSidesOrTopAndBottom)
         const float unit = narrower ? float(s.height) : float(s.width);
         const float wideUnit = narrower ? 720.0f : 1280.0f;
         EXPECT_NEAR(disc.height() / unit, wide.height() / wideUnit, 0.01f);
-        EXPECT_NEAR((disc.middleX() - float(s.width) / 2) / unit, (wide.middleX() - 640.0f) / wideUnit, 0.01f);
+        EXPECT_NEAR((disc.middleX() - float(s.width) / 2) / unit, (wide.middleX() - 640.0f) / wideUnit,
+                    0.01f);
         EXPECT_NEAR((disc.middleY() - float(s.height) / 2) / unit, (wide.middleY() - 360.0f) / wideUnit,
                     0.01f);
     }
