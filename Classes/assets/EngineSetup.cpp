@@ -8,6 +8,7 @@
 #include "render/ModelImport.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
+#include "sys/BundleCheck.h"
 #include "sys/DataFolders.h"
 #include "xt/base/FileSystem.h"
 #include "xt/resources/PodScene.h"
@@ -44,6 +45,8 @@ EngineContext& createEngineContext(const sys::DataFolders& folders, const Engine
     ctx.useDataFolders(folders);
     ctx.renderContext = new RenderContext();
     ctx.resources = new xt::ResourceManager(&xt::IOSFileSystem::instance(), ctx.resourcePath.c_str());
+    // A sprite looked up before the screen that loads its atlas is not missing.
+    ctx.resources->bundleIndex = sys::kBundleIndex;
     ctx.textures = new TextureSystem();
     ctx.sound = new SoundSystem(setup.soundDevice);
 

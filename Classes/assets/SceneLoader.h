@@ -24,6 +24,8 @@ struct ThemeFiles
     const char* scene;
     const char* elements;
 };
+// The screen shape (width over height) the theme skies are painted for.
+constexpr float kSkyPictureAspect = 16.0f / 9.0f;
 extern const RiderFiles kRiders[kRiderCount];
 extern const ThemeFiles kThemes[kThemeCount];
 

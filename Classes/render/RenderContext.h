@@ -189,3 +189,9 @@ class RenderContext
 // z, under modelMatrix (16 floats, null for none). Nothing without a sprite.
 void drawSpriteQuad(RenderContext& render, const TextureEntry* sprite, const float* modelMatrix, float x,
                     float y, float w, float h, float r, float g, float b, float a, float z);
+// The same for a picture painted for a screen of pictureAspect (width over
+// height) that fills the quad: the picture's middle is shown at its own
+// shape, and what a narrower quad has no room for is cut from its sides, what
+// a wider one has none for from its top and bottom.
+void drawSpriteQuadCovering(RenderContext& render, const TextureEntry* sprite, float pictureAspect, float x,
+                            float y, float w, float h, float r, float g, float b, float a, float z);

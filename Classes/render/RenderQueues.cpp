@@ -290,8 +290,11 @@ void RenderContext::flushText(const float* matrix)
     flushTextBatches(*d, matrix ? matrix : kIdentity);
 }
 
-void drawSpriteQuad(RenderContext& render, const TextureEntry* sprite, const float* modelMatrix, float x,
-                    float y, float w, float h, float r, float g, float b, float a, float z)
+namespace
+{
+
+void queueSpriteQuad(RenderContext& render, const TextureEntry* sprite, const float* modelMatrix, float x,
+                     float y, float w, float h, const float color[4], float z, const float* texMatrix)
 {
     if (!sprite)
         return;
@@ -304,6 +307,36 @@ void drawSpriteQuad(RenderContext& render, const TextureEntry* sprite, const flo
     // Counter-clockwise from the bottom-left corner, as the sprite's atlas
     // corners run, so back-face culling keeps it.
     const float positions[12] = {0, -h, 0, w, -h, 0, w, 0, 0, 0, 0, 0};
+    render.drawSprite(positions, 4, sprite, m, color, texMatrix);
+}
+
+} // namespace
+
+void drawSpriteQuad(RenderContext& render, const TextureEntry* sprite, const float* modelMatrix, float x,
+                    float y, float w, float h, float r, float g, float b, float a, float z)
+{
     const float color[4] = {r, g, b, a};
-    render.drawSprite(positions, 4, sprite, m, color, nullptr);
+    queueSpriteQuad(render, sprite, modelMatrix, x, y, w, h, color, z, nullptr);
+}
+
+void drawSpriteQuadCovering(RenderContext& render, const TextureEntry* sprite, float pictureAspect, float x,
+                            float y, float w, float h, float r, float g, float b, float a, float z)
+{
+    // The share of the picture's width (or height) the quad shows, centred.
+    float keepU = 1.0f, keepV = 1.0f;
+    if (w > 0 && h > 0 && pictureAspect > 0)
+    {
+        const float quadAspect = w / h;
+        if (quadAspect < pictureAspect)
+            keepU = quadAspect / pictureAspect;
+        else if (quadAspect > pictureAspect)
+            keepV = pictureAspect / quadAspect;
+    }
+    xt::Matrix4 crop = xt::Matrix4::identity();
+    crop.m[0] = keepU;
+    crop.m[5] = keepV;
+    crop.m[12] = (1 - keepU) / 2;
+    crop.m[13] = (1 - keepV) / 2;
+    const float color[4] = {r, g, b, a};
+    queueSpriteQuad(render, sprite, kIdentity, x, y, w, h, color, z, crop.m);
 }

@@ -375,6 +375,22 @@ TEST_F(Loader, ScreenSetsLoadAndLeaveNoEntryOnAFreedPage)
     EXPECT_TRUE(support::everyEntryOnALivePage(rm));
 }
 
+TEST_F(Loader, ASpriteWhoseAtlasIsNotLoadedYetIsNotMissing)
+{
+    start();
+    xt::ResourceManager& rm = resources();
+    // The title screen looks its banner up before the menu scene is loaded.
+    const TextureEntry* banner = nullptr;
+    EXPECT_EQ(logOf([&] { banner = rm.findTexture("Menu-ChooseRider.png"); }), "");
+    EXPECT_FALSE(hasTexture(banner));
+    // A name no atlas of the bundle holds is reported.
+    EXPECT_EQ(logOf([&] { rm.findTexture("Menu-ChooseRiders.png"); }),
+              "WARNING: Texture not found: Menu-ChooseRiders.png\n");
+    // Once the scene is loaded the same look-up finds the banner.
+    EXPECT_EQ(complaints(logOf([&] { loadMainMenuScene(ctx(), false); })), "");
+    EXPECT_TRUE(hasTexture(rm.findTexture("Menu-ChooseRider.png")));
+}
+
 TEST_F(Loader, EditorVisitsDoNotPileUpPages)
 {
     start();

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "assets/SceneLoader.h"
+
 namespace bundle
 {
 namespace
@@ -590,8 +592,8 @@ SpriteImage themeSky(const std::string& entry, int width, int height)
         starField(s, 3, 1.0f);
     if (look.light == Light::Earth)
         starField(s, 5, 2.2f);
-    // The picture is stretched over a wide screen (16:9).
-    themeLight(s, look, 16.0f / 9.0f * float(width) / float(height));
+    // The picture is stretched over a wide screen.
+    themeLight(s, look, kSkyPictureAspect * float(width) / float(height));
     return s;
 }
 

@@ -19,6 +19,8 @@ using TextureEntryMap = HashMap<TextureEntry*>;
 // in the map. Throws IOException naming the stream when the header does not
 // scan or gives a page size below 1.
 void readAtlas(InStream& in, Texture* page, TextureEntryMap& entries);
+// Adds the names the text holds, without a page; throws as readAtlas.
+void readAtlasNames(InStream& in, HashMap<bool>& names);
 
 // Whether the name ends in "_2x": its size in points is half its pixels.
 bool isDoubleSizeName(const char* name);

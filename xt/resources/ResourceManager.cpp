@@ -121,12 +121,48 @@ TextureEntry* ResourceManager::findTexture(const char* name)
     const String key = stripExtensions(name);
     if (TextureEntry** found = textures.find(key))
         return *found;
-    if (!missingReported.find(key))
+    if (!missingReported.find(key) && !bundleAtlasHolds(key))
     {
         missingReported.insert(key, true);
         logPrintf("WARNING: Texture not found: %s\n", name);
     }
     return defaultEntry();
+}
+
+bool ResourceManager::bundleAtlasHolds(const String& key)
+{
+    if (!bundleNamesRead && !bundleIndex.empty())
+    {
+        bundleNamesRead = true;
+        // A part that cannot be read leaves its names out: they are
+        // reported as missing, as without an index.
+        auto readNames = [this](const String& path, auto each)
+        {
+            try
+            {
+                std::unique_ptr<InStream> in(fileSystem->openRead(path.c_str()));
+                each(*in);
+                in->close();
+            }
+            catch (const IOException&)
+            {
+            }
+        };
+        readNames(format("%s%s", root.c_str(), bundleIndex.c_str()),
+                  [&](InStream& index)
+                  {
+                      LineReader lines(index);
+                      char line[1024];
+                      while (lines.readLine(line, sizeof line))
+                      {
+                          const size_t n = std::strlen(line);
+                          if (n > 6 && std::strcmp(line + n - 6, ".atlas") == 0)
+                              readNames(format("%s%s", root.c_str(), line),
+                                        [&](InStream& atlas) { readAtlasNames(atlas, bundleNames); });
+                      }
+                  });
+    }
+    return bundleNames.find(key) != nullptr;
 }
 
 int32_t ResourceManager::ensureTextureLoaded(const char* name)

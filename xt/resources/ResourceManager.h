@@ -67,7 +67,9 @@ class ResourceManager
     // ".bmp", ".tga" and ".psd" removed from the name. Never null: a miss
     // prints "WARNING: Texture not found: <name>" and returns the shared
     // default entry (no texture, size -1 x -1), which callers must not change.
-    // Each missing name is printed once, however often it is looked up.
+    // Each missing name is printed once, however often it is looked up. A
+    // name an atlas of the bundle index holds is only not loaded yet: its
+    // miss prints nothing.
     TextureEntry* findTexture(const char* name);
 
     // Makes sure a model's texture can be drawn: nothing when findTexture
@@ -94,6 +96,10 @@ class ResourceManager
     TextureEntryMap textures{128};
     HashMap<ResourceRecord> resources{32};
     HashMap<bool> missingReported{32}; // names findTexture has warned about
+    // A file under root that lists the bundle's files, one a line; empty
+    // for none. Its ".atlas" files are read for their names at the first
+    // miss, not before.
+    String bundleIndex;
 
   private:
     // Registers a freshly loaded texture under name, replacing (and
@@ -101,6 +107,10 @@ class ResourceManager
     void registerTexture(const char* name, const TextureParams& params, Texture2D* texture);
     void detachEntriesOf(const Texture* page);
     Texture2D* loadPage(const String& basePath, const TextureParams& params);
+    bool bundleAtlasHolds(const String& key);
+
+    HashMap<bool> bundleNames{256};
+    bool bundleNamesRead = false;
 };
 
 } // namespace xt

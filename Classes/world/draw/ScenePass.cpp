@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assets/SceneLoader.h"
 #include "assets/SpriteSlots.h"
 #include "physics/Box2dAdapter.h"
 #include "render/RenderContext.h"
@@ -40,10 +41,11 @@ void drawSky(const WorldDraw& w)
     w.render.setShadowMapUniforms(w.render.shadowMapTexture());
     if (const TextureEntry* sky = w.engine.uiSprites[sprites::kThemeSky])
     {
-        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        // On a screen of another shape the sky is cut, not stretched, so
+        // its sun, moon or earth stays round.
         w.render.beginBackdrop(screen);
-        drawSpriteQuad(w, sky, identity, 0, float(game.screen_max_y), float(game.screen_max_x),
-                       float(game.screen_max_y), 1, 1, 1, 1, -499.99f);
+        drawSpriteQuadCovering(w.render, sky, kSkyPictureAspect, 0, float(game.screen_max_y),
+                               float(game.screen_max_x), float(game.screen_max_y), 1, 1, 1, 1, -499.99f);
         w.render.endBackdrop();
     }
 }

@@ -84,7 +84,7 @@ class DrawTest : public ::testing::Test
     {
         try
         {
-            gl = std::make_unique<support::GlContext>(kWidth, kHeight);
+            gl = std::make_unique<support::GlContext>(surfaceWidth, surfaceHeight);
         }
         catch (const std::exception& e)
         {
@@ -181,6 +181,9 @@ class DrawTest : public ::testing::Test
     // The pixel under a render point of the flat view.
     Rgba at(float x, float y) const { return gl->readPixel(int(x + 160.0f), int(y + 120.0f)); }
 
+    // A fixture that draws at other screen sizes asks for a larger surface.
+    int surfaceWidth = kWidth;
+    int surfaceHeight = kHeight;
     std::unique_ptr<support::GlContext> gl;
     std::unique_ptr<xt::ResourceManager> resources;
     std::unique_ptr<RenderContext> render;

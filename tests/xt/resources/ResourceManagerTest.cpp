@@ -107,6 +107,41 @@ TEST_F(ResourceManagerTest, AMissGivesTheSharedDefaultEntry)
     EXPECT_EQ(printed([&] { manager->findTexture("third.tga"); }), "WARNING: Texture not found: third.tga\n");
 }
 
+TEST_F(ResourceManagerTest, ANameAnAtlasOfTheBundleIndexHoldsIsQuietUntilItsAtlasLoads)
+{
+    folder.write("res/20/Later.png", restest::solidPng(16, 16, 0xFFFFFFFF));
+    folder.write("res/20/Later.atlas", std::string("atlas name=Later w=16 h=16 texeloffset=0\n"
+                                                   "  name=Banner x=0 y=0 w=16 h=8\n"));
+    folder.write("res/20/Broken.atlas",
+                 std::string("atlas name=Broken w=x h=4\n  name=Lost x=0 y=0 w=4 h=4\n"));
+    // The index also names an atlas that is not there, and files that are no atlas.
+    folder.write("res/files.index", std::string("20/Test.atlas\n20/Test.png\n20/Later.atlas\n20/Later.png\n"
+                                                "20/Gone.atlas\n20/Broken.atlas\nLevels/easy_01.dat\n"));
+    manager->bundleIndex = "files.index";
+    manager->loadAtlas("20/Test", {});
+
+    TextureEntry* banner = nullptr;
+    EXPECT_EQ(printed([&] { banner = manager->findTexture("Banner.png"); }), "");
+    EXPECT_EQ(banner, xt::ResourceManager::defaultEntry());
+    // What no atlas holds, or only one whose text cannot be read, is missing.
+    EXPECT_EQ(printed([&] { manager->findTexture("Banners.png"); }),
+              "WARNING: Texture not found: Banners.png\n");
+    EXPECT_EQ(printed([&] { manager->findTexture("Lost.tga"); }), "WARNING: Texture not found: Lost.tga\n");
+    EXPECT_EQ(printed([&] { manager->findTexture("Later"); }), "WARNING: Texture not found: Later\n")
+        << "an atlas's own name is no sprite";
+
+    manager->loadAtlas("20/Later", {});
+    EXPECT_EQ(printed([&] { banner = manager->findTexture("Banner.png"); }), "");
+    EXPECT_EQ(banner->texture, manager->resources.find("20/Later")->texture);
+    EXPECT_EQ(banner->height, 8);
+}
+
+TEST_F(ResourceManagerTest, AnIndexThatCannotBeReadLeavesEveryMissReported)
+{
+    manager->bundleIndex = "no.index";
+    EXPECT_EQ(printed([&] { manager->findTexture("a.png"); }), "WARNING: Texture not found: a.png\n");
+}
+
 TEST_F(ResourceManagerTest, AtlasFailures)
 {
     // A missing page throws and registers nothing.
