@@ -96,12 +96,17 @@ int main(int argc, char** argv)
     sys::FolderLock lock(folders.documents);
     if (lock.state() == sys::FolderLock::State::Busy)
     {
-        switch (handOverToRunningGame(lock, line.link, 15000, 5000))
+        const HandOver handOver = handOverToRunningGame(lock, line.link, 15000, 5000);
+        switch (handOver.result)
         {
         case HandOverResult::Delivered:
             std::fprintf(stderr, "zandrel: a game is already running on %s; %s\n", folders.documents.c_str(),
                          line.link.empty() ? "it comes to the front" : "the link went to it");
             return 0;
+        case HandOverResult::Refused:
+            std::fprintf(stderr, "zandrel: a game is already running on %s. %s\n", folders.documents.c_str(),
+                         handOver.reason.c_str());
+            return 1;
         case HandOverResult::NoAnswer:
             std::fprintf(stderr, "zandrel: a game is already running on %s and does not answer\n",
                          folders.documents.c_str());
@@ -197,8 +202,6 @@ int main(int argc, char** argv)
                 window->raise();
                 if (link.empty())
                     continue;
-                if (const std::string refused = linkRefusalLine(link); !refused.empty())
-                    xt::logPrintf("%s", refused.c_str());
                 if (renderer->startupComplete() && EngineContext::instance())
                     handleOpenURL(online, g, *EngineContext::instance(), link);
                 else
@@ -229,6 +232,9 @@ int main(int argc, char** argv)
                       betweenFrames();
                       return g_terminate != 0;
                   }});
+        // Ending: a later start from now on waits for the lock and runs
+        // the game itself instead of handing its link to this one.
+        links.close();
         if (renderer->startupFailed())
         {
             xt::logError("zandrel: the game's assets could not be loaded\n");

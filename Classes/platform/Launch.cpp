@@ -15,19 +15,6 @@
 namespace
 {
 
-// Outside text fit for one log line: control characters become '?' and a
-// long text is cut.
-std::string printable(std::string_view text)
-{
-    constexpr size_t kLongest = 80;
-    std::string out;
-    for (const char c : text.substr(0, kLongest))
-        out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-    if (text.size() > kLongest)
-        out += "...";
-    return out;
-}
-
 bool isCodeCharacter(char c)
 {
     return levelCodeAlphabet.find(c) != std::string_view::npos;
@@ -40,6 +27,16 @@ std::string machineIdentifier()
 }
 
 } // namespace
+
+std::string printableText(std::string_view text, size_t longest)
+{
+    std::string out;
+    for (const char c : text.substr(0, longest))
+        out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+    if (text.size() > longest)
+        out += "...";
+    return out;
+}
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
 {
@@ -86,19 +83,25 @@ std::string linkRefusal(std::string_view url)
     if (host.empty())
         return "it names no level code";
     if (!std::all_of(host.begin(), host.end(), isCodeCharacter))
-        return "its level code \"" + printable(host) +
+        return "its level code \"" + printableText(host) +
                "\" holds a character no level code has (codes use a-z without l, and 2-9)";
     if (host.size() < 4)
         return "its level code \"" + host + "\" is shorter than 4 characters";
     return {};
 }
 
-std::string linkRefusalLine(std::string_view url)
+std::string linkRefusalSentence(std::string_view url)
 {
     const std::string why = linkRefusal(url);
     if (why.empty())
         return why;
-    return "[WARN] The level link \"" + printable(url) + "\" is not opened: " + why + "\n";
+    return "The level link \"" + printableText(url) + "\" is not opened: " + why;
+}
+
+std::string linkRefusalLine(std::string_view url)
+{
+    const std::string sentence = linkRefusalSentence(url);
+    return sentence.empty() ? sentence : "[WARN] " + sentence + "\n";
 }
 
 bool settingIsOn(std::string_view value)

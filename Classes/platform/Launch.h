@@ -2,6 +2,7 @@
 // The launch of the game on the desktop, before the window exists: the level
 // link of the command line, the device class and the flags it sets.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +40,14 @@ std::string linkHost(std::string_view url);
 std::string levelLinkCode(std::string_view url);
 // Why a link carries no level code, in a few words; empty when it carries one.
 std::string linkRefusal(std::string_view url);
-// The log line for a link refused at launch or handed over by a later start:
-// the link and the reason, on one line; empty when the link is a level link.
+// The sentence for a link refused at launch or handed over by a later start:
+// the link and the reason; empty when the link is a level link.
+std::string linkRefusalSentence(std::string_view url);
+// The same as a warning line of the log.
 std::string linkRefusalLine(std::string_view url);
+// Outside text fit for one line: control characters become '?' and a text
+// longer than longest is cut.
+std::string printableText(std::string_view text, size_t longest = 80);
 
 // The machine identifier, and the class a "device_class" setting chooses.
 LaunchOptions launchOptions(std::string url);

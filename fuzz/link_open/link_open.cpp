@@ -7,21 +7,26 @@
 // case, the id it decodes to, and, while running, opens it as a level
 // reached by code, once, keeping gameStarted. Any other link changes
 // nothing and opens nothing. A plain "zandrel://HOST" link is taken exactly
-// when its host qualifies.
+// when its host qualifies. Opening a level found nowhere on the machine
+// starts its download from the level service: exactly one, of "<id>.zip".
 
+#include "fuzz/support/TempFolder.h"
 #include "platform/online/LevelLinks.h"
+#include "platform/online/OnlineLevels.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LevelCode.h"
-#include "world/OnlineLevelHook.h"
+#include "sys/HttpClient.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -61,18 +66,26 @@ int32_t idOf(const std::string& code)
     return int32_t(v);
 }
 
-struct Opened
-{
-    int calls = 0;
-    int32_t id = 0;
-    bool edit = true;
-};
+constexpr const char* kLevelsServer = "http://levels.fuzz";
 
-Opened& opened()
+// The downloads started, none of which ever ends.
+std::vector<std::string>& downloads()
 {
-    static Opened o;
-    return o;
+    static std::vector<std::string> urls;
+    return urls;
 }
+
+class RecordingTransport final : public sys::HttpTransport
+{
+  public:
+    bool start(uint64_t, const sys::HttpRequest& request, sys::HttpTransferSink&) override
+    {
+        downloads().push_back(request.url);
+        return true;
+    }
+    void poll(std::vector<sys::HttpTransferEnd>&) override {}
+    void cancel(uint64_t) override {}
+};
 
 // Fields a link may write, set to values no link gives.
 void markFields(GameData& g)
@@ -86,20 +99,20 @@ void markFields(GameData& g)
     g.online_edit = true;
     g.online_unofficial_level = 0;
     g.menu_levels_tab = 1;
-    g.game_state = 3;
+    g.game_state = GameState::MainMenu;
     g.gameStarted = true;
     g.settings_menu_on = true;
     g.moregames_menu_on = true;
     g.about_on = true;
-    opened() = Opened{};
+    downloads().clear();
 }
 
 bool untouched(const GameData& g)
 {
     return !g.run_online && g.run_online_id == -1 && g.run_online_code == "-" && g.online_id == -5 &&
            g.online_ids == "-" && g.online_name == "before" && g.online_edit &&
-           g.online_unofficial_level == 0 && g.menu_levels_tab == 1 && g.game_state == 3 && g.gameStarted &&
-           g.settings_menu_on && g.moregames_menu_on && g.about_on && opened().calls == 0;
+           g.online_unofficial_level == 0 && g.menu_levels_tab == 1 && g.game_state == GameState::MainMenu &&
+           g.gameStarted && g.settings_menu_on && g.moregames_menu_on && g.about_on && downloads().empty();
 }
 
 } // namespace
@@ -108,27 +121,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    static EngineContext& ctx = EngineContext::create();
-    static const bool hooked = []
+    static EngineContext& ctx = []() -> EngineContext&
     {
-        onlineLevelOpener() = [](GameData&, EngineContext&, int32_t id, bool edit)
-        {
-            ++opened().calls;
-            opened().id = id;
-            opened().edit = edit;
-        };
-        return true;
+        EngineContext& made = EngineContext::create();
+        made.documentsPath = (fuzz::makeTempFolder("link-open") + "/").c_str();
+        return made;
     }();
-    (void)hooked;
+    static sys::HttpClient http(std::make_unique<RecordingTransport>());
 
     const bool running = (data[0] & 1) != 0;
     const std::string_view url(reinterpret_cast<const char*>(data + 1), size - 1);
     GameData& g = GameData::instance();
     markFields(g);
     if (running)
-        check(handleOpenURL(g, ctx, url));
+    {
+        OnlineLevelService online(g, http, OnlineSettings{kLevelsServer, "", "", 10});
+        check(handleOpenURL(online, g, ctx, url));
+    }
     else
+    {
         rememberLaunchLink(g, url);
+    }
 
     // Where a plain link's host is beyond doubt, the rule is checked both ways.
     const std::string_view scheme = "zandrel://";
@@ -157,13 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(g.run_online_id == idOf(code));
     if (!running)
     {
-        check(g.online_id == -5 && g.online_ids == "-" && g.menu_levels_tab == 1 && opened().calls == 0);
+        check(g.online_id == -5 && g.online_ids == "-" && g.menu_levels_tab == 1 && downloads().empty());
         return 0;
     }
     check(g.online_unofficial_level == 1 && g.online_id == g.run_online_id && g.online_ids == code);
     check(g.online_name.empty() && !g.online_edit && g.menu_levels_tab == 4);
     check(!g.settings_menu_on && !g.moregames_menu_on && !g.about_on);
-    check(g.game_state == 3 && g.gameStarted);
-    check(opened().calls == 1 && opened().id == g.run_online_id && !opened().edit);
+    check(g.game_state == GameState::MainMenu && g.gameStarted);
+    check(downloads() == std::vector<std::string>{std::string(kLevelsServer) + "/" +
+                                                  std::to_string(g.run_online_id) + ".zip"});
     return 0;
 }

@@ -233,6 +233,19 @@ TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
         << log();
     // The start-up asks for the featured level too; the level is fetched once.
     EXPECT_EQ(server.requestLog(), "GET /featured.txt\nGET /1158.zip\n");
+
+    // A link the running game refuses: the start says why and fails.
+    const std::string refusedLog = roots.cache() + "refused.log";
+    ChildProcess refused({ZANDREL_GAME_EXECUTABLE, "zandrel://ab"}, env, refusedLog);
+    const std::optional<int> refusedStatus = refused.wait(20s);
+    const std::string refusal = support::TempDataRoots::readFile(refusedLog);
+    ASSERT_TRUE(refusedStatus) << refusal;
+    EXPECT_TRUE(WIFEXITED(*refusedStatus) && WEXITSTATUS(*refusedStatus) == 1)
+        << describe(*refusedStatus) << "\n"
+        << refusal;
+    EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
+    EXPECT_NE(refusal.find("is shorter than 4 characters"), std::string::npos) << refusal;
+    EXPECT_NE(log().find("The level link \"zandrel://ab\" is not opened"), std::string::npos) << log();
     ASSERT_TRUE(game->running()) << log();
 }
 

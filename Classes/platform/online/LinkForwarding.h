@@ -3,9 +3,13 @@
 // later start on the same folder hands its link (or, for a start without one,
 // nothing) to the running game over a UNIX socket and exits; the running game
 // reads the socket between frames and comes to the front. Only the same
-// user's processes are heard. The exchange is one line each way: the link
-// (empty for none), then "ok" once the game has taken it.
+// user's processes are heard. The start sends one line, the link (empty for
+// none); the game answers one line, "ok" when it takes the link or "no " and
+// why it refuses it; after "ok" the start says "ok" back, and only then does
+// the game open the link, so a start that gave up before hearing the answer
+// never has its link opened.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,26 +28,43 @@ std::string linkSocketPath(std::string_view folder, std::string_view documents);
 // The same in $XDG_RUNTIME_DIR, or in the cache folder without one.
 std::string linkSocketPath(const sys::DataFolders& folders);
 
+// The longest link the socket's line carries.
+inline constexpr size_t kLongestHandedLink = 1024;
+
 enum class ForwardResult
 {
     Delivered,  // the running game took the link
-    NoInstance, // nobody listens: start the game here
-    Failed,     // a game listens but did not answer in time
+    Refused,    // the running game, or the line, does not take this link
+    NoInstance, // nobody listens, or the game closed without answering: it may be ending
+    Failed,     // a game listens but did not answer in time, or answered nonsense
 };
-ForwardResult forwardLink(const std::string& socketPath, std::string_view link, int32_t timeoutMs);
+struct Forwarded
+{
+    ForwardResult result = ForwardResult::NoInstance;
+    std::string reason; // why, when refused
+};
+// One try, connecting included, within timeoutMs.
+Forwarded forwardLink(const std::string& socketPath, std::string_view link, int32_t timeoutMs);
 
 enum class HandOverResult
 {
     Delivered, // the running game took the link, or the request to come to the front
+    Refused,   // the link is not one the running game opens (the reason says why)
     LockFreed, // the other game has ended meanwhile: the lock is now held here
     NoAnswer,  // the other game did not answer in time
 };
+struct HandOver
+{
+    HandOverResult result = HandOverResult::NoAnswer;
+    std::string reason; // when refused: one line, for the player
+};
 // A start on a data folder whose lock another game holds: hands that game the
 // link (empty for none). The lock file names the game's socket; a game still
-// starting has not named it yet or does not listen yet, so that is tried
-// again until startMs have passed. The game then has answerMs to take it.
-HandOverResult handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int32_t answerMs,
-                                     int32_t startMs);
+// starting has not named it or does not listen yet, and one that is ending
+// has stopped listening, so that is tried again, and the lock with it, until
+// startMs have passed. Each try has answerMs for the game to answer.
+HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int32_t answerMs,
+                               int32_t startMs);
 
 class LinkListener
 {
@@ -57,17 +78,25 @@ class LinkListener
     // left by a game that is gone is replaced, a live one is not (false).
     bool listen(const std::string& socketPath);
     bool listening() const { return m_fd >= 0; }
-    // Never blocks: accepts, reads and answers what has arrived, and
-    // appends every complete link (an empty one from a start without a link).
+    // Never blocks: accepts, reads and answers what has arrived (a refused
+    // link is logged), and appends every link whose start heard it was taken
+    // (an empty one from a start without a link).
     void poll(std::vector<std::string>& links);
+    // Stops listening and removes the socket: a game that is ending takes no
+    // more links, and later starts wait for its lock instead.
+    void close();
 
   private:
     struct Peer
     {
         int fd = -1;
-        std::string line;
+        std::string line; // the request; once answered, the start's "ok"
+        std::string link; // the link taken, waiting for the start's "ok"
+        bool answered = false;
         int64_t deadlineMs = 0;
     };
+    // Reads what the peer has sent; false once it has to go.
+    bool serve(Peer& peer, std::vector<std::string>& links);
     int m_fd = -1;
     std::string m_path;
     std::vector<Peer> m_peers;

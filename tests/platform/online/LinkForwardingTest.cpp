@@ -7,14 +7,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <thread>
 
+#include "platform/Launch.h"
 #include "support/TempDataRoots.h"
 #include "sys/DataFolders.h"
+#include "xt/base/Log.h"
 
 namespace
 {
@@ -26,7 +30,7 @@ TEST(LinkForwarding, ALinkReachesTheListenerAndTheSenderHearsItWasTaken)
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path, linkSocketPath(roots.cache(), roots.documents() + "other/"))
         << "one socket per data folder";
-    EXPECT_EQ(forwardLink(path, "zandrel://abcd", 500), ForwardResult::NoInstance);
+    EXPECT_EQ(forwardLink(path, "zandrel://abcd", 500).result, ForwardResult::NoInstance);
 
     LinkListener listener;
     ASSERT_TRUE(listener.listen(path));
@@ -36,7 +40,7 @@ TEST(LinkForwarding, ALinkReachesTheListenerAndTheSenderHearsItWasTaken)
     // The listener answers between frames; the sender waits for it.
     std::vector<std::string> links;
     ForwardResult result = ForwardResult::Failed;
-    std::thread sender([&] { result = forwardLink(path, "zandrel://abcd", 3000); });
+    std::thread sender([&] { result = forwardLink(path, "zandrel://abcd", 3000).result; });
     for (int i = 0; i < 300 && links.empty(); ++i)
     {
         listener.poll(links);
@@ -63,17 +67,19 @@ TEST(LinkForwarding, AStaleSocketIsReplacedAndASilentListenerIsAFailure)
     LinkListener listener;
     ASSERT_TRUE(listener.listen(path));
     // Never polled: the sender gives up in time.
-    EXPECT_EQ(forwardLink(path, "zandrel://abcd", 200), ForwardResult::Failed);
+    EXPECT_EQ(forwardLink(path, "zandrel://abcd", 200).result, ForwardResult::Failed);
     EXPECT_TRUE(linkSocketPath("", roots.documents()).empty());
     EXPECT_TRUE(linkSocketPath("relative/dir", roots.documents()).empty());
 }
 
-// Polls the listener until the hand-over running beside it has ended.
-std::vector<std::string> serve(LinkListener& listener, std::future<HandOverResult>& handOver)
+// Polls the listener until the hand-over running beside it has ended, and
+// once more: the start's last word is read at the game's next poll.
+std::vector<std::string> serve(LinkListener& listener, std::future<HandOver>& handOver)
 {
     std::vector<std::string> links;
     while (handOver.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         listener.poll(links);
+    listener.poll(links);
     return links;
 }
 
@@ -98,7 +104,7 @@ TEST(LinkForwarding, ALaterStartHandsOverToTheGameThatHoldsTheFolder)
             auto handOver = std::async(std::launch::async,
                                        [&] { return handOverToRunningGame(later, link, 3000, 1000); });
             EXPECT_EQ(serve(listener, handOver), std::vector<std::string>{link});
-            EXPECT_EQ(handOver.get(), HandOverResult::Delivered);
+            EXPECT_EQ(handOver.get().result, HandOverResult::Delivered);
         }
     }
 
@@ -112,12 +118,12 @@ TEST(LinkForwarding, ALaterStartHandsOverToTheGameThatHoldsTheFolder)
         ASSERT_TRUE(listener.listen(path));
         ASSERT_TRUE(running->setNote(path));
         EXPECT_EQ(serve(listener, handOver), std::vector<std::string>{""});
-        EXPECT_EQ(handOver.get(), HandOverResult::Delivered);
+        EXPECT_EQ(handOver.get().result, HandOverResult::Delivered);
     }
 
     // A game that never listens does not keep the later start waiting for ever.
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(handOverToRunningGame(later, "", 3000, 300), HandOverResult::NoAnswer);
+    EXPECT_EQ(handOverToRunningGame(later, "", 3000, 300).result, HandOverResult::NoAnswer);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 
     // Gone meanwhile: the later start takes the folder.
@@ -125,8 +131,226 @@ TEST(LinkForwarding, ALaterStartHandsOverToTheGameThatHoldsTheFolder)
         std::async(std::launch::async, [&] { return handOverToRunningGame(later, "", 3000, 3000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     running.reset();
-    EXPECT_EQ(handOver.get(), HandOverResult::LockFreed);
+    EXPECT_EQ(handOver.get().result, HandOverResult::LockFreed);
     EXPECT_EQ(later.state(), sys::FolderLock::State::Held);
+}
+
+// A game that holds its data folder and listens (not polled until a test
+// says so), and the lock as a later start on that folder finds it.
+struct RunningGame
+{
+    support::TempDataRoots roots;
+    std::string path = linkSocketPath(roots.cache(), roots.documents());
+    std::optional<sys::FolderLock> lock{std::in_place, roots.documents()};
+    std::optional<LinkListener> listener{std::in_place};
+    sys::FolderLock later{roots.documents()};
+
+    RunningGame()
+    {
+        EXPECT_TRUE(listener->listen(path));
+        EXPECT_TRUE(lock->setNote(path));
+        EXPECT_EQ(later.state(), sys::FolderLock::State::Busy);
+    }
+};
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A link the line cannot carry is refused by the start itself, at once and
+// in one line; the running game hears nothing of it.
+TEST(LinkForwarding, ALinkTheLineCannotCarryIsRefusedAtOnce)
+{
+    RunningGame game;
+    std::string log;
+    xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; }, &log);
+    const std::string longLink = "zandrel://abcd/" + std::string(1485, 'a');
+    for (const auto& [link, why] : {std::pair<std::string, std::string>{longLink, "1500 characters"},
+                                    {"zandrel://abcd\nzandrel://efgh", "line break"}})
+    {
+        const auto before = Clock::now();
+        const HandOver handOver = handOverToRunningGame(game.later, link, 2000, 2000);
+        EXPECT_LT(Clock::now() - before, 200ms);
+        EXPECT_EQ(handOver.result, HandOverResult::Refused);
+        EXPECT_NE(handOver.reason.find(why), std::string::npos) << handOver.reason;
+        EXPECT_EQ(handOver.reason.find('\n'), std::string::npos) << handOver.reason;
+    }
+    std::vector<std::string> links;
+    game.listener->poll(links);
+    xt::setLogSink(nullptr, nullptr);
+    EXPECT_TRUE(links.empty());
+    EXPECT_EQ(log, "");
+}
+
+// The running game judges a link as it judges one given at launch, and
+// answers: the start hears the refusal the game logs, or that it was taken.
+TEST(LinkForwarding, TheRunningGameAnswersWhetherItOpensTheLink)
+{
+    RunningGame game;
+    const struct
+    {
+        std::string link;
+        HandOverResult result;
+    } cases[] = {{"zandrel://ab", HandOverResult::Refused},
+                 {"http://x", HandOverResult::Refused},
+                 {"zandrel://l2k9", HandOverResult::Refused},
+                 {"zandrel://B2K9/x", HandOverResult::Delivered},
+                 {"", HandOverResult::Delivered}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.link);
+        std::string log;
+        xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; },
+                       &log);
+        auto handOver = std::async(std::launch::async,
+                                   [&] { return handOverToRunningGame(game.later, c.link, 3000, 1000); });
+        const std::vector<std::string> links = serve(*game.listener, handOver);
+        xt::setLogSink(nullptr, nullptr);
+        const HandOver answer = handOver.get();
+        EXPECT_EQ(answer.result, c.result);
+        if (c.result == HandOverResult::Refused)
+        {
+            EXPECT_TRUE(links.empty());
+            EXPECT_FALSE(answer.reason.empty());
+            EXPECT_EQ(answer.reason, linkRefusalSentence(c.link));
+            EXPECT_EQ(log, linkRefusalLine(c.link)) << "the game logs what it answers";
+        }
+        else
+        {
+            EXPECT_EQ(links, std::vector<std::string>{c.link});
+            EXPECT_EQ(answer.reason, "");
+        }
+    }
+}
+
+// A start that comes while the game is ending finds it no longer listening
+// (its connection, if made, is closed unanswered), waits for the lock within
+// its time and runs the game itself.
+TEST(LinkForwarding, AStartWhileTheGameEndsWaitsForTheLockAndRunsTheGame)
+{
+    RunningGame game;
+    auto handOver = std::async(std::launch::async, [&]
+                               { return handOverToRunningGame(game.later, "zandrel://abcd", 3000, 3000); });
+    std::this_thread::sleep_for(200ms); // connected: it waits in the game's queue
+    game.listener->close();
+    std::this_thread::sleep_for(200ms);
+    game.lock.reset();
+    EXPECT_EQ(handOver.get().result, HandOverResult::LockFreed);
+    EXPECT_EQ(game.later.state(), sys::FolderLock::State::Held);
+}
+
+int connectTo(const std::string& path, bool blocking = true)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// What has arrived from the other side, without waiting.
+std::string arrived(int fd)
+{
+    char buffer[1024];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+// A start whose limit passed before the game answered is told the game does
+// not answer, and the game never opens its link, however late it looks; a
+// second try opens it once.
+TEST(LinkForwarding, ALinkWhoseStartGaveUpIsNeverOpened)
+{
+    RunningGame game;
+    EXPECT_EQ(handOverToRunningGame(game.later, "zandrel://abcd", 200, 200).result, HandOverResult::NoAnswer);
+    std::vector<std::string> links;
+    for (int i = 0; i < 10; ++i)
+    {
+        game.listener->poll(links);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(links.empty());
+    auto handOver = std::async(std::launch::async, [&]
+                               { return handOverToRunningGame(game.later, "zandrel://abcd", 3000, 1000); });
+    EXPECT_EQ(serve(*game.listener, handOver), std::vector<std::string>{"zandrel://abcd"});
+    EXPECT_EQ(handOver.get().result, HandOverResult::Delivered);
+}
+
+// Whatever a peer does, the game's poll returns at once, and only a peer
+// that heard "ok" and said "ok" back has its link opened.
+TEST(LinkForwarding, OnlyAPeerThatHeardTheAnswerAndSaidOkHasItsLinkOpened)
+{
+    RunningGame game;
+    const struct
+    {
+        const char* what;
+        std::string request;
+        std::optional<std::string> reply; // after the answer; none: closes without reading it
+        std::string answer;
+        bool opened;
+    } cases[] = {
+        {"heard it", "zandrel://abcd\n", "ok\n", "ok\n", true},
+        {"gave up once answered", "zandrel://abcd\n", std::nullopt, "", false},
+        {"left without a word", "zandrel://abcd\n", "", "ok\n", false},
+        {"said something else", "zandrel://abcd\n", "yes\n", "ok\n", false},
+        {"said ok before the answer", "zandrel://abcd\nok\n", "", "", false},
+        {"no line end", "zandrel://abcd", "", "", false},
+        {"too long", std::string(1100, 'a'), "", "", false},
+        {"silent", "", "", "", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int peer = connectTo(game.path);
+        ASSERT_GE(peer, 0);
+        ASSERT_EQ(send(peer, c.request.data(), c.request.size(), MSG_NOSIGNAL), ssize_t(c.request.size()));
+        std::vector<std::string> links;
+        auto before = Clock::now();
+        game.listener->poll(links);
+        EXPECT_LT(Clock::now() - before, 50ms);
+        std::this_thread::sleep_for(5ms);
+        if (!c.reply)
+        {
+            close(peer);
+        }
+        else
+        {
+            EXPECT_EQ(arrived(peer), c.answer);
+            send(peer, c.reply->data(), c.reply->size(), MSG_NOSIGNAL);
+        }
+        std::this_thread::sleep_for(5ms);
+        before = Clock::now();
+        game.listener->poll(links);
+        EXPECT_LT(Clock::now() - before, 50ms);
+        EXPECT_EQ(links, c.opened ? std::vector<std::string>{"zandrel://abcd"} : std::vector<std::string>{});
+        if (c.reply)
+            close(peer);
+    }
+}
+
+// A game that takes no connections (stuck, its queue full) does not hold a
+// later start past its limit, connecting included.
+TEST(LinkForwarding, AStartGivesUpOnAGameWhoseQueueIsFull)
+{
+    RunningGame game;
+    std::vector<int> queued;
+    for (int fd; queued.size() < 64 && (fd = connectTo(game.path, false)) >= 0;)
+        queued.push_back(fd);
+    ASSERT_LT(queued.size(), 64u) << "the queue never fills";
+    auto handOver = std::async(std::launch::async,
+                               [&] { return handOverToRunningGame(game.later, "zandrel://abcd", 300, 300); });
+    const bool ended = handOver.wait_for(3s) == std::future_status::ready;
+    if (!ended)
+        game.listener->close(); // lets the connection go
+    ASSERT_TRUE(ended) << "the start waits in connect";
+    EXPECT_EQ(handOver.get().result, HandOverResult::NoAnswer);
+    for (const int fd : queued)
+        close(fd);
+    std::vector<std::string> links;
+    game.listener->poll(links);
+    EXPECT_TRUE(links.empty());
 }
 
 // The socket lives in $XDG_RUNTIME_DIR, or in the cache folder without one,
