@@ -73,34 +73,65 @@ OffsetPair lookOffsets(const GameData& g)
     return {o, o};
 }
 
-// The chooser's view is framed for a 16:9 window, the rider and his bike at
-// its left edge; a narrower window widens it to keep that picture's width, so
-// they stay whole on the screen.
-double chooserFieldOfView(const GameData& g)
+// The chooser's view is framed for a 16:9 window, the rider and his bike in
+// the room the carousel leaves at its left. The carousel keeps its size by
+// the screen's height, so a narrower window leaves a narrower room: a wider
+// view moved off the screen's centre shrinks the 16:9 picture until the rider
+// fits between the left edge and the carousel, keeping the gap he has to the
+// carousel at 16:9, and keeps the picture's bottom edge on the screen's.
+struct ChooserFrame
 {
-    constexpr double kFieldOfView = 30.0;
+    double fieldOfView = 30.0;
+    double shift[2] = {0.0, 0.0}; // clip space
+};
+
+ChooserFrame chooserFrame(const GameData& g)
+{
     constexpr double kFramedAspect = 16.0 / 9.0;
+    // The carousel's clip box covers 2.83 of its 0.35 H spacings from the right edge.
+    constexpr double kCarouselWidth = 2.83 * 0.35;
+    // Across the 16:9 picture, in screen heights from its left edge, where
+    // the riders and their bikes begin and end.
+    constexpr double kRiderLeft = 0.127;
+    constexpr double kRiderRight = 0.777;
+    constexpr double kCarouselGap = kFramedAspect - kCarouselWidth - kRiderRight;
+    constexpr double kEdgeGap = 0.02;
+    // Near a square window the carousel leaves him no room at all; the
+    // view stops widening there.
+    constexpr double kLeastScale = 0.2;
+    ChooserFrame f;
     const double aspect =
         g.screen_max_y > 0 ? double(g.screen_max_x) / double(g.screen_max_y) : kFramedAspect;
-    if (aspect >= kFramedAspect)
-        return kFieldOfView;
-    return std::atan(std::tan(kFieldOfView * kPi / 360.0) * kFramedAspect / aspect) * 360.0 / kPi;
+    if (!(aspect < kFramedAspect))
+        return f;
+    const double room = aspect - kCarouselWidth - kCarouselGap; // where his right side may go
+    const double scale = std::clamp((room - kEdgeGap) / (kRiderRight - kRiderLeft), kLeastScale, 1.0);
+    const double left = std::min(0.0, room - scale * kRiderRight); // the picture's left edge
+    f.fieldOfView = std::atan(std::tan(f.fieldOfView * kPi / 360.0) / scale) * 360.0 / kPi;
+    f.shift[0] = (2.0 * left + scale * kFramedAspect) / aspect - 1.0;
+    f.shift[1] = scale - 1.0;
+    return f;
 }
 
-float fieldOfView(const GameData& g, double t)
+// In the menu: the chooser's frame while it is open, the menu's centred 55
+// degrees while it is closed, blended over the camera change.
+void applyChooserFrame(const GameData& g, double t, View& v)
 {
-    double rest, from;
-    if (inMenu(g))
-    {
-        const double chooser = chooserFieldOfView(g);
-        rest = g.character_menu_on ? chooser : 55.0;
-        from = g.character_menu_fading != 0 ? (g.character_menu_on ? 55.0 : chooser) : rest;
-    }
-    else
-    {
-        rest = from = (g.isCrashed || g.le_cam_type == 0) ? 55.0 : 20.0;
-    }
-    return float(rest + (from - rest) * t);
+    const ChooserFrame chooser = chooserFrame(g);
+    const ChooserFrame menu{55.0, {0.0, 0.0}};
+    const ChooserFrame& rest = g.character_menu_on ? chooser : menu;
+    const ChooserFrame& from = g.character_menu_fading == 0 ? rest : g.character_menu_on ? menu : chooser;
+    v.fieldOfView = float(rest.fieldOfView + (from.fieldOfView - rest.fieldOfView) * t);
+    for (int i = 0; i < 2; ++i)
+        v.shift[i] = rest.shift[i] + (from.shift[i] - rest.shift[i]) * t;
+}
+
+// Moves the picture across the screen by the view's shift.
+void shiftPicture(xt::Matrix4& projection, const double shift[2])
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 2; ++r)
+            projection.m[4 * c + r] += float(shift[r]) * projection.m[4 * c + 3];
 }
 
 point eased(point from, double tx, double ty)
@@ -237,7 +268,10 @@ View computeView(const GameData& g)
 {
     View v;
     const double t = blendFactor(g);
-    v.fieldOfView = fieldOfView(g, t);
+    if (inMenu(g))
+        applyChooserFrame(g, t, v);
+    else
+        v.fieldOfView = (g.isCrashed || g.le_cam_type == 0) ? 55.0f : 20.0f;
     const CrashFrame crash = crashFrame(g, t, v.fieldOfView);
     v.position = cameraPoint(g, crash);
     blendPoint(v.eye, v.position, eyeOffsets(g), t);
@@ -327,9 +361,11 @@ void updateCamera(GameData& g, EngineContext& ctx)
     g.actual_cam_pos = v.position;
 
     const float aspect = g.screen_max_y > 0 ? float(g.screen_max_x) / float(g.screen_max_y) : 1.0f;
-    const xt::Matrix4 projection = xt::perspectiveMatrix(g.le_view_angle, aspect, 1.0f, 550.0f, 1.0f, 1.0f);
+    xt::Matrix4 projection = xt::perspectiveMatrix(g.le_view_angle, aspect, 1.0f, 550.0f, 1.0f, 1.0f);
+    shiftPicture(projection, v.shift);
     std::memcpy(ctx.projection, projection.data(), sizeof ctx.projection);
-    const xt::Matrix4 plane = mat4Perspective(g.le_view_angle, aspect, 1.0f, 550.0f, 1.0f, 1.0f);
+    xt::Matrix4 plane = mat4Perspective(g.le_view_angle, aspect, 1.0f, 550.0f, 1.0f, 1.0f);
+    shiftPicture(plane, v.shift);
     if (g.m_unrotated_plane_projection != nullptr)
         mat4Copy(g.m_unrotated_plane_projection, plane.data());
     placeSelectionMarker(g);

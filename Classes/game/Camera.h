@@ -21,6 +21,7 @@ struct Offsets
 struct View
 {
     float fieldOfView = 55.0f;
+    double shift[2] = {0, 0};  // the picture's move across the screen, clip space
     point position;            // the eased camera point, world units
     double eye[3] = {0, 0, 0}; // after the distance factor
     double look[3] = {0, 0, 0};

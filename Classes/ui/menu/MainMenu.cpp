@@ -308,7 +308,8 @@ void drawChooser(GameData& g, EngineContext& ctx, RenderContext& rc, const Title
     // The carousel, cut to the plate's width.
     rc.flush();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(cx - 1.38f * sp), 0, GLsizei(2.76f * sp), GLsizei(H));
+    const MenuRect& clip = l.carouselClip;
+    glScissor(GLint(clip.x), GLint(clip.y - clip.h), GLsizei(clip.w), GLsizei(clip.h));
     const float o = g.character_menu_offset;
     const float base = cx + (o - 6.0f * sp * std::floor(o / (6.0f * sp)));
     const struct
@@ -335,8 +336,8 @@ void drawChooser(GameData& g, EngineContext& ctx, RenderContext& rc, const Title
     glDisable(GL_SCISSOR_TEST);
 
     if (const TextureEntry* d = sprite(ctx, sprites::slot("Store-Selector-Description.tga")))
-        drawPanel9(ctx, cx - 0.425f * H, 0.34f * H, d, g.iRetina, 0.85f * H, 0.27f * H, spriteW(d) * 0.3f,
-                   6.8f, 1, 1, 1, a);
+        drawPanel9(ctx, l.description.x, l.description.y, d, g.iRetina, l.description.w, l.description.h,
+                   spriteW(d) * 0.3f, 6.8f, 1, 1, 1, a);
     rc.setFont(1);
     rc.setTextScale(0.9f * LH);
     const int32_t c = g.player_character;

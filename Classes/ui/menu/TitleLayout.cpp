@@ -61,6 +61,8 @@ TitleLayout titleLayout(const GameData& g, const EngineContext& ctx)
     l.carouselBand = {0.0f, 0.9f * H, W, (g.iPad ? 0.75f : 0.65f) * H};
     l.leftRider = {cx - 1.5f * A, 0.83f * H, A, l.frameHeight};
     l.rightRider = {cx + 0.5f * A, 0.83f * H, A, l.frameHeight};
+    l.carouselClip = {cx - 1.38f * A, H, 2.76f * A, H};
+    l.description = {cx - 0.425f * H, 0.34f * H, 0.85f * H, 0.27f * H};
     l.select = {cx + 0.75f * A, 0.16f * H, 0.2f * H, 0.11f * H};
     // Top left, as on the title screen's panels: the rider and his bike fill
     // the chooser's lower left corner.

@@ -46,6 +46,8 @@ struct TitleLayout
     MenuRect carouselBand; // a press here starts a drag
     MenuRect leftRider;    // the neighbours a tap nudges to
     MenuRect rightRider;
+    MenuRect carouselClip; // the box the carousel's pictures are cut to
+    MenuRect description;  // the panel under it with the rider's lines
     MenuRect select;
     MenuRect back;
 };

@@ -6,7 +6,6 @@
 #include "xt/base/Mat4.h"
 
 #include <cmath>
-#include <utility>
 
 namespace
 {
@@ -134,18 +133,69 @@ TEST_F(CameraTest, ChooserOpeningNarrowsTheFieldOfViewOverTwentyFrames)
     game().le_cam_change_timer = 0.0f;
     game().character_menu_fading = 0;
     EXPECT_FLOAT_EQ(camera::computeView(game()).fieldOfView, 30.0f);
-    // A narrower window sees as wide a picture; a wider one as high a picture.
-    const double halfWidth = std::tan(15.0 * M_PI / 180.0) * 16.0 / 9.0;
-    for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{480, 320}})
-    {
-        game().screen_max_x = w;
-        game().screen_max_y = h;
-        const double fov = camera::computeView(game()).fieldOfView;
-        EXPECT_NEAR(std::tan(fov * M_PI / 360.0) * w / h, halfWidth, 1e-5) << w << " x " << h;
-    }
+    // A wider window sees as high a picture.
     game().screen_max_x = 2560;
     game().screen_max_y = 1080;
     EXPECT_FLOAT_EQ(camera::computeView(game()).fieldOfView, 30.0f);
+    EXPECT_EQ(camera::computeView(game()).shift[0], 0.0);
+}
+
+// A window narrower than 16:9 leaves the chooser's rider less room: the
+// chooser alone widens its view and moves its picture off centre, blended in
+// and out with the opening and closing; the menu, the race and the user
+// levels keep a centred projection.
+TEST_F(CameraTest, OnANarrowWindowOnlyTheChooserMovesItsPictureOffCentre)
+{
+    float plane[16];
+    game().m_unrotated_plane_projection = plane;
+    game().screen_max_x = 1024;
+    game().screen_max_y = 768;
+    game().le_cam_change_duration = 20.0f;
+    struct Case
+    {
+        const char* what;
+        GameState state;
+        bool chooserOn;
+        int32_t fading;
+        float timer;
+        double share; // of the chooser's own shift and widening
+    };
+    const Case cases[] = {
+        {"chooser at rest", GameState::MainMenu, true, 0, 0.0f, 1.0},
+        {"chooser opening", GameState::MainMenu, true, 20, 20.0f, 0.0},
+        {"chooser half open", GameState::MainMenu, true, 20, 10.0f, 0.5},
+        {"chooser closing", GameState::MainMenu, false, 20, 20.0f, 1.0},
+        {"chooser closed", GameState::MainMenu, false, 20, 0.0f, 0.0},
+        {"main menu", GameState::MainMenu, false, 0, 0.0f, 0.0},
+        {"race", GameState::Race, true, 0, 0.0f, 0.0},
+        {"user levels", GameState::UserLevels, true, 0, 0.0f, 0.0},
+    };
+    game().game_state = GameState::MainMenu;
+    game().character_menu_on = true;
+    game().character_menu_fading = 0;
+    game().le_cam_change_timer = 0.0f;
+    const camera::View chooser = camera::computeView(game());
+    EXPECT_GT(chooser.fieldOfView, 30.0f);
+    EXPECT_LT(chooser.shift[0], 0.0) << "the picture moves left";
+    EXPECT_LT(chooser.shift[1], 0.0) << "and down";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        game().game_state = c.state;
+        game().character_menu_on = c.chooserOn;
+        game().character_menu_fading = c.fading;
+        game().le_cam_change_timer = c.timer;
+        camera::updateCamera(game(), *ctx);
+        const float fov =
+            c.state == GameState::MainMenu ? float(55.0 + (chooser.fieldOfView - 55.0) * c.share) : 55.0f;
+        EXPECT_NEAR(game().le_view_angle, fov, 1e-4);
+        // The projection's third column carries the move across the screen.
+        EXPECT_NEAR(ctx->projection[8], -chooser.shift[0] * c.share, 1e-6);
+        EXPECT_NEAR(ctx->projection[9], -chooser.shift[1] * c.share, 1e-6);
+        EXPECT_EQ(plane[8], ctx->projection[8]) << "touches see the picture where it is drawn";
+        EXPECT_EQ(plane[9], ctx->projection[9]);
+    }
+    game().m_unrotated_plane_projection = nullptr;
 }
 
 TEST_F(CameraTest, TabletShiftFadesWithTheCrashBlend)

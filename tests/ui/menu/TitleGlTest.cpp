@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <string>
+#include <utility>
 
 #include "MainMenuGlFixture.h"
 #include "game/Camera.h"
@@ -104,7 +105,21 @@ ScreenRect chosenRiderOnScreen(const GameData& g, const EngineContext& ctx, cons
     return {left, top, right - left, top - bottom};
 }
 
-TEST_F(TitleGlTest, TheChosenRiderStandsWholeOnTheScreenClearOfBack)
+bool apart(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.x >= b.x + b.w || b.x >= a.x + a.w || a.y - a.h >= b.y || b.y - b.h >= a.y;
+}
+
+std::string text(const ScreenRect& r)
+{
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.w) + " x " +
+           std::to_string(r.h);
+}
+
+// Whole on the screen and clear of BACK, the carousel and the description at
+// 16:9, 4:3, 3:2 and 5:4; below 16:9, where the carousel leaves less room, the
+// six riders together fill that room but for a small margin each side.
+TEST_F(TitleGlTest, TheChosenRiderStandsWholeOnTheScreenClearOfTheOverlay)
 {
     const std::string path = support::builtBundle() + "main_menu_scene_normals.pod";
     PodScene scene;
@@ -119,18 +134,24 @@ TEST_F(TitleGlTest, TheChosenRiderStandsWholeOnTheScreenClearOfBack)
     g.character_menu_fading = 0;
     g.le_cam_change_timer = 0;
     g.le_cam_pos = g.menu_pod_center;
-    const std::pair<int, int> sizes[] = {{1280, 720}, {1024, 768}};
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1024, 768}, {1080, 720}, {1280, 1024}};
     for (const auto& [W, H] : sizes)
+    {
+        g.screen_max_x = W;
+        g.screen_max_y = H;
+        const TitleLayout l = titleLayout(g, *engine);
+        ASSERT_GT(l.back.w, 0.0f);
+        float left = FLT_MAX, right = -FLT_MAX;
         for (int32_t rider = 0; rider < 6; ++rider)
         {
             SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H) + ", rider " + std::to_string(rider));
-            g.screen_max_x = W;
-            g.screen_max_y = H;
             g.player_character = rider;
             camera::updateCamera(g, *engine);
-            if (W == 1280)
+            if (W == 1280 && H == 720)
             {
                 EXPECT_FLOAT_EQ(g.le_view_angle, 30.0f) << "16:9 keeps the chooser's own view";
+                EXPECT_EQ(engine->projection[8], 0.0f);
+                EXPECT_EQ(engine->projection[9], 0.0f);
             }
             const ScreenRect box = chosenRiderOnScreen(g, *engine, scene);
             ASSERT_GT(box.w, 0.0f);
@@ -138,14 +159,21 @@ TEST_F(TitleGlTest, TheChosenRiderStandsWholeOnTheScreenClearOfBack)
             EXPECT_LE(box.x + box.w, float(W));
             EXPECT_GE(box.y - box.h, 0.0f) << "below the bottom edge";
             EXPECT_LE(box.y, float(H));
-            const MenuRect back = titleLayout(g, *engine).back;
-            ASSERT_GT(back.w, 0.0f);
-            const bool apart = back.x >= box.x + box.w || box.x >= back.x + back.w ||
-                               back.y - back.h >= box.y || box.y - box.h >= back.y;
-            EXPECT_TRUE(apart) << "BACK over the rider: " << back.x << ", " << back.y << " " << back.w
-                               << " x " << back.h << " and " << box.x << ", " << box.y << " " << box.w
-                               << " x " << box.h;
+            EXPECT_TRUE(apart(box, l.back)) << "BACK " << text(l.back) << " over the rider " << text(box);
+            EXPECT_TRUE(apart(box, l.carouselClip))
+                << "the carousel " << text(l.carouselClip) << " over the rider " << text(box);
+            EXPECT_TRUE(apart(box, l.description))
+                << "the description " << text(l.description) << " over the rider " << text(box);
+            left = std::min(left, box.x);
+            right = std::max(right, box.x + box.w);
         }
+        if (W * 9 < H * 16)
+        {
+            EXPECT_LT(left, 0.03f * float(H)) << W << " x " << H << ": room left of the riders";
+            EXPECT_LT(l.carouselClip.x - right, 0.03f * float(H))
+                << W << " x " << H << ": room right of them";
+        }
+    }
     g.m_view = g.m_view_unscaled = g.m_unrotated_view = g.m_unrotated_plane_projection = nullptr;
 }
 
