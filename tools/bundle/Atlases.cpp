@@ -231,7 +231,7 @@ const std::vector<Sprite> kCards = {
 
 const std::vector<Sprite> kCards2 = {
     {"Card-Shadow.png", 128, 128, cardShadow},
-    {"Card-Tag-Downloaded.png", 64, 48, button}, // fits between a card's edit and delete icons
+    {"Card-Tag-Downloaded.png", 64, 48, tag}, // fits between a card's edit and delete icons
     {"Card-Tag-MyLevel.png", 120, 48, button},
     {"Card-Tag-NewLevel.png", 120, 48, button},
     {"Card-Tag-FeaturedUserLevel.tga", 120, 48, button},

@@ -315,6 +315,13 @@ void button(SpriteImage& s)
     wordedButton(s, w / 12, h / 6, w - w / 6, h - 2 * (h / 6));
 }
 
+void tag(SpriteImage& s)
+{
+    // Drawn small between a card's icons: the words run nearly to the rim.
+    const int w = s.width, h = s.height;
+    wordedButton(s, w / 20, h / 12, w - w / 10, h - 2 * (h / 12));
+}
+
 void difficultyTab(SpriteImage& s)
 {
     // Words in the top third: on the main menu the row shows only that much

@@ -27,6 +27,7 @@ void checkpointFlag(SpriteImage& s); // a flag on the progress bar
 
 // Buttons, plates and badges.
 void button(SpriteImage& s);        // its words over the whole face
+void tag(SpriteImage& s);           // its words nearly to the rim
 void difficultyTab(SpriteImage& s); // its words in the top third
 void recordPlate(SpriteImage& s);   // its words in the top half
 void modeSelector(SpriteImage& s);  // the checkpoint-mode bar, by the entry's number
