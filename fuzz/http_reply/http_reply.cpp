@@ -1,7 +1,8 @@
 // Any bytes as an HTTP reply (status line, headers, a blank line, the body)
 // reaching the client as libcurl hands it over: every header line with its
 // line break through the header callback, interim 1xx replies and their
-// blank lines included, then the body in pieces through the write callback.
+// blank lines included (any line that starts with CR or LF ends a block, as
+// in curl), then the body in pieces through the write callback.
 // A block that does not open with a status line, or headers that never end,
 // fail the transfer as they do in curl. The first byte chooses: bit 0 a body
 // for a file, bit 1 a transfer that breaks off, bits 2-7 the chunk size.
@@ -77,6 +78,10 @@ struct Line
 {
     std::string_view withBreak; // as it stands in the reply, line break included
     std::string_view text;      // without it
+
+    // curl ends a block of headers at any line that starts with CR or LF,
+    // "\r\r\n" or "\rjunk\r\n" as much as "\r\n".
+    bool endsBlock() const { return withBreak.front() == '\r' || withBreak.front() == '\n'; }
 };
 
 std::optional<Line> nextLine(std::string_view& rest)
@@ -143,7 +148,7 @@ class CurlLike final : public sys::HttpTransport
                     return false; // the headers never end
                 if (!header(*l))
                     return false;
-                if (l->text.empty())
+                if (l->endsBlock())
                     break;
                 expected.headers.emplace_back(l->text);
             }
