@@ -77,7 +77,10 @@ struct HttpClient::Transfer final : HttpTransferSink
     int64_t announced = -1; // Content-Length of the final reply, when given
     bool overflow = false;
     bool writeFailed = false;
-    bool blockStart = true; // the next header line is the first of its block
+    bool blockStart = true;         // the next header line is the first of its block
+    int32_t blockStatus = 0;        // what the line that opened this block read
+    bool finalHeadersEnded = false; // any header line now is a trailer
+    bool unreadableStatus = false;
 
     ~Transfer() override { discardFile(); }
 
@@ -101,8 +104,11 @@ struct HttpClient::Transfer final : HttpTransferSink
 
     bool header(std::string_view line) override
     {
+        if (finalHeadersEnded)
+            return true; // trailers after the body: neither a status nor a length
         if (line.empty())
         {
+            finalHeadersEnded = blockStatus >= 200;
             blockStart = true; // the next line opens another reply
             return true;
         }
@@ -110,15 +116,26 @@ struct HttpClient::Transfer final : HttpTransferSink
         // while no final reply has come (for transports that send no blank
         // lines). Inside a final reply's headers it is only a header, so an
         // error page cannot pass itself off as a success.
+        const bool first = blockStart;
         const bool opens = blockStart || result.status < 200;
         blockStart = false;
         const int32_t status = opens ? parseHttpStatusLine(line) : -1;
         if (status > 0)
         {
             // A new reply (after a 100 Continue, say): what came before is not its.
+            if (first)
+                blockStatus = status;
             result.status = status;
             announced = -1;
             return true;
+        }
+        if (first)
+        {
+            // curl took it for a status line; one we cannot read leaves the
+            // reply's status unknown, not the one an interim reply had.
+            result.status = 0;
+            unreadableStatus = true;
+            return false;
         }
         if (startsWithNoCase(line, "content-length:"))
         {
@@ -173,8 +190,10 @@ struct HttpClient::Transfer final : HttpTransferSink
     {
         result.ok = false;
         if (!end.completed)
-            result.error = overflow ? "the reply is too large"
-                                    : (writeFailed ? "the body could not be written" : end.error);
+            result.error = overflow           ? "the reply is too large"
+                           : writeFailed      ? "the body could not be written"
+                           : unreadableStatus ? "a status line that cannot be read"
+                                              : end.error;
         else if (result.status < 200 || result.status > 299)
             result.error = result.status > 0 ? "status " + std::to_string(result.status) : "no status line";
         else if (announced >= 0 && uint64_t(announced) != received)

@@ -10,6 +10,12 @@
  * swap, with the process's CPU time per frame over
  * all its threads, to SWAPTIMER_OUT (default stderr), and exits the program.
  *
+ * SWAPTIMER_KEYS plays a key script into an SDL2 program, pressing and
+ * letting go of keys through SDL_PushEvent after the swaps it names:
+ * "FIRST CYCLE UNTIL:KEYS UNTIL:KEYS ..." holds, from swap FIRST on and
+ * again every CYCLE swaps, each step's keys (scancodes joined by '+', none
+ * after the colon for none) until the step's UNTIL, counted within the cycle.
+ *
  *   cc -shared -fPIC -O2 -o swaptimer.so swaptimer.c -ldl
  */
 #define _GNU_SOURCE
@@ -17,9 +23,10 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
-typedef struct SDL_Window SDL_Window;
+#include <SDL2/SDL_events.h>
 
 static double now_ms(clockid_t clock)
 {
@@ -88,6 +95,106 @@ void SDL_Delay(uint32_t ms)
     frame_start = now_ms(CLOCK_MONOTONIC);
 }
 
+enum
+{
+    kMaxSteps = 16,
+    kMaxKeys = 4
+};
+
+struct KeyStep
+{
+    int until;
+    int keys[kMaxKeys];
+    int key_count;
+};
+
+static struct
+{
+    int first, cycle, step_count;
+    struct KeyStep steps[kMaxSteps];
+    int held[kMaxKeys];
+    int held_count;
+    int swaps;
+} script = {.first = -1};
+
+// Reads SWAPTIMER_KEYS; a script it cannot read plays nothing.
+static void read_script(void)
+{
+    const char* text = getenv("SWAPTIMER_KEYS");
+    char* at = NULL;
+    if (!text || !*text)
+        return;
+    script.first = (int)strtol(text, &at, 10);
+    script.cycle = (int)strtol(at, &at, 10);
+    while (*at == ' ' && script.step_count < kMaxSteps)
+    {
+        struct KeyStep* step = &script.steps[script.step_count++];
+        step->until = (int)strtol(at, &at, 10);
+        if (*at++ != ':')
+            break;
+        while (*at >= '0' && *at <= '9' && step->key_count < kMaxKeys)
+        {
+            step->keys[step->key_count++] = (int)strtol(at, &at, 10);
+            if (*at == '+')
+                ++at;
+        }
+    }
+    if (*at != '\0' || script.cycle <= 0 || script.first < 0)
+    {
+        fprintf(stderr, "swaptimer: SWAPTIMER_KEYS \"%s\" cannot be read\n", text);
+        script.first = -1;
+    }
+}
+
+static void push_key(int scancode, int down)
+{
+    static int (*push)(SDL_Event*) = NULL;
+    if (!push)
+        push = (int (*)(SDL_Event*))dlsym(RTLD_DEFAULT, "SDL_PushEvent");
+    SDL_Event e;
+    memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = (SDL_Scancode)scancode;
+    if (push)
+        push(&e);
+}
+
+static int holds(const int* keys, int count, int key)
+{
+    for (int i = 0; i < count; ++i)
+        if (keys[i] == key)
+            return 1;
+    return 0;
+}
+
+// After a swap: the keys of the step the next frame falls in, pressed or let go.
+static void play_script(void)
+{
+    static int loaded = 0;
+    if (!loaded)
+        read_script(), loaded = 1;
+    const int swap = script.swaps++;
+    if (script.first < 0 || swap < script.first)
+        return;
+    const int at = (swap - script.first) % script.cycle;
+    const struct KeyStep* step = NULL;
+    for (int i = 0; i < script.step_count && !step; ++i)
+        if (at < script.steps[i].until)
+            step = &script.steps[i];
+    const int* want = step ? step->keys : NULL;
+    const int want_count = step ? step->key_count : 0;
+    for (int i = 0; i < script.held_count; ++i)
+        if (!holds(want, want_count, script.held[i]))
+            push_key(script.held[i], 0);
+    for (int i = 0; i < want_count; ++i)
+        if (!holds(script.held, script.held_count, want[i]))
+            push_key(want[i], 1);
+    script.held_count = want_count;
+    if (want_count > 0)
+        memcpy(script.held, want, sizeof(int) * (size_t)want_count);
+}
+
 // Times the swap that real() makes.
 static void timed_swap(void (*real)(void*), void* window)
 {
@@ -127,6 +234,7 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     if (!real_swap_window)
         real_swap_window = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     timed_swap(call_swap_window, window);
+    play_script();
 }
 
 static void (*real_swap_buffers)(void) = NULL;

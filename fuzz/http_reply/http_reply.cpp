@@ -1,9 +1,11 @@
 // Any bytes as an HTTP reply (status line, headers, a blank line, the body)
 // reaching the client as libcurl hands it over: every header line with its
 // line break through the header callback, interim 1xx replies and their
-// blank lines included, then the body in pieces through the write callback.
+// blank lines included (any line that starts with CR or LF ends a block, as
+// in curl), then the body in pieces through the write callback.
 // A block that does not open with a status line, or headers that never end,
-// fail the transfer as they do in curl. The first byte chooses: bit 0 a body
+// fail the transfer as they do in curl; so does the client's refusal of a
+// status line it cannot read. The first byte chooses: bit 0 a body
 // for a file, bit 1 a transfer that breaks off, bits 2-7 the chunk size.
 //
 // A success holds the final reply's 2xx status and exactly the body that was
@@ -46,7 +48,9 @@ bool startsNoCase(std::string_view s, std::string_view prefix)
     return true;
 }
 
-// "HTTP/<version> <three digits>[ <reason>]": the status, or nothing.
+// "HTTP/<version> <three digits>[<anything but a digit>...]", as curl takes
+// a status line: the status, or nothing. The client reads only a space after
+// the digits and fails a reply whose block opens with another.
 std::optional<int> statusOf(std::string_view line)
 {
     if (!startsNoCase(line, "http/"))
@@ -58,7 +62,7 @@ std::optional<int> statusOf(std::string_view line)
     for (const char c : code)
         if (c < '0' || c > '9')
             return std::nullopt;
-    if (line.size() > space + 4 && line[space + 4] != ' ')
+    if (line.size() > space + 4 && line[space + 4] >= '0' && line[space + 4] <= '9')
         return std::nullopt;
     const int status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     return status >= 100 ? std::optional<int>(status) : std::nullopt;
@@ -77,6 +81,10 @@ struct Line
 {
     std::string_view withBreak; // as it stands in the reply, line break included
     std::string_view text;      // without it
+
+    // curl ends a block of headers at any line that starts with CR or LF,
+    // "\r\r\n" or "\rjunk\r\n" as much as "\r\n".
+    bool endsBlock() const { return withBreak.front() == '\r' || withBreak.front() == '\n'; }
 };
 
 std::optional<Line> nextLine(std::string_view& rest)
@@ -143,7 +151,7 @@ class CurlLike final : public sys::HttpTransport
                     return false; // the headers never end
                 if (!header(*l))
                     return false;
-                if (l->text.empty())
+                if (l->endsBlock())
                     break;
                 expected.headers.emplace_back(l->text);
             }

@@ -1,6 +1,7 @@
 // The libcurl transport against loopback sockets that misbehave: a server
 // that takes the connection and never answers, one that answers a byte at a
-// time, and a port where nothing listens.
+// time, one whose reply bends the rules of its headers, and a port where
+// nothing listens.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -55,6 +57,30 @@ class Listener
     int m_fd = -1;
     int m_port = 0;
 };
+
+// Takes one connection, reads its request up to the blank line, hands the
+// connection to answer and closes it.
+std::thread serveOnce(const Listener& server, std::function<void(int fd)> answer)
+{
+    return std::thread(
+        [&server, answer = std::move(answer)]
+        {
+            const int fd = ::accept(server.fd(), nullptr, nullptr);
+            if (fd < 0)
+                return;
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\n") == std::string::npos)
+            {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                request.append(buf, size_t(n));
+            }
+            answer(fd);
+            ::close(fd);
+        });
+}
 
 struct Outcome
 {
@@ -116,30 +142,17 @@ TEST(CurlTransport, ASilentServerIsLeftAfterTheInactivityLimitWhateverWasSent)
 TEST(CurlTransport, ASlowReplyLivesAsLongAsBytesKeepComing)
 {
     Listener server;
-    std::thread trickle(
-        [&]
+    const auto trickleHello = [](int fd)
+    {
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n";
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        for (const char c : std::string("hello"))
         {
-            const int fd = ::accept(server.fd(), nullptr, nullptr);
-            if (fd < 0)
-                return;
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos)
-            {
-                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                request.append(buf, size_t(n));
-            }
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n";
-            ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-            for (const char c : std::string("hello"))
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(450));
-                ::send(fd, &c, 1, MSG_NOSIGNAL);
-            }
-            ::close(fd);
-        });
+            std::this_thread::sleep_for(std::chrono::milliseconds(450));
+            ::send(fd, &c, 1, MSG_NOSIGNAL);
+        }
+    };
+    std::thread trickle = serveOnce(server, trickleHello);
     sys::HttpRequest r;
     r.url = server.url();
     r.inactivitySeconds = 1;
@@ -149,6 +162,50 @@ TEST(CurlTransport, ASlowReplyLivesAsLongAsBytesKeepComing)
     EXPECT_TRUE(o.ok) << o.error;
     EXPECT_EQ(o.text, "hello");
     EXPECT_GT(o.seconds, 2.0) << "longer than the limit in all, never silent for as long";
+}
+
+TEST(CurlTransport, TheStatusAndLengthAreTheFinalReplysAsCurlReadsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        bool ok;
+        std::string text;
+    };
+    const Case cases[] = {
+        // curl hands trailers to the header callback after the body.
+        {"error page with a status-like trailer",
+         "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n4\r\npage\r\n0\r\nHTTP/1.1 200 "
+         "x:y\r\n\r\n",
+         false, ""},
+        {"success with a length trailer",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\npage\r\n0\r\nContent-Length: 99\r\n\r\n",
+         true, "page"},
+        // curl reads "404\t" as a status line; the client cannot, and must not
+        // keep the 200 that a header of the interim reply looked like.
+        {"error page after an interim reply with a status-like header",
+         "HTTP/1.1 100 Continue\r\nHTTP/1.1 200 O:K\r\n\r\nHTTP/1.1 404\tNot Found\r\n\r\npage", false, ""},
+        // curl ends the headers at any line that starts with CR.
+        {"headers ended by a line of CRs", "HTTP/1.1 200 OK\r\n\r\r\nHTTP/1.1 100 Continue\r\n\r\n", true,
+         "HTTP/1.1 100 Continue\r\n\r\n"},
+        {"headers ended by a line that starts with CR",
+         "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\rjunk\r\npage", true, "page"},
+    };
+    for (const Case& c : cases)
+    {
+        Listener server;
+        std::thread answer =
+            serveOnce(server, [&c](int fd) { ::send(fd, c.reply.data(), c.reply.size(), MSG_NOSIGNAL); });
+        sys::HttpRequest r;
+        r.url = server.url();
+        r.inactivitySeconds = 5;
+        const Outcome o = run(r);
+        answer.join();
+        ASSERT_TRUE(o.delivered) << c.name;
+        EXPECT_EQ(o.ok, c.ok) << c.name << ": " << o.error;
+        EXPECT_EQ(o.text, c.text) << c.name;
+    }
 }
 
 TEST(CurlTransport, AClosedPortFailsAtOnce)
