@@ -204,6 +204,9 @@ TEST_F(WindowedGame, RidesTheFirstLevelAndEndsOnSigterm)
     const std::optional<int> status = game->wait(20s);
     ASSERT_TRUE(status) << "still running 20 s after SIGTERM\n" << log();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
+    // No level service is set, the normal state: said once, warned of never.
+    EXPECT_EQ(log().find("[WARN]"), std::string::npos) << log();
+    EXPECT_NE(log().find("[INFO] The online features are off"), std::string::npos) << log();
 }
 
 // A second start with a level link hands it to the running game and exits;

@@ -163,9 +163,28 @@ void OnlineLevelService::requestFinished(const sys::HttpResult& result)
         it->second(m_g, result, true);
 }
 
+void OnlineLevelService::logFailure(const sys::HttpResult& result)
+{
+    const bool upload = result.tag == kTagLevelUpload;
+    const std::string& server = upload ? m_settings.uploadServerUrl : m_settings.levelsServerUrl;
+    if (!server.empty())
+    {
+        xt::logPrintf("[WARN] online request %d failed: %s\n", int(result.tag), result.error.c_str());
+        return;
+    }
+    bool& said = upload ? m_saidNoUploadServer : m_saidNoLevelsServer;
+    if (said)
+        return;
+    said = true;
+    if (upload)
+        xt::logPrintf("[INFO] Level upload is off: no upload service is set (setting upload_server_url)\n");
+    else
+        xt::logPrintf("[INFO] The online features are off: no level service is set (setting levels_server_url)\n");
+}
+
 void OnlineLevelService::requestFailed(const sys::HttpResult& result)
 {
-    xt::logPrintf("[WARN] online request %d failed: %s\n", int(result.tag), result.error.c_str());
+    logFailure(result);
     dismissWaitOf(result.id);
     if (result.tag == kTagLevelDownload)
         downloadFinished(result, false);

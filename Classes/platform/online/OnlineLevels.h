@@ -96,6 +96,9 @@ class OnlineLevelService final : public sys::HttpReceiver
     Open takeOpen(const GameData& g, int32_t id, bool edit) const;
     void restoreOpen(const Open& open);
     void startDownload(EngineContext& ctx, const Open& open);
+    // A failed request is warned of; one that could not go for want of a
+    // server is the offline state, said once.
+    void logFailure(const sys::HttpResult& result);
     void downloadFinished(const sys::HttpResult& result, bool ok);
     // After a download ends: the open that waited, if any.
     void runWaitingOpen();
@@ -115,4 +118,8 @@ class OnlineLevelService final : public sys::HttpReceiver
     std::optional<std::pair<Open, EngineContext*>> m_waiting;
     std::map<uint64_t, uint64_t> m_waitDialogs; // request -> dialog
     std::map<int32_t, ReplyHandler> m_handlers;
+    // Offline is the normal state: each missing server is said once, not
+    // warned of at every request.
+    bool m_saidNoLevelsServer = false;
+    bool m_saidNoUploadServer = false;
 };

@@ -4,6 +4,7 @@
 #include "OnlineFixture.h"
 
 #include "state/LevelCode.h"
+#include "support/CapturedLog.h"
 #include "support/FakeHttpTransport.h"
 #include "support/TempDataRoots.h"
 #include "world/OnlineLevelServices.h"
@@ -178,16 +179,43 @@ TEST_F(OnlineLevels, FailedDownloadsShowTheirAlertsAndLeaveNoFolder)
     }
 }
 
-TEST_F(OnlineLevels, OfflineEveryDownloadFailsAtOnceWithoutTraffic)
+// Offline is the normal state: the player sees each failure's alert, but the
+// log says once that the online features are off instead of warning of every
+// request; a request that went to a server and failed is still warned of.
+TEST_F(OnlineLevels, OfflineEveryDownloadFailsAtOnceWithoutTrafficAndTheLogSaysSoOnce)
 {
     stopService();
     auto t = std::make_unique<support::FakeHttpTransport>();
     fake = t.get();
     startService(std::move(t), "");
-    openByCode("abcd", 1158);
+    support::CapturedLog log;
+    for (const int32_t id : {1158, 1159})
+    {
+        openByCode("abcd", id);
+        http->deliver();
+        EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error Downloading Level"});
+    }
+    sys::HttpRequest featured;
+    featured.url = serverFileUrl(service->settings().levelsServerUrl, "featured.txt");
+    featured.tag = kTagFeaturedLevel;
+    service->send(featured);
+    sys::HttpRequest upload;
+    upload.tag = kTagLevelUpload;
+    service->send(upload);
     http->deliver();
     EXPECT_TRUE(fake->started.empty());
-    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error Downloading Level"});
+    EXPECT_EQ(log.count("[WARN]"), 0u) << log.text();
+    EXPECT_EQ(log.count("[INFO] The online features are off: no level service is set"), 1u) << log.text();
+    EXPECT_EQ(log.count("[INFO] Level upload is off: no upload service is set"), 1u) << log.text();
+
+    stopService();
+    t = std::make_unique<support::FakeHttpTransport>();
+    fake = t.get();
+    startService(std::move(t), kBase, kBase);
+    fake->replies[urlOf(1160)] = FakeReply::status(500);
+    openByCode("abcd", 1160);
+    http->deliver();
+    EXPECT_EQ(log.count("[WARN] online request 2 failed: status 500"), 1u) << log.text();
 }
 
 TEST_F(OnlineLevels, EditingCopiesIntoTheLowestFreeSlotWithTheSmallestFreeFileNumber)
