@@ -1,17 +1,18 @@
 // The game's frame at 1280 x 720 on Mesa's software rasteriser, uncapped: the
 // first level ridden for 900 frames by the scripted rider (throttle, leans,
-// brakes, retries) after the first-run start-up, which is not timed. Reports
-// the mean and 95th percentile of the whole frame and of its update and
-// render halves (the render waits for the rasteriser to finish, as the
-// present would), in milliseconds, and the process's peak resident memory
-// in megabytes (also as it stood with the GL context made, before the
-// game started, which is what Mesa alone takes, and once the race was
-// reached), with the mean draw calls and triangles of a frame (3D and
-// overlay together) to say what was drawn, and the mean CPU time of a frame
-// over all the process's threads (the rasteriser's too), which a busy
-// machine disturbs far less than the wall clock. Run once more with
-// LP_PERF=no_shade, the CPU time left is what the frame costs outside the
-// fill.
+// the brake, a restart from the start line before the finish) after the
+// first-run start-up, which is not timed; it fails if a timed frame is not
+// one of the race under way. Reports the mean and 95th percentile of the
+// whole frame and of its update and render halves (the render waits for the
+// rasteriser to finish, as the present would), in milliseconds, and the
+// process's peak resident memory in megabytes (also as it stood with the GL
+// context made, before the game started, which is what Mesa alone takes, and
+// once the race was reached), with the mean draw calls and triangles of a
+// frame (3D and overlay together) to say what was drawn, and the mean CPU
+// time of a frame over all the process's threads (the rasteriser's too),
+// which a busy machine disturbs far less than the wall clock. Run once more
+// with LP_PERF=no_shade, the CPU time left is what the frame costs outside
+// the fill.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -22,9 +23,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game/FreshGameData.h"
+#include "platform/GamepadState.h"
 #include "render/RenderContext.h"
 #include "state/EngineContext.h"
 #include "state/GameData.h"
@@ -40,6 +43,19 @@ namespace
 constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 720;
 constexpr int32_t kFrames = 900;
+
+// The ride of scripts/side-by-side: throttle, a lean each way under throttle,
+// the brake, then one frame of the restart from the start line (a player's
+// Backspace) every 220 frames. The shared ride's 300-frame cycle reaches the
+// finish, and the level-complete screen is not a ridden frame.
+constexpr support::ScriptStep kStartLineCycle[] = {
+    {120, support::padBit(kPadA)},
+    {160, support::padBit(kPadA) | support::padBit(kPadRight)},
+    {200, support::padBit(kPadA) | support::padBit(kPadLeft)},
+    {210, support::padBit(kPadX)},
+    {219, 0},
+    {220, support::padBit(kPadY)},
+};
 
 struct Spread
 {
@@ -89,11 +105,15 @@ void BM_RideFirstLevel(benchmark::State& state)
     double drawCalls = 0.0;
     double triangles = 0.0;
     double frameCpu = 0.0;
-    const auto countDraws = [&](int32_t)
+    int32_t firstUnridden = -1; // the first timed frame that was not a frame of the race under way
+    const auto countDraws = [&](int32_t frame)
     {
         const EngineContext* ctx = EngineContext::instance();
         drawCalls += double(ctx->frameStats[1] + ctx->frameStats[3]) / kFrames;
         triangles += double(ctx->frameStats[0] + ctx->frameStats[2]) / kFrames;
+        const GameData& g = GameData::instance();
+        if (firstUnridden < 0 && (g.game_state != GameState::Race || g.isFinished))
+            firstUnridden = frame;
     };
     for (auto _ : state)
     {
@@ -103,6 +123,7 @@ void BM_RideFirstLevel(benchmark::State& state)
         glFinish();
         beforeStart = peakResidentMb();
         support::ScriptedRide ride(kWidth, kHeight);
+        ride.useCycle(kStartLineCycle);
         if (!ride.reachRace())
         {
             state.SkipWithError("the start-up did not reach the race");
@@ -118,6 +139,12 @@ void BM_RideFirstLevel(benchmark::State& state)
         ride.shutDown();
         gametest::freshGameData();
         state.ResumeTiming();
+        if (firstUnridden >= 0)
+        {
+            const std::string why = "timed frame " + std::to_string(firstUnridden) + " was not a ridden one";
+            state.SkipWithError(why.c_str());
+            break;
+        }
     }
 
     std::vector<double> update, render, frame;

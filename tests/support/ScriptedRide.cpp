@@ -16,25 +16,14 @@ namespace support
 namespace
 {
 
-constexpr uint32_t bit(int32_t button)
-{
-    return 1u << button;
-}
-
-struct ScriptStep
-{
-    int32_t until; // first cycle frame after the step
-    uint32_t buttons;
-};
-
 constexpr ScriptStep kCycle[] = {
-    {120, bit(kPadA)},
-    {160, bit(kPadA) | bit(kPadRight)},
-    {200, bit(kPadA) | bit(kPadLeft)},
-    {240, bit(kPadA)},
-    {290, bit(kPadX)},
+    {120, padBit(kPadA)},
+    {160, padBit(kPadA) | padBit(kPadRight)},
+    {200, padBit(kPadA) | padBit(kPadLeft)},
+    {240, padBit(kPadA)},
+    {290, padBit(kPadX)},
     {kRideCycle - 1, 0},
-    {kRideCycle, bit(kPadB)}, // held one frame: a held retry restarts every frame
+    {kRideCycle, padBit(kPadB)}, // held one frame: a held retry restarts every frame
 };
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
@@ -44,16 +33,23 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-uint32_t scriptedButtons(int32_t raceFrame)
+uint32_t buttonsOnCycle(std::span<const ScriptStep> cycle, int32_t raceFrame)
 {
-    const int32_t f = raceFrame % kRideCycle;
-    for (const ScriptStep& step : kCycle)
+    if (cycle.empty())
+        return 0;
+    const int32_t f = raceFrame % cycle.back().until;
+    for (const ScriptStep& step : cycle)
         if (f < step.until)
             return step.buttons;
     return 0;
 }
 
-ScriptedRide::ScriptedRide(uint32_t width, uint32_t height, uint32_t seed)
+uint32_t scriptedButtons(int32_t raceFrame)
+{
+    return buttonsOnCycle(kCycle, raceFrame);
+}
+
+ScriptedRide::ScriptedRide(uint32_t width, uint32_t height, uint32_t seed) : m_cycle(kCycle)
 {
     // The shell's launch: the desktop device's flags, then the view's GL state.
     didFinishLaunching(GameData::instance(), launchOptions(""));
@@ -109,7 +105,7 @@ void ScriptedRide::ride(int32_t frames, const std::function<void(int32_t)>& afte
     m_timings.reserve(m_timings.size() + size_t(frames));
     for (int32_t i = 0; i < frames; ++i)
     {
-        m_input.buttons = scriptedButtons(m_raceFrames);
+        m_input.buttons = buttonsOnCycle(m_cycle, m_raceFrames);
         m_timings.push_back(frame());
         if (afterFrame)
             afterFrame(m_raceFrames);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "game/FrameDriver.h"
@@ -18,6 +19,20 @@
 
 namespace support
 {
+
+constexpr uint32_t padBit(int32_t button)
+{
+    return 1u << button;
+}
+
+// One step of a rider's cycle: the buttons held, as a mask of padBit, until
+// the cycle frame `until`. The cycle is as long as its last step runs.
+struct ScriptStep
+{
+    int32_t until; // first cycle frame after the step
+    uint32_t buttons;
+};
+uint32_t buttonsOnCycle(std::span<const ScriptStep> cycle, int32_t raceFrame);
 
 // What the scripted rider holds on a race frame (0 is the first frame of the
 // race), as a mask of the frame driver's button indexes. The script repeats
@@ -52,6 +67,9 @@ class ScriptedRide
     // state with no fade running; false when that takes more than maxFrames
     // or the start-up fails.
     bool reach(GameState state, int32_t maxFrames);
+    // The cycle ride() plays from now on instead of scriptedButtons' (kept
+    // by the caller for as long as the ride runs).
+    void useCycle(std::span<const ScriptStep> cycle) { m_cycle = cycle; }
     // Runs scripted race frames, timing each; the script counts from the
     // first of them. afterFrame, when given, sees each race frame's index.
     void ride(int32_t frames, const std::function<void(int32_t)>& afterFrame = {});
@@ -71,6 +89,7 @@ class ScriptedRide
     ButtonMaskInput m_input;
     std::unique_ptr<OpenGLRenderer> m_renderer;
     std::vector<FrameTiming> m_timings;
+    std::span<const ScriptStep> m_cycle;
     int32_t m_frames = 0;
     int32_t m_raceFrames = 0;
 };
