@@ -50,6 +50,19 @@ inline constexpr int32_t kFirstDownloadedLevelId = 1401;
 // never seen or written over. GameData's raced-level accessors keep the rule.
 bool raceKeepsNoRecords(const GameData& g);
 
+// The start hint of the tutorial levels: built-in levels 1 to 3 and 29 open
+// with its pictures, and on the first three the accelerate button stands
+// still under them.
+enum class StartHint
+{
+    None,
+    Shown,
+    OverStillControls,
+};
+// The raced level's start hint: None for every other level, and for a
+// downloaded level of one of those ids, whose track is not the tutorial's.
+StartHint racedLevelStartHint(const GameData& g);
+
 // A golden mascot hidden in a level.
 struct goldenkostrel
 {

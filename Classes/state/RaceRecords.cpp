@@ -1,14 +1,36 @@
-// The records of the level being raced, and the one place that decides
-// whether the race may see them: a race that keeps no records reads each of
-// them as a level that has none and every write is dropped.
+// The records of the level being raced, and the one place that asks whether
+// the raced level is the one its id names here: only then may the race see
+// that id's records (a race that keeps none reads each of them as a level that
+// has none and every write is dropped) or show that built-in level's tutorial.
 
 #include "state/GameData.h"
 #include "state/LeaderboardPosting.h"
 #include "state/LevelProgress.h"
 
+namespace
+{
+
+// A built-in or editor level is the level its id names, and so is a
+// downloaded one numbered past them; a downloaded level of a built-in or
+// editor id is someone else's track under that number.
+bool racedLevelOwnsItsId(const GameData& g)
+{
+    return g.online_level == 0 || g.actual_luid >= kFirstDownloadedLevelId;
+}
+
+} // namespace
+
 bool raceKeepsNoRecords(const GameData& g)
 {
-    return g.online_level != 0 && g.actual_luid < kFirstDownloadedLevelId;
+    return !racedLevelOwnsItsId(g);
+}
+
+StartHint racedLevelStartHint(const GameData& g)
+{
+    const int32_t luid = g.actual_luid;
+    if (!racedLevelOwnsItsId(g) || !((luid >= 1 && luid <= 3) || luid == 29))
+        return StartHint::None;
+    return luid <= 3 ? StartHint::OverStillControls : StartHint::Shown;
 }
 
 level_info GameData::getActualLevelInfo()

@@ -194,7 +194,7 @@ Controls controlQuads(const Hud& h)
     p = points(h.ctx, sprites::slot("button_lean_right.tga"));
     s.leanRightW = p.w, s.leanRightH = p.h;
     const float pulse = acceleratePulse(g.race_countdown, g.camera_mode, g.right_handed, frameOf(g.animator),
-                                        frameOf(g.ianimator), g.actual_luid);
+                                        frameOf(g.ianimator), racedLevelStartHint(g));
     return controlLayout(h.W, h.H, h.S, s, g.iPad, g.right_handed, g.controls_position, pulse);
 }
 
@@ -495,7 +495,7 @@ void drawRideHud(GameData& g, const EngineContext& ctx, Canvas& canvas, const Re
     }
     if (g.isCrashed && !g.isFinished && !g.camera_mode)
         drawCrashPlate(h);
-    if (startHintShown(frameOf(g.animator), g.right_handed, g.actual_luid))
+    if (startHintShown(frameOf(g.animator), g.right_handed, racedLevelStartHint(g)))
         drawStartHint(h);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "state/LevelProgress.h"
+
 class GameData;
 struct EngineContext;
 
@@ -70,9 +72,10 @@ struct ControlSprites
 Controls controlLayout(float W, float H, float S, const ControlSprites& sprites, bool tablet,
                        bool rightHanded, float controlsPosition, float pulse);
 // The accelerate pulse while the race waits for its start: 0.95 to 1.05 with
-// the interface clock, 1 when it does not pulse.
+// the interface clock, 1 when it does not pulse (under a start hint over
+// still controls too).
 float acceleratePulse(bool raceCountdown, bool cameraMode, bool rightHanded, int32_t gameFrame,
-                      int32_t interfaceFrame, int32_t levelId);
+                      int32_t interfaceFrame, StartHint hint);
 // The four controls go when a gamepad drives (or the keys, which count as
 // one while they were the last input) or the camera looks on.
 inline bool controlsShown(bool cameraMode, bool gamepadConnected)
@@ -93,9 +96,9 @@ inline float restartCounterTop(float H, float retryButtonHeight)
 // The race clock in milliseconds: the stopped time once crashed or finished,
 // else the game clock.
 float raceClockMs(bool crashed, bool finished, float finishedTimeMs, int32_t gameFrame);
-// Whether the first levels' start hint shows, and its alpha (1 fading to 0
+// Whether the tutorial levels' start hint shows, and its alpha (1 fading to 0
 // over the first 5 ridden frames).
-bool startHintShown(int32_t gameFrame, bool rightHanded, int32_t levelId);
+bool startHintShown(int32_t gameFrame, bool rightHanded, StartHint hint);
 inline float startHintAlpha(int32_t gameFrame)
 {
     return 1.0f - float(gameFrame) / 5.0f;

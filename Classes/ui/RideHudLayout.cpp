@@ -102,12 +102,11 @@ Controls controlLayout(float W, float H, float S, const ControlSprites& sprites,
 }
 
 float acceleratePulse(bool raceCountdown, bool cameraMode, bool rightHanded, int32_t gameFrame,
-                      int32_t interfaceFrame, int32_t levelId)
+                      int32_t interfaceFrame, StartHint hint)
 {
     if (!raceCountdown || cameraMode)
         return 1.0f;
-    // The first levels' start hint shows the buttons still.
-    if (rightHanded && gameFrame <= 4 && levelId < 4)
+    if (hint == StartHint::OverStillControls && startHintShown(gameFrame, rightHanded, hint))
         return 1.0f;
     return std::fabs(std::sin(float(interfaceFrame) / 5.0f)) * 0.1f + 0.95f;
 }
@@ -124,9 +123,9 @@ float raceClockMs(bool crashed, bool finished, float finishedTimeMs, int32_t gam
     return float(gameFrame) / 30.0f * 1000.0f;
 }
 
-bool startHintShown(int32_t gameFrame, bool rightHanded, int32_t levelId)
+bool startHintShown(int32_t gameFrame, bool rightHanded, StartHint hint)
 {
-    return gameFrame <= 4 && rightHanded && (levelId == 1 || levelId == 2 || levelId == 3 || levelId == 29);
+    return gameFrame <= 4 && rightHanded && hint != StartHint::None;
 }
 
 bool overlaps(const Box& a, const Box& b)

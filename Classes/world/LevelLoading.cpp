@@ -29,11 +29,6 @@ constexpr int32_t kMoonTheme = 5;
 constexpr int32_t kCrowdedTheme = 2;
 constexpr int32_t kCrowdedPropCount = 1000;
 
-bool hasTutorial(int32_t luid)
-{
-    return (luid >= 1 && luid <= 3) || luid == 29;
-}
-
 // Only a file opened from the bundle's level folder under a table name is a
 // built-in level; its stored checksum must match.
 bool passesIntegrityCheck(const EngineContext& engine, const std::string& path)
@@ -149,7 +144,7 @@ int32_t loadLevel(GameData& g, EngineContext& engine, const std::string& path, b
     applyThemeRule(g);
     LevelAssetSteps& assets = levelAssetSteps();
     assets.loadLevelScene(engine, g.level_theme, g.player_character);
-    if (hasTutorial(g.actual_luid))
+    if (racedLevelStartHint(g) != StartHint::None)
         assets.loadTutorialScreens(engine);
     if (g.myWorld)
         props::addPropEdges(g, addDynamic);

@@ -56,11 +56,6 @@ float respawnAngle(float degrees)
     return float(wrapStartAngleDegrees(degrees) / 180.0 * M_PI);
 }
 
-bool isTutorialLevel(int32_t luid)
-{
-    return (luid >= 1 && luid <= 3) || luid == 29;
-}
-
 // The first half of leaving a race, whichever way: rig gone, controls and
 // engine off, the world empty.
 void endRace(GameData& g, EngineContext& engine, bool engineDown)
@@ -282,7 +277,7 @@ void leaveRaceToMenu(GameData& g, EngineContext& engine)
     LevelAssetSteps& assets = levelAssetSteps();
     assets.fillJitterTables(engine);
     assets.unloadLevelScene(engine, g.level_theme);
-    if (isTutorialLevel(g.actual_luid))
+    if (racedLevelStartHint(g) != StartHint::None)
         assets.unloadTutorialScreens(engine);
     assets.loadLevelCards(engine, engine.lowRes != 0);
 

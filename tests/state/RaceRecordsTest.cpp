@@ -1,6 +1,7 @@
 // The raced level's records: a downloaded level keeps records of its own
 // only when its id is past every built-in and editor id; below that, the
-// level of the same id is neither read nor written.
+// level of the same id is neither read nor written. Its start hint likewise
+// belongs to the built-in level of the id alone.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,35 @@ TEST_F(RaceRecordsTest, OnlyARaceThatKeepsRecordsSeesAndWritesTheRecordsOfItsId)
         EXPECT_EQ(g.isGoldenKostrelUnlocked(c.luid), c.keeps);
         EXPECT_EQ(g.isActualGoldenKostrelUnlocked(), c.keeps);
         EXPECT_EQ(g.actualLevelKeepsCheckpointsInModeTwo(), c.keeps && c.luid == 303);
+    }
+}
+
+TEST_F(RaceRecordsTest, OnlyTheBuiltInTutorialLevelsOpenWithTheStartHint)
+{
+    const struct
+    {
+        const char* race;
+        int32_t online;
+        int32_t luid;
+        StartHint hint;
+    } cases[] = {
+        {"built-in level 1", 0, 1, StartHint::OverStillControls},
+        {"built-in level 3", 0, 3, StartHint::OverStillControls},
+        {"built-in level 29", 0, 29, StartHint::Shown},
+        {"built-in level 4", 0, 4, StartHint::None},
+        {"built-in level 28", 0, 28, StartHint::None},
+        {"built-in level 101", 0, 101, StartHint::None},
+        {"editor level", 0, 401, StartHint::None},
+        {"downloaded, id 1", 1, 1, StartHint::None},
+        {"downloaded, id 29", 1, 29, StartHint::None},
+        {"downloaded, past the built-in and editor ids", 1, kFirstDownloadedLevelId, StartHint::None},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.race);
+        g.online_level = c.online;
+        g.actual_luid = c.luid;
+        EXPECT_EQ(racedLevelStartHint(g), c.hint);
     }
 }
 

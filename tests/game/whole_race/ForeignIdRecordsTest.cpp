@@ -1,19 +1,25 @@
 // A downloaded level whose id is built-in level 303's (a golden mascot level
 // that keeps its checkpoints with checkpoints off), raced through the frame
 // driver from the load to the menu: for each record 303 holds, the race
-// neither reads it nor writes it.
+// neither reads it nor writes it. Downloaded levels of the tutorial levels'
+// ids 1 and 29 open without their tutorial pictures and start hint.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "WholeRace.h"
+#include "assets/SpriteSlots.h"
+#include "state/EngineContext.h"
 #include "state/GameData.h"
 #include "state/LevelProgress.h"
 #include "state/ReplayFiles.h"
 #include "sys/LeaderboardService.h"
+#include "ui/Overlay.h"
+#include "ui/RideHud.h"
 #include "ui/levels/LevelStats.h"
 #include "world/RaceReset.h"
+#include "xt/resources/ResourceManager.h"
 
 namespace
 {
@@ -50,10 +56,49 @@ struct Reports : sys::LeaderboardService
     void resetAchievements() override {}
 };
 
+// The ride HUD drawn each race frame on a canvas that only notes whether
+// the start hint's pictures were among its sprites.
+class HintWatch final : public ridehud::Canvas
+{
+  public:
+    bool hintDrawn = false;
+
+    void sprite(int32_t slot, const float*, float, float, float, float, float, float, float, float,
+                float) override
+    {
+        hintDrawn = hintDrawn || slot == sprites::slot("Tutorial-Screen-01.tga");
+    }
+    void setEffect(int32_t) override {}
+    void setFont(int32_t) override {}
+    void setTextScale(float size) override { m_scale = size; }
+    float textScale() const override { return m_scale; }
+    void setTextColor(float, float, float, float) override {}
+    void setTextShadowOffset(float, float) override {}
+    float textWidth(const char*) override { return 0.0f; }
+    void drawText(const char*, float, float) override {}
+
+    ScreenSteps steps()
+    {
+        ScreenSteps s;
+        s.initOverlayMetrics = [](GameData& g) { initOverlayMetrics(g); };
+        s.drawOverlay = [this](GameData& g, EngineContext& ctx)
+        {
+            if (g.game_state == GameState::Race)
+                ridehud::drawRideHud(g, ctx, *this, {});
+        };
+        return s;
+    }
+
+  private:
+    float m_scale = 1.0f;
+};
+
 // What the race saw of the level.
 struct Ride
 {
     bool loaded = false;
+    bool tutorialPictures = false; // loaded with the level
+    bool startHint = false;        // drawn over it
     int32_t checkpoints = -1;
     int32_t ghostFrames = -1;
     bool mascotAtLoad = false;
@@ -94,15 +139,17 @@ bool hasMascotRecord(const GameData& g)
     return false;
 }
 
-Ride rideDownloaded(WholeRace& race, int32_t mode)
+Ride rideDownloaded(WholeRace& race, const HintWatch& hud, int32_t luid, int32_t mode)
 {
     GameData& g = race.game();
     g.online_level = 1;
-    g.online_level_id = kBuiltinId;
+    g.online_level_id = luid;
     Ride r;
-    r.loaded = race.load(mascotTrack(), kBuiltinId, mode);
+    r.loaded = race.load(mascotTrack(), luid, mode);
     if (!r.loaded)
         return r;
+    const TextureEntry* picture = race.engine().uiSprites[sprites::slot("Tutorial-Screen-01.tga")];
+    r.tutorialPictures = picture && picture != xt::ResourceManager::defaultEntry();
     r.checkpoints = g.checkpoint_count;
     r.ghostFrames = g.replay_ghost_position_frames_count;
     r.mascotAtLoad = mascotShown(g);
@@ -127,10 +174,11 @@ Ride rideDownloaded(WholeRace& race, int32_t mode)
                   [](const GameData& d)
                   { return d.game_state != GameState::Race && !d.fade_in && !d.fade_out; });
     r.backInMenu = g.game_state != GameState::Race;
+    r.startHint = hud.hintDrawn;
     return r;
 }
 
-// Everything of level 303 a race could read or write.
+// Everything of the raced id's level a race could read or write.
 struct Kept
 {
     level_info record;
@@ -141,16 +189,16 @@ struct Kept
     int32_t starsUnlocked = 0;
     std::string ghost;
 
-    static Kept of(WholeRace& race)
+    static Kept of(WholeRace& race, int32_t luid)
     {
         const GameData& g = race.game();
-        return {g.getLevelInfo(kBuiltinId),
+        return {g.getLevelInfo(luid),
                 g.levels_count,
-                g.isGoldenKostrelUnlocked(kBuiltinId),
+                g.isGoldenKostrelUnlocked(luid),
                 g.getUnlockedGoldenKostrelCount(),
                 g.stars_bank,
                 g.stars_unlocked,
-                race.documentBytes(replayFileName(kBuiltinId))};
+                race.documentBytes(replayFileName(luid))};
     }
 };
 
@@ -172,9 +220,21 @@ struct RecordCase
 {
     const char* record;
     int32_t mode;
-    std::function<void(GameData&)> seed; // what a player of level 303 has left
+    std::function<void(GameData&)> seed; // what a player of the level has left
     std::function<void(const Ride&, const Kept&)> saw;
+    int32_t luid = kBuiltinId; // the built-in level whose id the download has
 };
+
+// The tutorial levels' pictures and hint are theirs alone.
+void rightHanded(GameData& g)
+{
+    g.right_handed = true; // the hint shows only then
+}
+void sawNoTutorial(const Ride& r, const Kept&)
+{
+    EXPECT_FALSE(r.tutorialPictures);
+    EXPECT_FALSE(r.startHint);
+}
 
 TEST(ForeignIdRecords, ADownloadedLevelOfABuiltInIdNeitherReadsNorWritesItsRecords)
 {
@@ -245,22 +305,25 @@ TEST(ForeignIdRecords, ADownloadedLevelOfABuiltInIdNeitherReadsNorWritesItsRecor
              sys::setLeaderboardService(&reports);
          },
          [&](const Ride&, const Kept&) { EXPECT_EQ(reports.count, 0); }},
+        {"tutorial of level 1", 0, rightHanded, sawNoTutorial, 1},
+        {"tutorial of level 29", 0, rightHanded, sawNoTutorial, 29},
     };
     for (const RecordCase& c : cases)
     {
         SCOPED_TRACE(c.record);
-        WholeRace race;
+        HintWatch hud;
+        WholeRace race(1234, 160, 120, hud.steps());
         ASSERT_TRUE(hasMascotRecord(race.game()));
         c.seed(race.game());
-        const Kept before = Kept::of(race);
-        const Ride ride = rideDownloaded(race, c.mode);
+        const Kept before = Kept::of(race, c.luid);
+        const Ride ride = rideDownloaded(race, hud, c.luid, c.mode);
         sys::setLeaderboardService(nullptr);
         ASSERT_TRUE(ride.loaded);
         EXPECT_TRUE(ride.finished);
         EXPECT_TRUE(ride.backInMenu);
         c.saw(ride, before);
 
-        const Kept after = Kept::of(race);
+        const Kept after = Kept::of(race, c.luid);
         EXPECT_EQ(after.record, before.record) << "best times, splits, goals and the played mark stay";
         EXPECT_EQ(after.levelsCount, before.levelsCount) << "no record is made for the id";
         EXPECT_EQ(after.mascot, before.mascot);

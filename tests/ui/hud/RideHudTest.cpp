@@ -161,18 +161,20 @@ TEST(RideHudControls, TabletButtonsAreThreeQuartersAndSitLowerTheOuterPedalMost)
 
 TEST(RideHudControls, AcceleratePulsesAboutItsCentreWhileTheRaceWaits)
 {
-    const float pulse = acceleratePulse(true, false, false, 0, 8, 7);
+    const StartHint none = StartHint::None, stillHint = StartHint::OverStillControls;
+    const float pulse = acceleratePulse(true, false, false, 0, 8, none);
     EXPECT_NEAR(pulse, std::fabs(std::sin(8 / 5.0f)) * 0.1f + 0.95f, 1e-6);
     for (int32_t i = 0; i < 100; ++i)
     {
-        const float p = acceleratePulse(true, false, true, 9, i, 2);
+        const float p = acceleratePulse(true, false, true, 9, i, stillHint);
         EXPECT_GE(p, 0.95f);
         EXPECT_LE(p, 1.05f);
     }
-    EXPECT_EQ(acceleratePulse(false, false, false, 0, 8, 7), 1.0f); // riding
-    EXPECT_EQ(acceleratePulse(true, true, false, 0, 8, 7), 1.0f);   // camera
-    EXPECT_EQ(acceleratePulse(true, false, true, 4, 8, 3), 1.0f);   // under the start hint
-    EXPECT_NE(acceleratePulse(true, false, true, 4, 8, 4), 1.0f);
+    EXPECT_EQ(acceleratePulse(false, false, false, 0, 8, none), 1.0f);    // riding
+    EXPECT_EQ(acceleratePulse(true, true, false, 0, 8, none), 1.0f);      // camera
+    EXPECT_EQ(acceleratePulse(true, false, true, 4, 8, stillHint), 1.0f); // under the start hint
+    EXPECT_NE(acceleratePulse(true, false, true, 4, 8, none), 1.0f);
+    EXPECT_NE(acceleratePulse(true, false, true, 4, 8, StartHint::Shown), 1.0f) << "level 29's hint";
 
     const Controls still = controlLayout(1024, 768, 1, kButtons, false, false, 0, 1);
     const Controls big = controlLayout(1024, 768, 1, kButtons, false, false, 0, 1.05f);
@@ -184,12 +186,12 @@ TEST(RideHudControls, AcceleratePulsesAboutItsCentreWhileTheRaceWaits)
 
 TEST(RideHudHint, ShowsOnTheFirstLevelsRightHandedForFiveFrames)
 {
-    for (int32_t level : {1, 2, 3, 29})
-        EXPECT_TRUE(startHintShown(0, true, level)) << level;
-    EXPECT_TRUE(startHintShown(4, true, 1));
-    EXPECT_FALSE(startHintShown(5, true, 1));
-    EXPECT_FALSE(startHintShown(0, false, 1));
-    EXPECT_FALSE(startHintShown(0, true, 4));
+    for (StartHint hint : {StartHint::Shown, StartHint::OverStillControls})
+        EXPECT_TRUE(startHintShown(0, true, hint));
+    EXPECT_TRUE(startHintShown(4, true, StartHint::Shown));
+    EXPECT_FALSE(startHintShown(5, true, StartHint::Shown));
+    EXPECT_FALSE(startHintShown(0, false, StartHint::Shown));
+    EXPECT_FALSE(startHintShown(0, true, StartHint::None));
     EXPECT_EQ(startHintAlpha(0), 1.0f);
     EXPECT_FLOAT_EQ(startHintAlpha(4), 0.2f);
 }
