@@ -179,7 +179,8 @@ void OnlineLevelService::logFailure(const sys::HttpResult& result)
     if (upload)
         xt::logPrintf("[INFO] Level upload is off: no upload service is set (setting upload_server_url)\n");
     else
-        xt::logPrintf("[INFO] The online features are off: no level service is set (setting levels_server_url)\n");
+        xt::logPrintf(
+            "[INFO] The online features are off: no level service is set (setting levels_server_url)\n");
 }
 
 void OnlineLevelService::requestFailed(const sys::HttpResult& result)
