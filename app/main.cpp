@@ -111,6 +111,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zandrel: a game is already running on %s and does not answer\n",
                          folders.documents.c_str());
             return 1;
+        case HandOverResult::Unreachable:
+            std::fprintf(stderr,
+                         "zandrel: a game is already running on %s, but this start cannot reach the running "
+                         "game: it has no socket (its log says why)\n",
+                         folders.documents.c_str());
+            return 1;
         case HandOverResult::LockFreed:
             break; // that game has ended meanwhile
         }
@@ -122,14 +128,13 @@ int main(int argc, char** argv)
                      folders.documents.c_str());
     }
     LinkListener links;
-    if (lock.state() == sys::FolderLock::State::Held)
-    {
-        const std::string socketPath = linkSocketPath(folders);
-        lock.setNote(!socketPath.empty() && links.listen(socketPath) ? socketPath : std::string());
-    }
+    const bool holdsFolder = lock.state() == sys::FolderLock::State::Held;
+    const std::string unreachable = holdsFolder ? listenForLaterStarts(links, folders, lock) : std::string();
 
     // The crash reporter first, then the game state and the device flags.
     sys::startCrashReporter(sys::crashLogPath());
+    if (!unreachable.empty())
+        xt::logPrintf("%s", unreachable.c_str());
     // A bundle that is not whole is reported before a window opens.
     if (const std::string bundle = sys::bundleProblem(sys::dataFolders().bundle); !bundle.empty())
     {
@@ -138,7 +143,9 @@ int main(int argc, char** argv)
         return 1;
     }
     GameData& g = GameData::instance();
-    didFinishLaunching(g, launchOptions(line.link));
+    // A link that the last game on this folder took as it ended opens now.
+    didFinishLaunching(
+        g, launchOptions(holdsFolder ? launchLinkOfThisStart(folders.documents, line.link) : line.link));
     // The first screen's pages decode on other cores while the window and
     // the GL context are made; a data folder without preferences starts in
     // the first level.
@@ -233,8 +240,11 @@ int main(int argc, char** argv)
                       return g_terminate != 0;
                   }});
         // Ending: a later start from now on waits for the lock and runs
-        // the game itself instead of handing its link to this one.
-        links.close();
+        // the game itself instead of handing its link to this one. A link
+        // taken just before opens at the next start.
+        std::vector<std::string> kept;
+        links.close(kept);
+        keepForNextStart(folders.documents, kept);
         if (renderer->startupFailed())
         {
             xt::logError("zandrel: the game's assets could not be loaded\n");

@@ -4,6 +4,7 @@
 // the window shows the world rather than the clear colour, and SIGTERM ends
 // the game with status 0.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -372,16 +373,42 @@ bool holdsSocket(const std::string& folder)
 // A second start without a link on the folder of a running game runs no
 // second game: it ends at once with one line, writes nothing of its own over
 // the first game's saves, and the running game comes to the front, restored
-// when it was minimised. The same with and without a runtime folder.
+// when it was minimised. The same with and without a runtime folder, and
+// below a home folder too long for a socket's path in its cache.
 TEST_F(WindowedGame, ALaterStartOnTheSameDataFolderBringsTheRunningGameForward)
 {
     usedDataFolder();
     const std::string runtime = roots.cache() + "run/";
     std::filesystem::create_directories(runtime);
-    for (const std::string& runtimeDir : {std::string(), runtime})
+    std::string longHome = roots.cache() + "home-";
+    longHome.resize(90, 'h');
+    std::filesystem::create_directories(longHome);
+    const std::string temporary = roots.cache() + "tmp/";
+    std::filesystem::create_directories(temporary);
+    const struct
     {
-        SCOPED_TRACE(runtimeDir.empty() ? "without XDG_RUNTIME_DIR" : "with XDG_RUNTIME_DIR");
-        env["XDG_RUNTIME_DIR"] = runtimeDir; // empty: unset
+        const char* what;
+        std::string runtimeDir; // empty: unset
+        std::string home;       // with the cache below it, and $TMPDIR; empty: as it is
+        std::string socketFolder;
+    } cases[] = {
+        {"without XDG_RUNTIME_DIR", "", "", roots.cache() + "zandrel/"},
+        {"with XDG_RUNTIME_DIR", runtime, "", runtime},
+        {"without XDG_RUNTIME_DIR, below a 90-character home", "", longHome,
+         temporary + "zandrel-" + std::to_string(getuid()) + "/"},
+    };
+    const Environment common = env;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        env = common;
+        env["XDG_RUNTIME_DIR"] = c.runtimeDir;
+        if (!c.home.empty())
+        {
+            env["HOME"] = c.home;
+            env["XDG_CACHE_HOME"] = "";
+            env["TMPDIR"] = temporary;
+        }
         game =
             std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
         ASSERT_TRUE(pollUntil(
@@ -389,7 +416,7 @@ TEST_F(WindowedGame, ALaterStartOnTheSameDataFolderBringsTheRunningGameForward)
             << log();
         ASSERT_TRUE(pollUntil(30s, [&] { return e2e::shareNotOfColour(screenshot(), kClearColour) > 0.5; }))
             << log();
-        EXPECT_TRUE(holdsSocket(runtimeDir.empty() ? roots.cache() + "zandrel/" : runtimeDir));
+        EXPECT_TRUE(holdsSocket(c.socketFolder));
         const std::map<std::string, std::string> saves = folderContents(roots.documents());
 
         const std::string secondLog = roots.cache() + "second.log";

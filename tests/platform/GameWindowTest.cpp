@@ -14,38 +14,12 @@
 
 #include "platform/SdlInput.h"
 #include "state/GameData.h"
+#include "support/EnvVar.h"
 
 namespace
 {
 
-// Sets or clears an environment variable for one scope.
-class EnvVar
-{
-  public:
-    EnvVar(const char* name, const char* value) : name(name)
-    {
-        const char* old = std::getenv(name);
-        had = old != nullptr;
-        if (had)
-            saved = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (had)
-            setenv(name, saved.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-  private:
-    const char* name;
-    bool had = false;
-    std::string saved;
-};
+using support::EnvVar;
 
 TEST(DisplayProblemTest, OnlyWithoutADisplayOrAChosenDriver)
 {

@@ -9,14 +9,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/Launch.h"
+#include "sys/AtomicFile.h"
 #include "sys/DataFolders.h"
 #include "xt/base/Log.h"
 
@@ -30,6 +34,11 @@ constexpr std::string_view kTaken = "ok";
 constexpr std::string_view kTakenLine = "ok\n"; // the start's word back, too
 constexpr std::string_view kRefusedPrefix = "no ";
 constexpr size_t kLongestAnswer = 512;
+// The lock file's note of a game without a socket, followed by its process
+// id: a note left by a game that has ended since is not the running game's.
+constexpr std::string_view kNoSocketNote = "no socket, pid ";
+// In the documents folder: the link a game took as it ended.
+constexpr const char* kKeptLinkFileName = "next_start_link.txt";
 
 struct Socket
 {
@@ -123,6 +132,48 @@ bool sameUser(int fd)
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
+// Whether the note is that of a game, still running, that has no socket.
+bool namesGameWithoutSocket(std::string_view note)
+{
+    if (note.rfind(kNoSocketNote, 0) != 0)
+        return false;
+    note.remove_prefix(kNoSocketNote.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(note.data(), note.data() + note.size(), pid);
+    if (ec != std::errc() || end != note.data() + note.size() || pid <= 0)
+        return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Makes the folder (for this user alone) when it is missing; why it is not
+// one of this user's that nobody else can enter, or empty when it is.
+std::string privateFolderProblem(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return folder + " cannot be made (" + std::strerror(errno) + ")";
+    struct stat st
+    {
+    };
+    if (::lstat(folder.c_str(), &st) != 0)
+        return folder + " cannot be read (" + std::strerror(errno) + ")";
+    if (!S_ISDIR(st.st_mode))
+        return folder + " is not a folder";
+    if (st.st_uid != ::getuid())
+        return folder + " belongs to another user";
+    if ((st.st_mode & 077) != 0)
+        return folder + " is open to other users";
+    return {};
+}
+
+std::string keptLinkPath(const std::string& documents)
+{
+    if (documents.empty())
+        return {};
+    return documents + (documents.back() == '/' ? "" : "/") + kKeptLinkFileName;
+}
+
 } // namespace
 
 std::string linkSocketPath(std::string_view folder, std::string_view documents)
@@ -146,9 +197,19 @@ std::string linkSocketPath(std::string_view folder, std::string_view documents)
 std::string linkSocketPath(const sys::DataFolders& folders)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return linkSocketPath(runtime, folders.documents);
-    return linkSocketPath(folders.cache, folders.documents);
+    const std::string path = linkSocketPath(runtime && runtime[0] == '/' ? std::string_view(runtime)
+                                                                         : std::string_view(folders.cache),
+                                            folders.documents);
+    return path.empty() ? linkSocketPath(linkSocketFallbackFolder(), folders.documents) : path;
+}
+
+std::string linkSocketFallbackFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + "zandrel-" + std::to_string(::getuid()) + "/";
 }
 
 Forwarded forwardLink(const std::string& socketPath, std::string_view link, int32_t timeoutMs)
@@ -223,6 +284,8 @@ HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int
     for (;;)
     {
         const std::string path = lock.note();
+        if (namesGameWithoutSocket(path))
+            return {HandOverResult::Unreachable, {}};
         Forwarded sent = forwardLink(path, link, answerMs);
         switch (sent.result)
         {
@@ -251,8 +314,28 @@ LinkListener::~LinkListener()
 
 void LinkListener::close()
 {
+    std::vector<std::string> dropped;
+    close(dropped);
+}
+
+void LinkListener::close(std::vector<std::string>& kept)
+{
     for (Peer& p : m_peers)
+    {
+        // Shut for reading, the socket takes no more from the start: its
+        // "ok" came before, and is read here, or its sending fails, and the
+        // start, told the game has gone, waits for the lock and opens the
+        // link itself.
+        if (p.answered && ::shutdown(p.fd, SHUT_RD) == 0)
+        {
+            std::vector<std::string> heard;
+            serve(p, heard);
+            for (std::string& link : heard)
+                if (!link.empty())
+                    kept.push_back(std::move(link));
+        }
         ::close(p.fd);
+    }
     m_peers.clear();
     if (m_fd >= 0)
     {
@@ -384,4 +467,75 @@ bool LinkListener::serve(Peer& p, std::vector<std::string>& links)
     p.answered = true;
     p.deadlineMs = nowMs() + kPeerTimeoutMs;
     return serve(p, links); // the start's word may be there already
+}
+
+std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders& folders,
+                                 sys::FolderLock& lock)
+{
+    const std::string path = linkSocketPath(folders);
+    std::string why;
+    if (path.empty())
+        why = "no folder for its socket has a path short enough for one";
+    else if (const std::string fallback = linkSocketFallbackFolder(); path.rfind(fallback, 0) == 0)
+        why = privateFolderProblem(fallback);
+    if (why.empty() && !listener.listen(path))
+        why = "it cannot listen at " + path;
+    lock.setNote(listener.listening() ? path : std::string(kNoSocketNote) + std::to_string(::getpid()));
+    if (why.empty())
+        return why;
+    return "[WARN] Later starts on this data folder cannot reach this game: " + printableText(why, 300) +
+           "\n";
+}
+
+void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept)
+{
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const std::string link = printableText(kept[i]);
+        if (i + 1 < kept.size())
+        {
+            xt::logPrintf(
+                "The level link \"%s\" came as the game ended, and another after it: it is not opened\n",
+                link.c_str());
+            continue;
+        }
+        const std::string& last = kept[i];
+        if (sys::writeFileAtomically(keptLinkPath(documents), last.data(), last.size(), 0600))
+            xt::logPrintf("The level link \"%s\" came as the game ended: the next start opens it\n",
+                          link.c_str());
+        else
+            xt::logPrintf("[WARN] The level link \"%s\" came as the game ended and cannot be kept for "
+                          "the next start (%s)\n",
+                          link.c_str(), std::strerror(errno));
+    }
+}
+
+std::string launchLinkOfThisStart(const std::string& documents, const std::string& given)
+{
+    const std::string path = keptLinkPath(documents);
+    std::string kept;
+    if (path.empty())
+        return given;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return given;
+        char buffer[kLongestHandedLink + 1];
+        in.read(buffer, sizeof buffer);
+        kept.assign(buffer, size_t(in.gcount()));
+    }
+    ::unlink(path.c_str());
+    if (kept.size() > kLongestHandedLink)
+    {
+        xt::logPrintf("[WARN] %s is longer than a level link and is not opened\n", path.c_str());
+        return given;
+    }
+    if (!given.empty())
+    {
+        if (!kept.empty())
+            xt::logPrintf("The level link \"%s\" of the last game gives way to this start's\n",
+                          printableText(kept).c_str());
+        return given;
+    }
+    return kept;
 }

@@ -25,8 +25,12 @@ struct DataFolders;
 // when the folder is not an absolute path or the path is too long for a
 // socket.
 std::string linkSocketPath(std::string_view folder, std::string_view documents);
-// The same in $XDG_RUNTIME_DIR, or in the cache folder without one.
+// The same in $XDG_RUNTIME_DIR, or in the cache folder without one; where
+// that path is too long for a socket (a long home folder), in the user's own
+// linkSocketFallbackFolder().
 std::string linkSocketPath(const sys::DataFolders& folders);
+// "zandrel-<uid>/" in $TMPDIR, or in /tmp without one.
+std::string linkSocketFallbackFolder();
 
 // The longest link the socket's line carries.
 inline constexpr size_t kLongestHandedLink = 1024;
@@ -48,10 +52,11 @@ Forwarded forwardLink(const std::string& socketPath, std::string_view link, int3
 
 enum class HandOverResult
 {
-    Delivered, // the running game took the link, or the request to come to the front
-    Refused,   // the link is not one the running game opens (the reason says why)
-    LockFreed, // the other game has ended meanwhile: the lock is now held here
-    NoAnswer,  // the other game did not answer in time
+    Delivered,   // the running game took the link, or the request to come to the front
+    Refused,     // the link is not one the running game opens (the reason says why)
+    LockFreed,   // the other game has ended meanwhile: the lock is now held here
+    NoAnswer,    // the other game did not answer in time
+    Unreachable, // the other game could not make its socket: nothing reaches it
 };
 struct HandOver
 {
@@ -62,7 +67,8 @@ struct HandOver
 // link (empty for none). The lock file names the game's socket; a game still
 // starting has not named it or does not listen yet, and one that is ending
 // has stopped listening, so that is tried again, and the lock with it, until
-// startMs have passed. Each try has answerMs for the game to answer.
+// startMs have passed. Each try has answerMs for the game to answer. A game
+// that has no socket says so in the lock file, and that is told at once.
 HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int32_t answerMs,
                                int32_t startMs);
 
@@ -83,7 +89,11 @@ class LinkListener
     // (an empty one from a start without a link).
     void poll(std::vector<std::string>& links);
     // Stops listening and removes the socket: a game that is ending takes no
-    // more links, and later starts wait for its lock instead.
+    // more links, and later starts wait for its lock instead. A start that
+    // was answered "ok" and has said "ok" back by now was told its link went
+    // to this game: that link (unless empty) is appended to kept, without
+    // waiting on starts that have not; those are told the game is gone.
+    void close(std::vector<std::string>& kept);
     void close();
 
   private:
@@ -101,3 +111,20 @@ class LinkListener
     std::string m_path;
     std::vector<Peer> m_peers;
 };
+
+// The game that holds the lock: listens for later starts on its data folder
+// and names the socket in the lock file, or names none there. The
+// temporary folder is used only when it is a folder of this user's that
+// nobody else can enter (it is made so when missing). Without a socket, the
+// one line to log, saying why; else empty.
+std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders& folders,
+                                 sys::FolderLock& lock);
+
+// The links that close() kept, as the game ends: logged one line each, the
+// last is kept in the documents folder for the next start there to open, as
+// a link given while the game ends is (each link replaces the one before,
+// as in the running game).
+void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept);
+// The link a start that holds the lock opens: its own, or else the one kept
+// for it, which is spent either way.
+std::string launchLinkOfThisStart(const std::string& documents, const std::string& given);

@@ -4,18 +4,26 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
 
 #include "platform/Launch.h"
+#include "state/GameData.h"
+#include "support/EnvVar.h"
 #include "support/TempDataRoots.h"
 #include "sys/DataFolders.h"
 #include "xt/base/Log.h"
@@ -378,6 +386,270 @@ TEST(LinkForwarding, TheSocketLivesInTheRuntimeFolderOrElseInTheCache)
     EXPECT_TRUE(listener.listen(inCache)) << "the cache folder is made for the socket";
     if (saved)
         setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+}
+
+// A game that ends just after answering a start "ok": a start told its link
+// went to the game finds it the next start's launch link; one that was not
+// told so runs the game itself, with its link.
+TEST(LinkForwarding, ALinkTakenJustBeforeTheGameEndsIsTheNextStartsLaunchLink)
+{
+    for (int run = 0; run < 3; ++run)
+    {
+        SCOPED_TRACE(run);
+        RunningGame game;
+        auto handOver =
+            std::async(std::launch::async,
+                       [&] { return handOverToRunningGame(game.later, "zandrel://abcd", 3000, 3000); });
+        std::this_thread::sleep_for(50ms); // connected, its line sent
+        std::vector<std::string> links;
+        game.listener->poll(links); // answers it
+        std::this_thread::sleep_for(16ms);
+        std::vector<std::string> kept;
+        game.listener->close(kept);
+        keepForNextStart(game.roots.documents(), kept);
+        game.lock.reset(); // the game has ended
+        const HandOverResult result = handOver.get().result;
+        ASSERT_TRUE(links.empty());
+
+        const std::string launchLink = launchLinkOfThisStart(game.roots.documents(), "");
+        if (result == HandOverResult::Delivered)
+        {
+            EXPECT_EQ(launchLink, "zandrel://abcd");
+            GameData::resetForTests();
+            GameData& g = GameData::instance();
+            didFinishLaunching(g, launchOptions(launchLink));
+            EXPECT_TRUE(g.run_online);
+            EXPECT_EQ(g.run_online_code, "abcd");
+            GameData::resetForTests();
+        }
+        else
+        {
+            EXPECT_EQ(result, HandOverResult::LockFreed);
+            EXPECT_EQ(launchLink, "");
+        }
+        EXPECT_EQ(launchLinkOfThisStart(game.roots.documents(), ""), "") << "the kept link is spent";
+    }
+}
+
+// What the ending game keeps, by how far each start has come: only a link
+// whose start said "ok" back; a start answered but not heard yet finds the
+// game gone when it says it, and one not answered was told nothing.
+TEST(LinkForwarding, TheEndingGameKeepsTheLinksOfStartsThatSaidOk)
+{
+    const struct
+    {
+        const char* what;
+        std::string request;
+        bool answered;
+        bool saidOk;
+        std::string kept;
+    } cases[] = {
+        {"said ok", "zandrel://abcd\n", true, true, "zandrel://abcd"},
+        {"has not said ok yet", "zandrel://abcd\n", true, false, ""},
+        {"not answered yet", "zandrel://abcd\n", false, false, ""},
+        {"said ok, without a link", "\n", true, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunningGame game;
+        const int peer = connectTo(game.path);
+        ASSERT_GE(peer, 0);
+        ASSERT_EQ(send(peer, c.request.data(), c.request.size(), MSG_NOSIGNAL), ssize_t(c.request.size()));
+        std::vector<std::string> links;
+        if (c.answered)
+        {
+            game.listener->poll(links);
+            EXPECT_EQ(arrived(peer), "ok\n");
+        }
+        if (c.saidOk)
+        {
+            ASSERT_EQ(send(peer, "ok\n", 3, MSG_NOSIGNAL), 3);
+        }
+        std::vector<std::string> kept;
+        game.listener->close(kept);
+        EXPECT_TRUE(links.empty());
+        EXPECT_EQ(kept, c.kept.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.kept});
+        keepForNextStart(game.roots.documents(), kept);
+        EXPECT_EQ(launchLinkOfThisStart(game.roots.documents(), ""), c.kept);
+        if (!c.saidOk)
+        {
+            EXPECT_EQ(send(peer, "ok\n", 3, MSG_NOSIGNAL), -1) << "the start hears the game has gone";
+            EXPECT_EQ(errno, EPIPE);
+        }
+        close(peer);
+    }
+}
+
+// The folders of a player whose home folder is 90 characters long, without
+// $XDG_RUNTIME_DIR: the socket's path in "~/.cache/zandrel/" is too long.
+sys::DataFolders underALongHome(const support::TempDataRoots& roots)
+{
+    std::string home = roots.cache() + "home-";
+    home.resize(90, 'h');
+    sys::DataFolders folders;
+    folders.documents = roots.documents();
+    folders.cache = home + "/.cache/zandrel/";
+    return folders;
+}
+
+std::string userFolderIn(const std::string& temporary)
+{
+    return temporary + "zandrel-" + std::to_string(getuid()) + "/";
+}
+
+// Where the cache's path is too long for a socket, the socket goes to the
+// user's own folder in the temporary folder, made for the user alone, and a
+// later start hands its link over there.
+TEST(LinkForwarding, ASocketTooLongForTheCacheGoesToTheUsersTemporaryFolder)
+{
+    support::TempDataRoots roots;
+    const support::EnvVar runtime("XDG_RUNTIME_DIR", nullptr);
+    const sys::DataFolders folders = underALongHome(roots);
+    ASSERT_TRUE(linkSocketPath(folders.cache, folders.documents).empty());
+    {
+        const support::EnvVar tmpdir("TMPDIR", nullptr);
+        EXPECT_EQ(linkSocketPath(folders).rfind(userFolderIn("/tmp/"), 0), 0u) << linkSocketPath(folders);
+    }
+    const std::string temporary = roots.config() + "tmp/";
+    std::filesystem::create_directories(temporary);
+    const support::EnvVar tmpdir("TMPDIR", temporary.c_str());
+    EXPECT_EQ(linkSocketFallbackFolder(), userFolderIn(temporary));
+    EXPECT_EQ(linkSocketPath(folders).rfind(userFolderIn(temporary), 0), 0u) << linkSocketPath(folders);
+
+    sys::FolderLock lock(folders.documents);
+    ASSERT_EQ(lock.state(), sys::FolderLock::State::Held);
+    LinkListener listener;
+    EXPECT_EQ(listenForLaterStarts(listener, folders, lock), "");
+    EXPECT_TRUE(listener.listening());
+    struct stat st
+    {
+    };
+    ASSERT_EQ(lstat(userFolderIn(temporary).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    sys::FolderLock later(folders.documents);
+    auto handOver = std::async(std::launch::async,
+                               [&] { return handOverToRunningGame(later, "zandrel://abcd", 3000, 1000); });
+    EXPECT_EQ(serve(listener, handOver), std::vector<std::string>{"zandrel://abcd"});
+    EXPECT_EQ(handOver.get().result, HandOverResult::Delivered);
+}
+
+// A folder in the temporary folder that is not the user's alone is not
+// used: the game says why in one line, and a later start is told at once
+// that it cannot reach the game.
+TEST(LinkForwarding, ATemporaryFolderOthersCanReachIsRefused)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const std::string&)> make; // false: cannot be made here
+        const char* why;
+    } cases[] = {
+        {"a file", [](const std::string& f) { return std::ofstream(f).good(); }, "is not a folder"},
+        {"a link to a folder of the user's",
+         [](const std::string& f) {
+             return mkdir((f + "-real").c_str(), 0700) == 0 && symlink((f + "-real").c_str(), f.c_str()) == 0;
+         },
+         "is not a folder"},
+        {"open to others",
+         [](const std::string& f) { return mkdir(f.c_str(), 0700) == 0 && chmod(f.c_str(), 0755) == 0; },
+         "is open to other users"},
+        {"another user's",
+         [](const std::string& f)
+         { return mkdir(f.c_str(), 0700) == 0 && chown(f.c_str(), 65534, 65534) == 0; },
+         "belongs to another user"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        const support::EnvVar runtime("XDG_RUNTIME_DIR", nullptr);
+        const std::string temporary = roots.config() + "tmp/";
+        std::filesystem::create_directories(temporary);
+        const support::EnvVar tmpdir("TMPDIR", temporary.c_str());
+        std::string folder = userFolderIn(temporary);
+        folder.pop_back();
+        if (!c.make(folder))
+        {
+            ASSERT_NE(getuid(), 0u) << "cannot make " << folder;
+            continue; // giving a folder away takes root
+        }
+        const sys::DataFolders folders = underALongHome(roots);
+        sys::FolderLock lock(folders.documents);
+        LinkListener listener;
+        const std::string said = listenForLaterStarts(listener, folders, lock);
+        EXPECT_FALSE(listener.listening());
+        EXPECT_EQ(said.rfind("[WARN] ", 0), 0u) << said;
+        EXPECT_NE(said.find(folder + " " + c.why), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.back(), '\n');
+
+        sys::FolderLock later(folders.documents);
+        EXPECT_EQ(handOverToRunningGame(later, "zandrel://abcd", 3000, 3000).result,
+                  HandOverResult::Unreachable);
+    }
+}
+
+// The lock file saying its game has no socket holds for as long as that
+// game runs: once it has ended, a start waits for the next game on the
+// folder, which has not named its socket yet.
+TEST(LinkForwarding, AGameWithoutASocketIsUnreachableOnlyWhileItRuns)
+{
+    support::TempDataRoots roots;
+    const support::EnvVar runtime("XDG_RUNTIME_DIR", nullptr);
+    const std::string temporary = roots.config() + "tmp/";
+    support::TempDataRoots::writeFile(temporary, "zandrel-" + std::to_string(getuid()), ""); // no folder
+    const support::EnvVar tmpdir("TMPDIR", temporary.c_str());
+    const sys::DataFolders folders = underALongHome(roots);
+
+    int toGame[2];
+    int fromGame[2];
+    ASSERT_EQ(pipe(toGame), 0);
+    ASSERT_EQ(pipe(fromGame), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0)
+    {
+        // The game without a socket, in a process of its own, until told to end.
+        close(toGame[1]);
+        close(fromGame[0]);
+        sys::FolderLock lock(folders.documents);
+        LinkListener listener;
+        const char up = lock.state() == sys::FolderLock::State::Held &&
+                                !listenForLaterStarts(listener, folders, lock).empty()
+                            ? 'y'
+                            : 'n';
+        char ignored = 0;
+        if (write(fromGame[1], &up, 1) != 1 || read(toGame[0], &ignored, 1) < 0)
+            _exit(1);
+        _exit(0);
+    }
+    close(toGame[0]);
+    close(fromGame[1]);
+    char up = 0;
+    ASSERT_EQ(read(fromGame[0], &up, 1), 1);
+    ASSERT_EQ(up, 'y');
+    sys::FolderLock later(folders.documents);
+    ASSERT_EQ(later.state(), sys::FolderLock::State::Busy);
+    EXPECT_EQ(handOverToRunningGame(later, "zandrel://abcd", 3000, 3000).result, HandOverResult::Unreachable);
+
+    close(toGame[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    close(fromGame[0]);
+    sys::FolderLock next(folders.documents);
+    ASSERT_EQ(next.state(), sys::FolderLock::State::Held);
+    auto handOver = std::async(std::launch::async,
+                               [&] { return handOverToRunningGame(later, "zandrel://abcd", 3000, 3000); });
+    std::this_thread::sleep_for(200ms); // the start reads the ended game's note meanwhile
+    const std::string path = linkSocketPath(roots.cache(), roots.documents());
+    LinkListener listener;
+    ASSERT_TRUE(listener.listen(path));
+    ASSERT_TRUE(next.setNote(path));
+    EXPECT_EQ(serve(listener, handOver), std::vector<std::string>{"zandrel://abcd"});
+    EXPECT_EQ(handOver.get().result, HandOverResult::Delivered);
 }
 
 } // namespace
