@@ -80,6 +80,7 @@ struct HttpClient::Transfer final : HttpTransferSink
     bool blockStart = true;         // the next header line is the first of its block
     int32_t blockStatus = 0;        // what the line that opened this block read
     bool finalHeadersEnded = false; // any header line now is a trailer
+    bool bodySeen = false;          // a body byte has arrived
     bool unreadableStatus = false;
 
     ~Transfer() override { discardFile(); }
@@ -105,7 +106,21 @@ struct HttpClient::Transfer final : HttpTransferSink
     bool header(std::string_view line) override
     {
         if (finalHeadersEnded)
-            return true; // trailers after the body: neither a status nor a length
+        {
+            // A proxy's tunnel ends its 2xx block as a final reply does, and
+            // the server's reply follows before any body byte. A field name
+            // holds no '/', so a block there that starts with "HTTP/" is
+            // that reply, not a trailer; at worst (an empty body's trailers)
+            // it fails a success, never passes an error off as one.
+            const bool tunnelled = blockStart && !bodySeen && blockStatus >= 200 && blockStatus <= 299 &&
+                                   startsWithNoCase(line, "HTTP/");
+            if (!tunnelled)
+            {
+                blockStart = false;
+                return true; // trailers after the body: neither a status nor a length
+            }
+            finalHeadersEnded = false;
+        }
         if (line.empty())
         {
             finalHeadersEnded = blockStatus >= 200;
@@ -156,6 +171,7 @@ struct HttpClient::Transfer final : HttpTransferSink
 
     bool body(const char* data, size_t size) override
     {
+        bodySeen = bodySeen || size > 0;
         if (size > request.maxReplyBytes - std::min(received, request.maxReplyBytes))
         {
             overflow = true;

@@ -91,8 +91,10 @@ class HttpTransport
 };
 
 // libcurl's multi interface: no proxy for loopback addresses, no
-// "Expect: 100-continue", no redirects, HTTP and HTTPS only.
-std::unique_ptr<HttpTransport> makeCurlTransport();
+// "Expect: 100-continue", no redirects, HTTP and HTTPS only. caFile, for
+// tests, names the certificates a server's must chain to; the game passes
+// none and trusts the system's.
+std::unique_ptr<HttpTransport> makeCurlTransport(const std::string& caFile = {});
 
 class HttpClient
 {

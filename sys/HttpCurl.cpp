@@ -59,7 +59,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
 class CurlTransport final : public HttpTransport
 {
   public:
-    CurlTransport()
+    explicit CurlTransport(std::string caFile) : m_caFile(std::move(caFile))
     {
         static std::once_flag once;
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -89,6 +89,10 @@ class CurlTransport final : public HttpTransport
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        // The proxy's "200 Connection established" is not the server's reply.
+        curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (!m_caFile.empty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.c_str());
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, seconds);
         e.limit = std::chrono::seconds(seconds);
@@ -203,15 +207,16 @@ class CurlTransport final : public HttpTransport
         m_easies.erase(it);
     }
 
+    std::string m_caFile;
     CURLM* m_multi = nullptr;
     std::map<uint64_t, Easy> m_easies;
 };
 
 } // namespace
 
-std::unique_ptr<HttpTransport> makeCurlTransport()
+std::unique_ptr<HttpTransport> makeCurlTransport(const std::string& caFile)
 {
-    return std::make_unique<CurlTransport>();
+    return std::make_unique<CurlTransport>(caFile);
 }
 
 } // namespace sys

@@ -6,12 +6,16 @@
 // A block that does not open with a status line, or headers that never end,
 // fail the transfer as they do in curl; so does the client's refusal of a
 // status line it cannot read. The first byte chooses: bit 0 a body
-// for a file, bit 1 a transfer that breaks off, bits 2-7 the chunk size.
+// for a file, bit 1 a transfer that breaks off, bits 2-6 the chunk size,
+// bit 7 a proxy's tunnel: the reply opens with the proxy's answer to
+// CONNECT, a 2xx block (any other fails the transfer, as in curl) handed on
+// as curl does unless told to hold it back, and the server's reply follows.
+// Its headers, a length among them, are not the server's.
 //
-// A success holds the final reply's 2xx status and exactly the body that was
-// sent, in its text or its file; a failure leaves no file behind. A plain
-// complete 2xx reply within the cap (no Content-Length, or a right one)
-// succeeds, and a wrong Content-Length fails.
+// A success holds the server's final reply's 2xx status and exactly the
+// body that was sent, in its text or its file; a failure leaves no file
+// behind. A plain complete 2xx reply within the cap (no Content-Length, or a
+// right one) succeeds, and a wrong Content-Length fails.
 
 #include "fuzz/support/TempFolder.h"
 #include "sys/CurlSink.h"
@@ -104,6 +108,7 @@ class CurlLike final : public sys::HttpTransport
   public:
     std::string_view reply;
     bool breaks = false;
+    bool tunnel = false;
     size_t chunk = 1;
     Expected expected;
 
@@ -131,30 +136,45 @@ class CurlLike final : public sys::HttpTransport
         return sys::curlHeaderToSink(*sink, l.withBreak.data(), l.withBreak.size()) == l.withBreak.size();
     }
 
+    // Hands one block of headers over and takes it as the reply's: its
+    // status, or nothing where the transfer fails.
+    std::optional<int> block(std::string_view& rest)
+    {
+        const std::optional<Line> first = nextLine(rest);
+        const std::optional<int> status = first ? statusOf(first->text) : std::nullopt;
+        if (!status)
+            return std::nullopt; // a weird server reply
+        expected.status = *status;
+        expected.headers.clear();
+        if (!header(*first))
+            return std::nullopt;
+        for (;;)
+        {
+            const std::optional<Line> l = nextLine(rest);
+            if (!l)
+                return std::nullopt; // the headers never end
+            if (!header(*l))
+                return std::nullopt;
+            if (l->endsBlock())
+                return status;
+            expected.headers.emplace_back(l->text);
+        }
+    }
+
     bool play()
     {
         std::string_view rest = reply;
+        if (tunnel)
+        {
+            const std::optional<int> status = block(rest);
+            if (!status || *status < 200 || *status > 299)
+                return false; // the proxy refused the tunnel
+        }
         for (;;)
         {
-            const std::optional<Line> first = nextLine(rest);
-            const std::optional<int> status = first ? statusOf(first->text) : std::nullopt;
+            const std::optional<int> status = block(rest);
             if (!status)
-                return false; // a weird server reply
-            expected.status = *status;
-            expected.headers.clear();
-            if (!header(*first))
                 return false;
-            for (;;)
-            {
-                const std::optional<Line> l = nextLine(rest);
-                if (!l)
-                    return false; // the headers never end
-                if (!header(*l))
-                    return false;
-                if (l->endsBlock())
-                    break;
-                expected.headers.emplace_back(l->text);
-            }
             if (*status >= 200)
                 break;
         }
@@ -241,7 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CurlLike& curl = *transport;
     curl.reply = std::string_view(reinterpret_cast<const char*>(data + 1), size - 1);
     curl.breaks = (data[0] & 2) != 0;
-    curl.chunk = size_t(data[0] >> 2) + 1;
+    curl.chunk = size_t((data[0] >> 2) & 31) + 1;
+    curl.tunnel = (data[0] & 128) != 0;
     sys::HttpClient http(std::move(transport));
 
     sys::HttpRequest request;

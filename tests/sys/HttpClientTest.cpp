@@ -242,6 +242,18 @@ TEST(HttpClientCurl, OnlyTheLineThatOpensABlockIsTheReplysStatus)
          "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n", true, 200},
         {"status-like header in the interim reply",
          "HTTP/1.1 100 Continue\r\nHTTP/1.1 200 OK\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n", false, 404},
+        // curl hands a proxy's reply to CONNECT on like an interim one.
+        {"a proxy's tunnel, then the server's error page",
+         "HTTP/1.1 200 Connection established\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\n", false, 404},
+        {"a proxy's tunnel, then a page shorter than the server announced",
+         "HTTP/1.1 200 Connection established\r\nProxy-Agent: p\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+         "9\r\n\r\n",
+         false, 200},
+        {"a proxy's tunnel, then a status line the client cannot read",
+         "HTTP/1.1 200 Connection established\r\n\r\nHTTP/1.1 404\tNot Found\r\n\r\n", false, 0},
+        {"a proxy's tunnel, then the server's page",
+         "HTTP/1.1 200 Connection established\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n", true,
+         200},
     };
     for (const Case& c : cases)
     {

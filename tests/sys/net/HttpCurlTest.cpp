@@ -1,7 +1,7 @@
 // The libcurl transport against loopback sockets that misbehave: a server
 // that takes the connection and never answers, one that answers a byte at a
-// time, one whose reply bends the rules of its headers, and a port where
-// nothing listens.
+// time, one whose reply bends the rules of its headers, a port where nothing
+// listens, and a proxy whose tunnel leads to an error page.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,11 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "support/TempDataRoots.h"
 #include "sys/HttpClient.h"
 
 namespace
@@ -89,17 +95,24 @@ struct Outcome
     std::string text;
     std::string error;
     double seconds = 0;
+    int32_t status = 0;
 };
 
-Outcome run(sys::HttpRequest request, double giveUpSeconds = 15)
+Outcome run(sys::HttpRequest request, double giveUpSeconds = 15, const std::string& caFile = {})
 {
     struct Keep final : sys::HttpReceiver
     {
         Outcome got;
-        void requestFinished(const sys::HttpResult& r) override { got = {true, true, r.text, r.error, 0}; }
-        void requestFailed(const sys::HttpResult& r) override { got = {true, false, r.text, r.error, 0}; }
+        void requestFinished(const sys::HttpResult& r) override
+        {
+            got = {true, true, r.text, r.error, 0, r.status};
+        }
+        void requestFailed(const sys::HttpResult& r) override
+        {
+            got = {true, false, r.text, r.error, 0, r.status};
+        }
     } keep;
-    sys::HttpClient http(sys::makeCurlTransport());
+    sys::HttpClient http(sys::makeCurlTransport(caFile));
     const Clock::time_point start = Clock::now();
     http.send(std::move(request), keep);
     while (http.pending() > 0 && std::chrono::duration<double>(Clock::now() - start).count() < giveUpSeconds)
@@ -222,6 +235,106 @@ TEST(CurlTransport, AClosedPortFailsAtOnce)
     ASSERT_TRUE(o.delivered);
     EXPECT_FALSE(o.ok);
     EXPECT_LT(o.seconds, 1.0) << o.error;
+}
+
+// tunnel_proxy.py: a proxy on loopback that answers one CONNECT and plays
+// the server behind it over TLS, with a certificate made for the occasion.
+class TunnelProxy
+{
+  public:
+    explicit TunnelProxy(int status)
+    {
+        const std::string command =
+            "python3 '" ZANDREL_TUNNEL_PROXY_SCRIPT "' --status " + std::to_string(status);
+        m_out = ::popen(command.c_str(), "r");
+        char certificate[4096] = {};
+        if (std::sscanf(readLine().c_str(), "PORT %d %4095s", &m_port, certificate) == 2)
+            m_certificate = certificate;
+    }
+    ~TunnelProxy()
+    {
+        if (m_out)
+            ::pclose(m_out);
+    }
+    TunnelProxy(const TunnelProxy&) = delete;
+    TunnelProxy& operator=(const TunnelProxy&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    const std::string& certificate() const { return m_certificate; }
+    // The request line the proxy took, once it has answered.
+    std::string connectLine() { return readLine(); }
+
+  private:
+    std::string readLine()
+    {
+        char line[4200] = {};
+        if (!m_out || !std::fgets(line, sizeof line, m_out))
+            return "";
+        return std::string(line).substr(0, std::string(line).find('\n'));
+    }
+
+    FILE* m_out = nullptr;
+    int m_port = 0;
+    std::string m_certificate;
+};
+
+// Names the proxy for https the way a user's environment does, while it lives.
+class HttpsProxyVariable
+{
+  public:
+    explicit HttpsProxyVariable(const std::string& url)
+    {
+        if (const char* old = std::getenv("https_proxy"))
+            m_old = old;
+        ::setenv("https_proxy", url.c_str(), 1);
+    }
+    ~HttpsProxyVariable()
+    {
+        if (m_old)
+            ::setenv("https_proxy", m_old->c_str(), 1);
+        else
+            ::unsetenv("https_proxy");
+    }
+    HttpsProxyVariable(const HttpsProxyVariable&) = delete;
+    HttpsProxyVariable& operator=(const HttpsProxyVariable&) = delete;
+
+  private:
+    std::optional<std::string> m_old;
+};
+
+TEST(CurlTransport, ThroughAProxysTunnelTheReplyIsTheServers)
+{
+    struct Case
+    {
+        int status;
+        bool ok;
+        const char* stored; // what the download's file holds afterwards; null: no file
+    };
+    for (const Case c : {Case{404, false, nullptr}, Case{200, true, "PK level package bytes"}})
+    {
+        support::TempDataRoots roots;
+        TunnelProxy proxy(c.status);
+        ASSERT_FALSE(proxy.certificate().empty()) << "the proxy did not start";
+        const HttpsProxyVariable named(proxy.url());
+        sys::HttpRequest r;
+        // Not loopback, which goes round the proxy; only the proxy knows it.
+        r.url = "https://levels.test/1401.zip";
+        r.destination = roots.documents() + "1401.zip";
+        r.inactivitySeconds = 5;
+        const Outcome o = run(r, 15, proxy.certificate());
+        ASSERT_TRUE(o.delivered) << c.status;
+        EXPECT_EQ(proxy.connectLine(), "CONNECT levels.test:443 HTTP/1.1") << c.status;
+        EXPECT_EQ(o.ok, c.ok) << c.status << ": " << o.error;
+        EXPECT_EQ(o.status, c.status) << c.status << ": " << o.error;
+        struct stat st
+        {
+        };
+        EXPECT_FALSE(::stat((r.destination + ".part").c_str(), &st) == 0) << c.status;
+        if (c.stored)
+            EXPECT_EQ(support::TempDataRoots::readFile(r.destination), c.stored);
+        else
+            EXPECT_FALSE(::stat(r.destination.c_str(), &st) == 0) << c.status << ": an error page was stored";
+    }
 }
 
 } // namespace
