@@ -127,6 +127,15 @@ int main(int argc, char** argv)
                      "zandrel: the data folder %s cannot be locked; a second game on it is not noticed\n",
                      folders.documents.c_str());
     }
+    // Only a start that runs the game needs its display, and it gives up
+    // before it takes later starts' links or loads anything: SDL would go on
+    // to a driver that shows nothing, and the lock would send every later
+    // start to a game no one sees.
+    if (const std::string closed = displayOpenProblem(); !closed.empty())
+    {
+        std::fprintf(stderr, "zandrel: %s\n", closed.c_str());
+        return 1;
+    }
     LinkListener links;
     const bool holdsFolder = lock.state() == sys::FolderLock::State::Held;
     const std::string unreachable = holdsFolder ? listenForLaterStarts(links, folders, lock) : std::string();

@@ -210,6 +210,43 @@ TEST_F(WindowedGame, RidesTheFirstLevelAndEndsOnSigterm)
     EXPECT_NE(log().find("[INFO] The online features are off"), std::string::npos) << log();
 }
 
+// A DISPLAY that names no X server (one that has gone, or a stale one after
+// ssh) ends the start at once with one line naming it, and leaves no game
+// running unseen on another of SDL's drivers, holding the data folder: the
+// next start, on the real display, runs the game.
+TEST_F(WindowedGame, ADisplayWithNoServerEndsTheStartAndLeavesTheFolderFree)
+{
+    env["SDL_VIDEODRIVER"] = ""; // a player's start: SDL picks the driver
+    env["WAYLAND_DISPLAY"] = "";
+    int unused = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
+        ++unused;
+    Environment gone = env;
+    gone["DISPLAY"] = ":" + std::to_string(unused);
+
+    const std::string goneLog = roots.cache() + "gone.log";
+    ChildProcess start({ZANDREL_GAME_EXECUTABLE}, gone, goneLog);
+    const std::optional<int> status = start.wait(20s);
+    const std::string said = support::TempDataRoots::readFile(goneLog);
+    ASSERT_TRUE(status) << "the start runs on without a window\n" << said;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status) << "\n" << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("zandrel: cannot open the display \"" + gone["DISPLAY"] + "\" (DISPLAY): ", 0), 0)
+        << said;
+
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+    ASSERT_TRUE(pollUntil(
+        60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+    EXPECT_FALSE(gameWindow().empty()) << log();
+    game->signal(SIGTERM);
+    const std::optional<int> ended = game->wait(20s);
+    ASSERT_TRUE(ended) << log();
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << describe(*ended) << "\n" << log();
+}
+
 // A second start with a level link hands it to the running game and exits;
 // the running game leaves its race and plays the linked level, fetched from
 // the level service.

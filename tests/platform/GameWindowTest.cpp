@@ -1,10 +1,15 @@
 #include "platform/GameWindow.h"
 
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -40,6 +45,80 @@ TEST(DisplayProblemTest, OnlyWithoutADisplayOrAChosenDriver)
         EnvVar wayland("WAYLAND_DISPLAY", c.wayland);
         EXPECT_EQ(!displayProblem().empty(), c.problem)
             << (c.x11 ? c.x11 : "-") << (c.wayland ? c.wayland : "-");
+    }
+}
+
+// A runtime folder whose one socket takes connections as a Wayland
+// compositor's does, and an X display number no server holds here.
+class DisplayOpenProblemTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/zandrel-runtime-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        runtime = folder;
+        compositorSocket = runtime + "/wayland-listening";
+        compositor = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, compositorSocket.c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(bind(compositor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(listen(compositor, 8), 0);
+        int number = 900;
+        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+               std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            ++number;
+        absentX = ":" + std::to_string(number);
+    }
+    void TearDown() override
+    {
+        if (compositor >= 0)
+            close(compositor);
+        std::filesystem::remove_all(runtime);
+    }
+
+    std::string runtime, compositorSocket, absentX;
+    int compositor = -1;
+};
+
+// Each display named that does not open is named with why, X11's first; one
+// that opens is enough, and a driver chosen on purpose is not second-guessed.
+TEST_F(DisplayOpenProblemTest, NamesEachDisplayThatDoesNotOpenUnlessOneDoes)
+{
+    const std::string noX =
+        "cannot open the display \"" + absentX + "\" (DISPLAY): no X server can be reached there";
+    const std::string noWayland = "\"wayland-absent\" (WAYLAND_DISPLAY): no Wayland compositor can be "
+                                  "reached there (No such file or directory)";
+    struct Case
+    {
+        const char* driver;
+        std::string x11, wayland;
+        bool runtimeFolder;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"offscreen", absentX, "", true, ""},
+        {nullptr, "", "", true,
+         "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {nullptr, absentX, "", true, noX},
+        {nullptr, "nonsense", "", true,
+         "cannot open the display \"nonsense\" (DISPLAY): that is no display name"},
+        {nullptr, "", "wayland-absent", true, "cannot open the display " + noWayland},
+        {nullptr, "", "wayland-absent", false,
+         "cannot open the display \"wayland-absent\" (WAYLAND_DISPLAY): XDG_RUNTIME_DIR, the folder of its "
+         "socket, is not set to a full path"},
+        {nullptr, absentX, "wayland-absent", true, noX + "; nor " + noWayland},
+        {nullptr, absentX, "wayland-listening", true, ""},
+        {nullptr, "", compositorSocket, false, ""}, // a full path needs no runtime folder
+    };
+    for (const Case& c : cases)
+    {
+        EnvVar driver("SDL_VIDEODRIVER", c.driver);
+        EnvVar x11("DISPLAY", c.x11.empty() ? nullptr : c.x11.c_str());
+        EnvVar wayland("WAYLAND_DISPLAY", c.wayland.empty() ? nullptr : c.wayland.c_str());
+        EnvVar folder("XDG_RUNTIME_DIR", c.runtimeFolder ? runtime.c_str() : nullptr);
+        EXPECT_EQ(displayOpenProblem(), c.problem) << c.x11 << " " << c.wayland;
     }
 }
 
