@@ -7,6 +7,7 @@
 #include "state/GameData.h"
 #include "state/ScreenServices.h"
 #include "xt/base/Matrix.h"
+#include "xt/gles2/RenderDevice.h"
 
 namespace
 {
@@ -54,6 +55,22 @@ void drawSpriteQuadDefault(EngineContext& ctx, const TextureEntry* texture, floa
                            float h, float r, float g, float b, float a, float z)
 {
     drawSpriteQuad(ctx, texture, xt::Matrix4::identity().m, x, y, w, h, r, g, b, a, z);
+}
+
+void bringNextDrawsToFront(RenderContext& rc)
+{
+    rc.flush();
+    // Through the device, whose mirror of the GL state must follow: a bare
+    // glDepthMask left depth writes on behind its back, so every later
+    // sprite wrote depth and the record plate hid its turned time.
+    xt::RenderDevice::clear(0, nullptr, 1, 0, 0, 1.0f);
+    rc.setEffect(EffectDepthlessAlphaBlendColorize);
+}
+
+void beginOverEveryScreen(RenderContext& rc)
+{
+    bringNextDrawsToFront(rc);
+    rc.setFont(0);
 }
 
 bool isTouchInButton(bool flipped, double x, double y, double rx, double ry, double w, double h)

@@ -8,6 +8,7 @@
 #include "state/FixedString.h"
 
 class GameData;
+class RenderContext;
 struct EngineContext;
 struct TextureEntry;
 
@@ -45,6 +46,17 @@ void drawSpriteQuad(EngineContext& ctx, const TextureEntry* texture, const float
                     float y, float w, float h, float r, float g, float b, float a, float z);
 void drawSpriteQuadDefault(EngineContext& ctx, const TextureEntry* texture, float x, float y, float w,
                            float h, float r, float g, float b, float a, float z);
+
+// What is queued next stands in front of everything drawn so far: the
+// queued draws are drawn, the depth they and the scene wrote is cleared (the
+// 3D models some screens draw into the overlay write it), and the overlay's
+// own effect is selected again, whatever effect a screen left.
+void bringNextDrawsToFront(RenderContext& rc);
+// The start of what is drawn over every screen (the fade, the alert) and
+// must look the same over each: in front of everything, in the plain font,
+// whatever font a screen left set (the HUD leaves the outline one). Its
+// text size and colour are set by each.
+void beginOverEveryScreen(RenderContext& rc);
 
 // Whether a touch point (touch units, y up) lies strictly inside a button
 // whose top-left corner is (rx, ry) in overlay pixels. Touches are scaled to

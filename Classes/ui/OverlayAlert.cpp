@@ -16,6 +16,9 @@ void drawOverlayAlert(GameData& g, EngineContext& ctx)
     if (!g.ui_alert_on || !ctx.renderContext)
         return;
     RenderContext& rc = *ctx.renderContext;
+    // Nothing a screen drew or left set (a 3D model's depth, the HUD's
+    // outline font, a culling effect) reaches the box.
+    beginOverEveryScreen(rc);
     const OverlayMetrics& m = overlayMetrics();
     const float W = m.width;
     const float H = m.height;

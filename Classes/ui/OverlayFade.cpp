@@ -46,6 +46,9 @@ void drawOverlayFade(GameData& g, EngineContext& ctx)
     if (!(g.fade_in || g.fade_out) || !ctx.renderContext)
         return;
     RenderContext& rc = *ctx.renderContext;
+    // Alike over every screen: the cards' and end screens' stars cut into
+    // the texts, and the HUD's outline font reached them.
+    beginOverEveryScreen(rc);
     OverlayMetrics& m = overlayMetrics();
     const float W = m.width;
     const float H = m.height;

@@ -1,9 +1,9 @@
 // One picture of every screen, for people judging the look without playing:
 // the game's own frame loop takes a fresh data folder through a first race
-// (its start line, a coin's pop-up, a pause, a first and a later finish), the level
-// select of each difficulty with locked and open cards, a race of each of the
-// six themes and a crash, the title screen (with and without the leaderboard
-// service) and its panels (chooser, settings,
+// (its start line, a coin's pop-up, a pause and an alert over it, a first and
+// a later finish), the level select of each difficulty with locked and open
+// cards, a race of each of the six themes and a crash, the title screen (with
+// and without the leaderboard service) and its panels (chooser, settings,
 // statistics, about, featured level, achievements, leaderboards), the user
 // levels with an own and a downloaded level and their two panels, each alert,
 // and the level editor, its palette, its menu and its sharing page. Each frame
@@ -63,6 +63,9 @@ struct AlertPicture
     const char* confirm = nullptr;
     const char* cancel = nullptr;
 };
+// Raised when a save fails, as it may over a restored race's pause screen.
+constexpr AlertPicture kCannotSave{"alert-cannot-save", "Progress cannot be saved",
+                                   "~/.local/share/zandrel/Documents"};
 constexpr AlertPicture kAlerts[] = {
     {"alert-load-failed", "Level Load Failed",
      "The level could not be read from the folder "
@@ -78,7 +81,7 @@ constexpr AlertPicture kAlerts[] = {
      "You need at least one star to unlock the level! Collect stars by completing goals in the levels."},
     {"alert-copy-created", "Level copy created successfully", ""},
     {"alert-empty-name", "Level name can't be empty.", ""},
-    {"alert-cannot-save", "Progress cannot be saved", "~/.local/share/zandrel/Documents"},
+    kCannotSave,
     {"alert-progress-unreadable", "Saved progress could not be read",
      "The game starts afresh. The damaged files are kept in\n~/.local/share/zandrel/Documents\nwith "
      "\"unreadable\" in their names."},
@@ -90,6 +93,22 @@ fs::path screensFolder()
 {
     const char* out = std::getenv("ZANDREL_SCREENS_OUT");
     return out && *out ? fs::path(out) : fs::path(ZANDREL_SCREENS_DIR);
+}
+
+// An alert raised as the game raises it, its picture, and the pad's A
+// answering it.
+void alertPicture(Tour& t, const AlertPicture& a, const std::string& name)
+{
+    GameData& g = t.g();
+    if (a.confirm)
+        g.showConfirmation(-1, a.title, a.message, a.confirm, a.cancel, [] {});
+    else
+        g.showAlertDialogue(a.title, a.message);
+    t.run(2);
+    t.picture(name);
+    ASSERT_TRUE(g.ui_alert_on) << name;
+    t.press(kPadA);
+    ASSERT_FALSE(g.ui_alert_on) << name;
 }
 
 // Away from the start line under throttle, where the race looks like play.
@@ -141,6 +160,10 @@ void firstRace(Tour& t)
     t.togglePause();
     ASSERT_EQ(g.game_state, GameState::Paused);
     t.picture("pause");
+    // Drawn over the pause screen's goal stars.
+    alertPicture(t, kCannotSave, "alert-over-pause");
+    if (::testing::Test::HasFatalFailure())
+        return;
     t.togglePause();
     ASSERT_EQ(g.game_state, GameState::Race);
 
@@ -298,21 +321,14 @@ void userLevels(Tour& t)
     t.run(10);
 }
 
-// Each alert over the user levels; the pad's A answers it.
+// Each alert over the user levels.
 void alerts(Tour& t)
 {
-    GameData& g = t.g();
     for (const AlertPicture& a : kAlerts)
     {
-        if (a.confirm)
-            g.showConfirmation(-1, a.title, a.message, a.confirm, a.cancel, [] {});
-        else
-            g.showAlertDialogue(a.title, a.message);
-        t.run(2);
-        t.picture(a.name);
-        ASSERT_TRUE(g.ui_alert_on) << a.name;
-        t.press(kPadA);
-        ASSERT_FALSE(g.ui_alert_on) << a.name;
+        alertPicture(t, a, a.name);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 

@@ -188,7 +188,8 @@ void Tour::picture(const std::string& name)
     std::vector<uint8_t> rgba(row * size_t(m_height));
     glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     m_surface.present();
-    std::vector<uint8_t> topDown(rgba.size());
+    std::vector<uint8_t>& topDown = m_lastPicture;
+    topDown.resize(rgba.size());
     for (int32_t y = 0; y < m_height; ++y)
         std::copy_n(&rgba[size_t(m_height - 1 - y) * row], row, &topDown[size_t(y) * row]);
     for (size_t i = 3; i < topDown.size(); i += 4)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/FrameDriver.h"
 #include "state/EngineContext.h"
@@ -83,6 +84,8 @@ class Tour
     // Draws the frame, writes it as <name>.png and checks that it shows
     // something.
     void picture(const std::string& name);
+    // The last picture's RGBA pixels, rows from the top.
+    const std::vector<uint8_t>& lastPicture() const { return m_lastPicture; }
 
   private:
     int32_t m_width;
@@ -91,6 +94,7 @@ class Tour
     Surface m_surface;
     support::ScriptedInput m_input;
     std::unique_ptr<OpenGLRenderer> m_renderer;
+    std::vector<uint8_t> m_lastPicture;
 };
 
 } // namespace tour

@@ -20,7 +20,6 @@
 #include "ui/menu/TitleLayout.h"
 #include "ui/menu/TitleScreen.h"
 #include "xt/base/Matrix.h"
-#include "xt/gles2/RenderDevice.h"
 #include "xt/gles2/Texture.h"
 #include "xt/resources/ResourceManager.h"
 
@@ -391,8 +390,7 @@ void clearSceneDepth(RenderContext& rc)
 {
     // The overlay tests depth: without this the menu scene's floor, close to
     // the camera at the bottom of the screen, hides the tabs.
-    rc.flush();
-    xt::RenderDevice::clear(0, nullptr, 1, 0, 0, 1.0f);
+    bringNextDrawsToFront(rc);
 }
 
 MenuCrossfade menuCrossfade(bool chooserOn, float timer, float duration)

@@ -22,7 +22,6 @@
 #include "ui/levels/LevelStats.h"
 #include "ui/race/EndScreenLayout.h"
 #include "xt/base/Mat4.h"
-#include "xt/gles2/RenderDevice.h"
 #include "xt/resources/ResourceManager.h"
 
 namespace
@@ -116,12 +115,7 @@ Screen screenOf(GameData& g, EngineContext& ctx)
 {
     OverlayMetrics& m = overlayMetrics();
     RenderContext& rc = *ctx.renderContext;
-    rc.flush();
-    // Through the device, whose mirror of the GL state must follow: a bare
-    // glDepthMask left depth writes on behind its back, so every later
-    // sprite wrote depth and the record plate hid its turned time.
-    xt::RenderDevice::clear(0, nullptr, 1, 0, 0, 1.0f);
-    rc.setEffect(EffectDepthlessAlphaBlendColorize); // a flush leaves no effect to draw with
+    bringNextDrawsToFront(rc);
     return Screen{g, ctx, rc, m, m.width, m.height, m.uiScale, m.lineHeight};
 }
 
