@@ -130,7 +130,18 @@ SignedStore& SignedStore::standard()
 {
     // Without a settings folder the store lives in memory only.
     const std::string folder = dataFolders().settings;
-    static SignedStore store(folder.empty() ? std::string() : folder + "user_defaults.kv");
+    std::string path = folder.empty() ? std::string() : folder + "user_defaults.kv";
+    static SignedStore store(path);
+    // A game keeps its folder all run; a new one (each test names its own)
+    // must not be written with the old folder's values, nor to the old path.
+    if (store.m_path != path)
+    {
+        store.m_entries.clear();
+        store.m_dirty = false;
+        store.setSecret({});
+        store.m_path = std::move(path);
+        store.load();
+    }
     return store;
 }
 

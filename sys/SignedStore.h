@@ -31,7 +31,9 @@ class SignedStore
     SignedStore& operator=(const SignedStore&) = delete;
 
     // The process-wide store, "user_defaults.kv" in the settings folder of
-    // sys::dataFolders() (in memory only when there is none).
+    // sys::dataFolders() (in memory only when there is none). When that folder
+    // has changed since the last call, the store is the new folder's, read
+    // afresh and without a secret.
     static SignedStore& standard();
 
     // Reads the secret kept at `path`, or, when there is no file there (or an

@@ -80,9 +80,13 @@ uint32_t SoundSystem::playSound(uint32_t handle, int32_t loop, float volume, flo
     float gain = s.effectsGain * volume;
     if (gain < 0.001f)
         return 0;
+    // Without a device every cue has handle 0: the one "no sound device" line
+    // says it all.
+    if (!s.requireDevice("playSound"))
+        return 0;
     if (handle - 1 >= kSoundCount)
     {
-        // Without a device every cue has handle 0: say so once, not per cue.
+        // A cue whose file did not load plays all race long: say so once, not per cue.
         if (s.badHandlesNoted.insert(handle).second)
             xt::logPrintf("SoundSystem::playSound: Sfx handle out of range (%d)\n", int(handle));
         return 0;
@@ -93,10 +97,7 @@ uint32_t SoundSystem::playSound(uint32_t handle, int32_t loop, float volume, flo
         return 0;
     }
     if (!s.sourcesMade)
-    {
-        s.requireDevice("playSound");
         return 0;
-    }
     for (uint32_t i = 0; i < kChannelCount; ++i)
     {
         ALuint source = s.sources[i];

@@ -10,6 +10,7 @@
 #include "audio/SoundSystem.h"
 #include "state/EngineContext.h"
 #include "support/BuiltBundle.h"
+#include "support/CapturedLog.h"
 #include "sys/AudioSession.h"
 
 namespace
@@ -271,6 +272,33 @@ TEST(SoundCueLoading, TheBundlesCuesAndVoiceSetsLoadAndSwap)
     loadVoiceSet(ctx, 5); // no voice: both sets stay
     EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(ctx.secondVoices)));
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Unable"), std::string::npos);
+}
+
+TEST(SoundCuesWithoutDevice, ARaceSaysOnceThatItIsSilent)
+{
+    sys::AudioSession::instance().reset();
+    support::CapturedLog log;
+    SoundSystem sound("no such device");
+    ASSERT_FALSE(sound.hasDevice());
+    EngineContext ctx;
+    ctx.sound = &sound;
+    ctx.resourcePath = support::builtBundle().c_str();
+    ctx.idleChannel = -1;
+    loadSfxTable(ctx);
+    loadVoiceSet(ctx, 0);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        startEngineIdle(ctx, 1.0f);
+        setEngineThrottle(ctx, 0.7f);
+        playEngineRev(ctx, 1.0f);
+        releaseEngineThrottle(ctx, true, 1.0f);
+        playCrowdReaction(ctx, 1.0f);
+        playVoice(ctx, 0, 3, 0, 1.0f);
+        playFinishLineSound(ctx, 1.0f);
+        playButtonSound(ctx, true, 1.0f);
+    }
+    EXPECT_EQ(log.count("No sound device"), 1u) << log.text();
+    EXPECT_EQ(log.count("out of range"), 0u) << log.text();
 }
 
 } // namespace

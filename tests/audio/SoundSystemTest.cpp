@@ -72,7 +72,7 @@ TEST_F(SoundSystemTest, PlayChecksGainThenHandleThenPitch)
 
 TEST_F(SoundSystemTest, ABadHandleIsReportedOncePerHandle)
 {
-    // Without a device every cue comes with handle 0; a race plays hundreds.
+    // A cue whose file did not load comes with handle 0; a race plays hundreds.
     testing::internal::CaptureStdout();
     for (int cue = 0; cue < 200; ++cue)
     {

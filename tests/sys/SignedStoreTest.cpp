@@ -141,6 +141,31 @@ TEST_F(SignedStoreTest, ASignatureBelongsToItsKey)
     EXPECT_EQ(store.getString("a"), std::nullopt);
 }
 
+TEST(StandardSignedStore, FollowsTheSettingsFolderAndLeavesAnEndedOneAlone)
+{
+    // Two games in one process, each on fresh data folders, as tests run them.
+    std::string firstConfig;
+    {
+        support::TempDataRoots roots;
+        firstConfig = roots.config();
+        sys::SignedStore& store = sys::SignedStore::standard();
+        EXPECT_EQ(store.path(), roots.config() + "zandrel/user_defaults.kv");
+        store.setSecret("the first secret");
+        store.setInteger("runs", 1);
+        ASSERT_TRUE(store.synchronize());
+    }
+    support::TempDataRoots roots;
+    sys::SignedStore& store = sys::SignedStore::standard();
+    EXPECT_EQ(store.path(), roots.config() + "zandrel/user_defaults.kv");
+    EXPECT_FALSE(store.hasSecret());
+    EXPECT_FALSE(store.contains("runs"));
+    store.setSecret("the second secret");
+    store.setInteger("runs", 2);
+    ASSERT_TRUE(store.synchronize());
+    EXPECT_TRUE(fs::exists(roots.config() + "zandrel/user_defaults.kv"));
+    EXPECT_FALSE(fs::exists(firstConfig)) << "the first game's removed folder was written again";
+}
+
 TEST_F(SignedStoreTest, DamagedOrMissingFileGivesAnEmptyStore)
 {
     for (const std::string& bytes : {std::string("ZSKV\x01\0\0\0\x05\0\0\0\x03", 13), std::string("garbage")})

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/online/LevelCache.h"
 #include "state/Animations.h"
@@ -22,6 +23,17 @@ namespace
 
 constexpr int32_t kFadeLoadLevel = 2;
 constexpr int32_t kFadeEditSlot = 3;
+
+// What the log names a request by: its address past the server's host, so
+// neither the scheme nor a user and password in the address are written.
+std::string requestPath(std::string_view url)
+{
+    if (url.empty())
+        return "(no address)";
+    const size_t scheme = url.find("://");
+    const size_t path = url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+    return path == std::string_view::npos ? "/" : std::string(url.substr(path));
+}
 
 } // namespace
 
@@ -124,14 +136,17 @@ void OnlineLevelService::startDownload(EngineContext& ctx, const Open& open)
     else
         request.url.clear(); // offline, or no cache folder: the failure path at once
 
-    const uint64_t id = m_http.send(std::move(request), *this);
+    const uint64_t id = send(std::move(request));
     m_running = Running{open, id, &ctx};
     showWaitFor(id, kDownloadWaitTitle);
 }
 
 uint64_t OnlineLevelService::send(sys::HttpRequest request)
 {
-    return m_http.send(std::move(request), *this);
+    std::string path = requestPath(request.url);
+    const uint64_t id = m_http.send(std::move(request), *this);
+    m_paths[id] = std::move(path);
+    return id;
 }
 
 void OnlineLevelService::setReplyHandler(int32_t tag, ReplyHandler handler)
@@ -156,6 +171,7 @@ void OnlineLevelService::dismissWaitOf(uint64_t request)
 
 void OnlineLevelService::requestFinished(const sys::HttpResult& result)
 {
+    m_paths.erase(result.id);
     dismissWaitOf(result.id);
     if (result.tag == kTagLevelDownload)
         downloadFinished(result, true);
@@ -167,9 +183,20 @@ void OnlineLevelService::logFailure(const sys::HttpResult& result)
 {
     const bool upload = result.tag == kTagLevelUpload;
     const std::string& server = upload ? m_settings.uploadServerUrl : m_settings.levelsServerUrl;
+    const auto sent = m_paths.find(result.id);
+    const std::string path = sent == m_paths.end() ? requestPath({}) : sent->second;
     if (!server.empty())
     {
-        xt::logPrintf("[WARN] online request %d failed: %s\n", int(result.tag), result.error.c_str());
+        // featured.txt is optional: a service without one is not failing.
+        if (result.tag == kTagFeaturedLevel && result.status == 404)
+        {
+            if (!std::exchange(m_saidNoFeaturedLevel, true))
+                xt::logPrintf("[INFO] The level service offers no featured level (%s: %s)\n", path.c_str(),
+                              result.error.c_str());
+            return;
+        }
+        xt::logPrintf("[WARN] online request %d for %s failed: %s\n", int(result.tag), path.c_str(),
+                      result.error.c_str());
         return;
     }
     bool& said = upload ? m_saidNoUploadServer : m_saidNoLevelsServer;
@@ -186,6 +213,7 @@ void OnlineLevelService::logFailure(const sys::HttpResult& result)
 void OnlineLevelService::requestFailed(const sys::HttpResult& result)
 {
     logFailure(result);
+    m_paths.erase(result.id);
     dismissWaitOf(result.id);
     if (result.tag == kTagLevelDownload)
         downloadFinished(result, false);

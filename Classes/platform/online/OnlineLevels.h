@@ -96,8 +96,9 @@ class OnlineLevelService final : public sys::HttpReceiver
     Open takeOpen(const GameData& g, int32_t id, bool edit) const;
     void restoreOpen(const Open& open);
     void startDownload(EngineContext& ctx, const Open& open);
-    // A failed request is warned of; one that could not go for want of a
-    // server is the offline state, said once.
+    // A failed request is warned of, naming its path; one that could not go
+    // for want of a server is the offline state, and a service without a
+    // featured level answers 404 for it: each said once.
     void logFailure(const sys::HttpResult& result);
     void downloadFinished(const sys::HttpResult& result, bool ok);
     // After a download ends: the open that waited, if any.
@@ -118,8 +119,10 @@ class OnlineLevelService final : public sys::HttpReceiver
     std::optional<std::pair<Open, EngineContext*>> m_waiting;
     std::map<uint64_t, uint64_t> m_waitDialogs; // request -> dialog
     std::map<int32_t, ReplyHandler> m_handlers;
+    std::map<uint64_t, std::string> m_paths; // request -> the path the log names it by
     // Offline is the normal state: each missing server is said once, not
     // warned of at every request.
     bool m_saidNoLevelsServer = false;
     bool m_saidNoUploadServer = false;
+    bool m_saidNoFeaturedLevel = false;
 };

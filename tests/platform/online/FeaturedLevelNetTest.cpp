@@ -1,5 +1,8 @@
 // The featured level from the real level service on loopback: the badge for
-// a code the player has not opened, and the panel's card opening the level.
+// a code the player has not opened, the panel's card opening the level, and
+// a service that has none.
+
+#include <optional>
 
 #include "NetHelpers.h"
 #include "OnlineFixture.h"
@@ -7,6 +10,7 @@
 #include "game/FrameDriver.h"
 #include "platform/online/FeaturedLevel.h"
 #include "state/LevelCode.h"
+#include "support/CapturedLog.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
 #include "ui/InputDispatch.h"
@@ -23,9 +27,11 @@ using support::TempDataRoots;
 class FeaturedNet : public OnlineTest
 {
   protected:
-    void serve(const std::string& featured)
+    // No text: the service has no featured.txt.
+    void serve(const std::optional<std::string>& featured)
     {
-        TempDataRoots::writeFile(roots.resources(), "featured.txt", featured);
+        if (featured)
+            TempDataRoots::writeFile(roots.resources(), "featured.txt", *featured);
         server = std::make_unique<support::LoopbackServer>(roots.resources(), std::vector<std::string>{});
         startService(sys::makeCurlTransport(), server->url());
         featuredLevel = std::make_unique<FeaturedLevel>(*service);
@@ -63,6 +69,19 @@ TEST_F(FeaturedNet, TheBadgeShowsForANewCodeAndNotForTheLastOneUsed)
     g.new_featured_level_ready = false;
     fetch();
     EXPECT_FALSE(g.new_featured_level_ready);
+}
+
+TEST_F(FeaturedNet, AServiceWithoutOneSaysSoOnceWithoutAWarning)
+{
+    serve(std::nullopt);
+    support::CapturedLog log;
+    fetch();
+    fetch();
+    EXPECT_EQ(game().featured_name, kFeaturedFailed);
+    EXPECT_EQ(log.count("[WARN]"), 0u) << log.text();
+    EXPECT_EQ(log.count("[INFO] The level service offers no featured level (/featured.txt: status 404)\n"),
+              1u)
+        << log.text();
 }
 
 TEST_F(FeaturedNet, TheCardOpensTheFeaturedLevel)

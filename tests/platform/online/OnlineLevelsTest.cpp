@@ -215,7 +215,45 @@ TEST_F(OnlineLevels, OfflineEveryDownloadFailsAtOnceWithoutTrafficAndTheLogSaysS
     fake->replies[urlOf(1160)] = FakeReply::status(500);
     openByCode("abcd", 1160);
     http->deliver();
-    EXPECT_EQ(log.count("[WARN] online request 2 failed: status 500"), 1u) << log.text();
+    EXPECT_EQ(log.count("[WARN] online request 2 for /base/1160.zip failed: status 500"), 1u) << log.text();
+}
+
+// A warning says which request failed; the featured level is optional, so a
+// service without one is said once, not warned of.
+TEST_F(OnlineLevels, AFailedRequestIsLoggedWithItsPath)
+{
+    const std::string featuredUrl = serverFileUrl(kBase, "featured.txt");
+    auto sendFeatured = [&]
+    {
+        sys::HttpRequest featured;
+        featured.url = featuredUrl;
+        featured.tag = kTagFeaturedLevel;
+        service->send(featured);
+        http->deliver();
+        http->deliver();
+    };
+    support::CapturedLog log;
+    fake->replies[urlOf(1158)] = FakeReply::status(500);
+    openByCode("abcd", 1158);
+    http->deliver();
+    fake->replies[urlOf(1159)] = FakeReply::failure("connection reset");
+    openByCode("abcd", 1159);
+    http->deliver();
+    fake->replies[featuredUrl] = FakeReply::status(404);
+    sendFeatured();
+    sendFeatured();
+    EXPECT_EQ(log.count("[WARN]"), 2u) << log.text();
+    EXPECT_EQ(log.count("[WARN] online request 2 for /base/1158.zip failed: status 500\n"), 1u) << log.text();
+    EXPECT_EQ(log.count("[WARN] online request 2 for /base/1159.zip failed: "), 1u) << log.text();
+    EXPECT_EQ(
+        log.count("[INFO] The level service offers no featured level (/base/featured.txt: status 404)\n"), 1u)
+        << log.text();
+
+    // Any other failure of it is one.
+    fake->replies[featuredUrl] = FakeReply::status(503);
+    sendFeatured();
+    EXPECT_EQ(log.count("[WARN] online request 3 for /base/featured.txt failed: status 503\n"), 1u)
+        << log.text();
 }
 
 TEST_F(OnlineLevels, EditingCopiesIntoTheLowestFreeSlotWithTheSmallestFreeFileNumber)
