@@ -349,7 +349,10 @@ bool LinkListener::listen(const std::string& socketPath)
 {
     sockaddr_un addr{};
     if (m_fd >= 0 || !socketAddress(socketPath, addr))
+    {
+        errno = m_fd >= 0 ? EISCONN : ENAMETOOLONG;
         return false;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(socketPath).parent_path(), ignored);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -357,7 +360,8 @@ bool LinkListener::listen(const std::string& socketPath)
         return false;
     const mode_t old = ::umask(0077);
     int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    if (bound != 0 && errno == EADDRINUSE)
+    int error = errno;
+    if (bound != 0 && error == EADDRINUSE)
     {
         // Someone's socket file: replace it only when nobody answers there.
         const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -373,12 +377,19 @@ bool LinkListener::listen(const std::string& socketPath)
         {
             ::unlink(socketPath.c_str());
             bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+            error = errno;
         }
     }
     ::umask(old);
-    if (bound != 0 || ::listen(fd, 8) != 0)
+    if (bound == 0 && ::listen(fd, 8) != 0)
+    {
+        bound = -1;
+        error = errno;
+    }
+    if (bound != 0)
     {
         ::close(fd);
+        errno = error; // why it cannot listen, for the player
         return false;
     }
     m_fd = fd;
@@ -479,7 +490,7 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
     else if (const std::string fallback = linkSocketFallbackFolder(); path.rfind(fallback, 0) == 0)
         why = privateFolderProblem(fallback);
     if (why.empty() && !listener.listen(path))
-        why = "it cannot listen at " + path;
+        why = "it cannot listen at " + path + " (" + std::strerror(errno) + ")";
     lock.setNote(listener.listening() ? path : std::string(kNoSocketNote) + std::to_string(::getpid()));
     if (why.empty())
         return why;

@@ -81,7 +81,8 @@ class LinkListener
     LinkListener& operator=(const LinkListener&) = delete;
 
     // Listens at the path, making its folder when it is missing; a socket
-    // left by a game that is gone is replaced, a live one is not (false).
+    // left by a game that is gone is replaced, a live one is not. False,
+    // with errno that of the call that failed, when it cannot listen.
     bool listen(const std::string& socketPath);
     bool listening() const { return m_fd >= 0; }
     // Never blocks: accepts, reads and answers what has arrived (a refused

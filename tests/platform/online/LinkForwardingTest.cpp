@@ -592,6 +592,49 @@ TEST(LinkForwarding, ATemporaryFolderOthersCanReachIsRefused)
     }
 }
 
+// A socket the game cannot make: its line says why, in the system's words.
+TEST(LinkForwarding, AGameThatCannotListenSaysWhy)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string& runtime, const std::string& socket)> make;
+        int error;
+    } cases[] = {
+        {"a plain file where the socket goes",
+         [](const std::string& runtime, const std::string& socket)
+         {
+             std::filesystem::create_directories(runtime);
+             std::ofstream(socket) << "not a socket";
+         },
+         EADDRINUSE},
+        {"a runtime folder that is a file",
+         [](const std::string& runtime, const std::string&) { std::ofstream(runtime) << "not a folder"; },
+         ENOTDIR},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        const std::string runtime = roots.config() + "run";
+        const support::EnvVar runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
+        sys::DataFolders folders;
+        folders.documents = roots.documents();
+        folders.cache = roots.cache() + "zandrel/";
+        const std::string path = linkSocketPath(folders);
+        ASSERT_EQ(path.rfind(runtime + "/", 0), 0u) << path;
+        c.make(runtime, path);
+
+        sys::FolderLock lock(folders.documents);
+        LinkListener listener;
+        const std::string said = listenForLaterStarts(listener, folders, lock);
+        EXPECT_FALSE(listener.listening());
+        EXPECT_EQ(said,
+                  "[WARN] Later starts on this data folder cannot reach this game: it cannot listen at " +
+                      path + " (" + std::strerror(c.error) + ")\n");
+    }
+}
+
 // The lock file saying its game has no socket holds for as long as that
 // game runs: once it has ended, a start waits for the next game on the
 // folder, which has not named its socket yet.
