@@ -117,6 +117,13 @@ int main(int argc, char** argv)
                          "game: it has no socket (its log says why)\n",
                          folders.documents.c_str());
             return 1;
+        case HandOverResult::OtherUser:
+            std::fprintf(
+                stderr,
+                "zandrel: a game is already running on %s, but the socket its lock file names belongs "
+                "to another user: nothing is sent there\n",
+                folders.documents.c_str());
+            return 1;
         case HandOverResult::LockFreed:
             break; // that game has ended meanwhile
         }

@@ -235,6 +235,10 @@ Forwarded forwardLink(const std::string& socketPath, std::string_view link, int3
             return {ForwardResult::Failed, {}};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Whoever can write the lock file or the socket's folder could name a
+    // socket of their own: the link goes only to a game of this user's.
+    if (!sameUser(s.fd))
+        return {ForwardResult::OtherUser, {}};
     std::string message(link);
     message += '\n';
     if (!sendAll(s.fd, message, deadline))
@@ -283,10 +287,12 @@ HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int
     const int64_t startDeadline = nowMs() + startMs;
     for (;;)
     {
-        const std::string path = lock.note();
-        if (namesGameWithoutSocket(path))
+        const std::string note = lock.note();
+        if (namesGameWithoutSocket(note))
             return {HandOverResult::Unreachable, {}};
-        Forwarded sent = forwardLink(path, link, answerMs);
+        // A socket is named by its absolute path: any other note (that of a
+        // game without a socket that has ended since) names none yet.
+        Forwarded sent = note.rfind('/', 0) == 0 ? forwardLink(note, link, answerMs) : Forwarded{};
         switch (sent.result)
         {
         case ForwardResult::Delivered:
@@ -295,6 +301,8 @@ HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int
             return {HandOverResult::Refused, std::move(sent.reason)};
         case ForwardResult::Failed:
             return {HandOverResult::NoAnswer, {}};
+        case ForwardResult::OtherUser:
+            return {HandOverResult::OtherUser, {}};
         case ForwardResult::NoInstance:
             break;
         }
