@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "platform/Launch.h"
@@ -172,6 +171,49 @@ std::string keptLinkPath(const std::string& documents)
     if (documents.empty())
         return {};
     return documents + (documents.back() == '/' ? "" : "/") + kKeptLinkFileName;
+}
+
+// The kept link, read only from a plain file: a pipe there would hold the
+// start before its window opens, and a link would hand it another file.
+// False when there is none to take; what is there but cannot be taken is
+// removed, with a warning.
+bool readKeptLink(const std::string& path, std::string& kept)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    if (fd < 0 && error == ENOENT)
+        return false;
+    std::string why;
+    struct stat st
+    {
+    };
+    if (fd < 0)
+        why = error == ELOOP || error == ENXIO ? "is not a plain file"
+                                               : std::string("cannot be read (") + std::strerror(error) + ")";
+    else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = "is not a plain file";
+    if (!why.empty())
+    {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(path.c_str());
+        xt::logPrintf("[WARN] %s %s: no kept level link opens\n", path.c_str(), why.c_str());
+        return false;
+    }
+    char buffer[kLongestHandedLink + 1];
+    size_t got = 0;
+    while (got < sizeof buffer)
+    {
+        const ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    kept.assign(buffer, got);
+    return true;
 }
 
 } // namespace
@@ -532,17 +574,11 @@ void keepForNextStart(const std::string& documents, const std::vector<std::strin
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given)
 {
     const std::string path = keptLinkPath(documents);
-    std::string kept;
     if (path.empty())
         return given;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return given;
-        char buffer[kLongestHandedLink + 1];
-        in.read(buffer, sizeof buffer);
-        kept.assign(buffer, size_t(in.gcount()));
-    }
+    std::string kept;
+    if (!readKeptLink(path, kept))
+        return given;
     ::unlink(path.c_str());
     if (kept.size() > kLongestHandedLink)
     {

@@ -131,5 +131,6 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
 // as in the running game).
 void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept);
 // The link a start that holds the lock opens: its own, or else the one kept
-// for it, which is spent either way.
+// for it, which is spent either way. A kept link that is no plain file is
+// removed unread, with a warning.
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given);

@@ -2,6 +2,7 @@
 
 #include "platform/online/LinkForwarding.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -804,6 +805,59 @@ TEST(LinkForwarding, ASocketOfAnotherUserIsHandedNothing)
     const int status = otherUser.end();
     EXPECT_EQ(handOver.result, HandOverResult::OtherUser);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user heard the link";
+}
+
+// A kept link that is no plain file is removed with one warning and the
+// start goes on as with none: a pipe would hold it before its window opens,
+// a link would hand it (and its log) whatever file it points at.
+TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const std::string& path, const std::string& target)> make;
+    } cases[] = {
+        {"a pipe",
+         [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"a link to a file",
+         [](const std::string& path, const std::string& target)
+         {
+             std::ofstream(target) << "zandrel://abcd";
+             return symlink(target.c_str(), path.c_str()) == 0;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        const std::string path = roots.documents() + "next_start_link.txt";
+        const std::string target = roots.cache() + "elsewhere.txt";
+        ASSERT_TRUE(c.make(path, target));
+        std::string log;
+        xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; },
+                       &log);
+        auto start =
+            std::async(std::launch::async, [&] { return launchLinkOfThisStart(roots.documents(), ""); });
+        const bool wentOn = start.wait_for(10s) == std::future_status::ready;
+        if (!wentOn)
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); // a writer lets the pipe's reader go
+        const std::string launchLink = start.get();
+        xt::setLogSink(nullptr, nullptr);
+        EXPECT_TRUE(wentOn) << "the start waits on " << c.what;
+        EXPECT_EQ(launchLink, "");
+        EXPECT_EQ(log.rfind("[WARN] " + path, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(log.find("abcd"), std::string::npos) << log;
+        struct stat st
+        {
+        };
+        EXPECT_NE(lstat(path.c_str(), &st), 0) << "removed";
+        if (std::filesystem::exists(target))
+        {
+            EXPECT_EQ(support::TempDataRoots::readFile(target), "zandrel://abcd")
+                << "the link's target stays";
+        }
+    }
 }
 
 } // namespace
