@@ -117,6 +117,13 @@ int main(int argc, char** argv)
                          "game: it has no socket (its log says why)\n",
                          folders.documents.c_str());
             return 1;
+        case HandOverResult::OtherUser:
+            std::fprintf(
+                stderr,
+                "zandrel: a game is already running on %s, but the socket its lock file names belongs "
+                "to another user: nothing is sent there\n",
+                folders.documents.c_str());
+            return 1;
         case HandOverResult::LockFreed:
             break; // that game has ended meanwhile
         }
@@ -206,12 +213,23 @@ int main(int argc, char** argv)
         ServiceWiring wiring({&online, &uploader, &sharing, &featured, true});
 
         // Between frames (and while the loop waits): the online results and
-        // what later starts on this data folder handed over.
+        // what later starts on this data folder handed over; true once the
+        // game is ending. A start heard then was told its link went to this
+        // game: the link is kept for the next start, as close() keeps those
+        // heard later, instead of opened in a game that is going.
+        std::vector<std::string> kept;
         auto betweenFrames = [&]
         {
             http.deliver();
             std::vector<std::string> arrived;
             links.poll(arrived);
+            if (g_terminate != 0)
+            {
+                for (std::string& link : arrived)
+                    if (!link.empty())
+                        kept.push_back(std::move(link));
+                return true;
+            }
             for (const std::string& link : arrived)
             {
                 xt::logPrintf("A later start on this data folder brings the game to the front\n");
@@ -223,6 +241,7 @@ int main(int argc, char** argv)
                 else
                     rememberLaunchLink(g, link);
             }
+            return false;
         };
 
         FrameLoop loop(*window, input, g);
@@ -243,15 +262,11 @@ int main(int argc, char** argv)
                   },
                   [&] { window->resize(*renderer, g, input); },
                   [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); }, [&] { app.terminate(); },
-                  [&]
-                  {
-                      betweenFrames();
-                      return g_terminate != 0;
-                  }});
-        // Ending: a later start from now on waits for the lock and runs
+                  betweenFrames});
+        // Ending (SIGTERM, or the window closed, after which nothing is
+        // polled): a later start from now on waits for the lock and runs
         // the game itself instead of handing its link to this one. A link
         // taken just before opens at the next start.
-        std::vector<std::string> kept;
         links.close(kept);
         keepForNextStart(folders.documents, kept);
         if (renderer->startupFailed())

@@ -3,6 +3,9 @@
 // server as a player's keyboard would) sets the bike and the camera moving,
 // the window shows the world rather than the clear colour, and SIGTERM ends
 // the game with status 0.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -574,6 +577,55 @@ TEST_F(SmallScreenGame, TheWindowFitsTheScreenLessItsPanels)
                           }))
         << log();
     ASSERT_TRUE(game->running()) << log();
+}
+
+// One line from a socket, without its line break; empty when none came in time.
+std::string lineFrom(int fd, std::chrono::milliseconds timeout)
+{
+    std::string line;
+    char c = 0;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, int(timeout.count())) > 0 && recv(fd, &c, 1, 0) == 1 && c != '\n')
+        line += c;
+    return c == '\n' ? line : std::string();
+}
+
+// A start whose hand-over the game finishes in its last frame before SIGTERM
+// was told its link went to the game: the ending game keeps it for the next
+// start instead of opening it in a game that is going.
+TEST_F(WindowedGame, ALinkHandedOverAsTheGameEndsOpensAtTheNextStart)
+{
+    usedDataFolder();
+    env["XDG_RUNTIME_DIR"] = roots.cache();
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+    ASSERT_TRUE(
+        pollUntil(60s, [&] { return !game->running() || log().find("$ Done.") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
+
+    // The start's side of the hand-over, to the socket the lock file names.
+    const std::string socketPath = support::TempDataRoots::readFile(roots.documents() + "zandrel.lock");
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof addr.sun_path) << socketPath;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    const int start = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(start, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << socketPath;
+    const std::string link = "zandrel://abcd";
+    ASSERT_EQ(send(start, (link + "\n").data(), link.size() + 1, MSG_NOSIGNAL), ssize_t(link.size() + 1));
+    EXPECT_EQ(lineFrom(start, 10s), "ok") << log();
+    ASSERT_EQ(send(start, "ok\n", 3, MSG_NOSIGNAL), 3);
+    game->signal(SIGTERM);
+    const std::optional<int> status = game->wait(20s);
+    close(start);
+    ASSERT_TRUE(status) << "still running 20 s after SIGTERM\n" << log();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
+    EXPECT_NE(log().find("The level link \"" + link + "\" came as the game ended: the next start opens it"),
+              std::string::npos)
+        << log();
+    const std::string kept = roots.documents() + "next_start_link.txt";
+    ASSERT_TRUE(std::filesystem::exists(kept)) << log();
+    EXPECT_EQ(support::TempDataRoots::readFile(kept), link);
 }
 
 } // namespace

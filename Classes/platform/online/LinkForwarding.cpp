@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "platform/Launch.h"
@@ -174,6 +173,49 @@ std::string keptLinkPath(const std::string& documents)
     return documents + (documents.back() == '/' ? "" : "/") + kKeptLinkFileName;
 }
 
+// The kept link, read only from a plain file: a pipe there would hold the
+// start before its window opens, and a link would hand it another file.
+// False when there is none to take; what is there but cannot be taken is
+// removed, with a warning.
+bool readKeptLink(const std::string& path, std::string& kept)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    if (fd < 0 && error == ENOENT)
+        return false;
+    std::string why;
+    struct stat st
+    {
+    };
+    if (fd < 0)
+        why = error == ELOOP || error == ENXIO ? "is not a plain file"
+                                               : std::string("cannot be read (") + std::strerror(error) + ")";
+    else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = "is not a plain file";
+    if (!why.empty())
+    {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(path.c_str());
+        xt::logPrintf("[WARN] %s %s: no kept level link opens\n", path.c_str(), why.c_str());
+        return false;
+    }
+    char buffer[kLongestHandedLink + 1];
+    size_t got = 0;
+    while (got < sizeof buffer)
+    {
+        const ssize_t n = ::read(fd, buffer + got, sizeof buffer - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    kept.assign(buffer, got);
+    return true;
+}
+
 } // namespace
 
 std::string linkSocketPath(std::string_view folder, std::string_view documents)
@@ -235,6 +277,10 @@ Forwarded forwardLink(const std::string& socketPath, std::string_view link, int3
             return {ForwardResult::Failed, {}};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Whoever can write the lock file or the socket's folder could name a
+    // socket of their own: the link goes only to a game of this user's.
+    if (!sameUser(s.fd))
+        return {ForwardResult::OtherUser, {}};
     std::string message(link);
     message += '\n';
     if (!sendAll(s.fd, message, deadline))
@@ -283,10 +329,12 @@ HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int
     const int64_t startDeadline = nowMs() + startMs;
     for (;;)
     {
-        const std::string path = lock.note();
-        if (namesGameWithoutSocket(path))
+        const std::string note = lock.note();
+        if (namesGameWithoutSocket(note))
             return {HandOverResult::Unreachable, {}};
-        Forwarded sent = forwardLink(path, link, answerMs);
+        // A socket is named by its absolute path: any other note (that of a
+        // game without a socket that has ended since) names none yet.
+        Forwarded sent = note.rfind('/', 0) == 0 ? forwardLink(note, link, answerMs) : Forwarded{};
         switch (sent.result)
         {
         case ForwardResult::Delivered:
@@ -295,6 +343,8 @@ HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int
             return {HandOverResult::Refused, std::move(sent.reason)};
         case ForwardResult::Failed:
             return {HandOverResult::NoAnswer, {}};
+        case ForwardResult::OtherUser:
+            return {HandOverResult::OtherUser, {}};
         case ForwardResult::NoInstance:
             break;
         }
@@ -349,7 +399,10 @@ bool LinkListener::listen(const std::string& socketPath)
 {
     sockaddr_un addr{};
     if (m_fd >= 0 || !socketAddress(socketPath, addr))
+    {
+        errno = m_fd >= 0 ? EISCONN : ENAMETOOLONG;
         return false;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(socketPath).parent_path(), ignored);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -357,7 +410,8 @@ bool LinkListener::listen(const std::string& socketPath)
         return false;
     const mode_t old = ::umask(0077);
     int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    if (bound != 0 && errno == EADDRINUSE)
+    int error = errno;
+    if (bound != 0 && error == EADDRINUSE)
     {
         // Someone's socket file: replace it only when nobody answers there.
         const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -373,12 +427,19 @@ bool LinkListener::listen(const std::string& socketPath)
         {
             ::unlink(socketPath.c_str());
             bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+            error = errno;
         }
     }
     ::umask(old);
-    if (bound != 0 || ::listen(fd, 8) != 0)
+    if (bound == 0 && ::listen(fd, 8) != 0)
+    {
+        bound = -1;
+        error = errno;
+    }
+    if (bound != 0)
     {
         ::close(fd);
+        errno = error; // why it cannot listen, for the player
         return false;
     }
     m_fd = fd;
@@ -479,7 +540,7 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
     else if (const std::string fallback = linkSocketFallbackFolder(); path.rfind(fallback, 0) == 0)
         why = privateFolderProblem(fallback);
     if (why.empty() && !listener.listen(path))
-        why = "it cannot listen at " + path;
+        why = "it cannot listen at " + path + " (" + std::strerror(errno) + ")";
     lock.setNote(listener.listening() ? path : std::string(kNoSocketNote) + std::to_string(::getpid()));
     if (why.empty())
         return why;
@@ -513,17 +574,11 @@ void keepForNextStart(const std::string& documents, const std::vector<std::strin
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given)
 {
     const std::string path = keptLinkPath(documents);
-    std::string kept;
     if (path.empty())
         return given;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return given;
-        char buffer[kLongestHandedLink + 1];
-        in.read(buffer, sizeof buffer);
-        kept.assign(buffer, size_t(in.gcount()));
-    }
+    std::string kept;
+    if (!readKeptLink(path, kept))
+        return given;
     ::unlink(path.c_str());
     if (kept.size() > kLongestHandedLink)
     {

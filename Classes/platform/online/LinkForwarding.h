@@ -3,11 +3,12 @@
 // later start on the same folder hands its link (or, for a start without one,
 // nothing) to the running game over a UNIX socket and exits; the running game
 // reads the socket between frames and comes to the front. Only the same
-// user's processes are heard. The start sends one line, the link (empty for
-// none); the game answers one line, "ok" when it takes the link or "no " and
-// why it refuses it; after "ok" the start says "ok" back, and only then does
-// the game open the link, so a start that gave up before hearing the answer
-// never has its link opened.
+// user's processes are heard, and a start talks only to a game of its own
+// user's. The start sends one line, the link (empty for none); the game
+// answers one line, "ok" when it takes the link or "no " and why it refuses
+// it; after "ok" the start says "ok" back, and only then does the game open
+// the link, so a start that gave up before hearing the answer never has its
+// link opened.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,7 @@ enum class ForwardResult
     Refused,    // the running game, or the line, does not take this link
     NoInstance, // nobody listens, or the game closed without answering: it may be ending
     Failed,     // a game listens but did not answer in time, or answered nonsense
+    OtherUser,  // another user listens there: nothing was sent
 };
 struct Forwarded
 {
@@ -57,6 +59,7 @@ enum class HandOverResult
     LockFreed,   // the other game has ended meanwhile: the lock is now held here
     NoAnswer,    // the other game did not answer in time
     Unreachable, // the other game could not make its socket: nothing reaches it
+    OtherUser,   // the socket the lock file names is another user's: nothing was sent
 };
 struct HandOver
 {
@@ -64,10 +67,11 @@ struct HandOver
     std::string reason; // when refused: one line, for the player
 };
 // A start on a data folder whose lock another game holds: hands that game the
-// link (empty for none). The lock file names the game's socket; a game still
-// starting has not named it or does not listen yet, and one that is ending
-// has stopped listening, so that is tried again, and the lock with it, until
-// startMs have passed. Each try has answerMs for the game to answer. A game
+// link (empty for none). The lock file names the game's socket by its
+// absolute path (any other text names none yet); a game still starting has
+// not named it or does not listen yet, and one that is ending has stopped
+// listening, so that is tried again, and the lock with it, until startMs
+// have passed. Each try has answerMs for the game to answer. A game
 // that has no socket says so in the lock file, and that is told at once.
 HandOver handOverToRunningGame(sys::FolderLock& lock, std::string_view link, int32_t answerMs,
                                int32_t startMs);
@@ -81,7 +85,8 @@ class LinkListener
     LinkListener& operator=(const LinkListener&) = delete;
 
     // Listens at the path, making its folder when it is missing; a socket
-    // left by a game that is gone is replaced, a live one is not (false).
+    // left by a game that is gone is replaced, a live one is not. False,
+    // with errno that of the call that failed, when it cannot listen.
     bool listen(const std::string& socketPath);
     bool listening() const { return m_fd >= 0; }
     // Never blocks: accepts, reads and answers what has arrived (a refused
@@ -126,5 +131,6 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
 // as in the running game).
 void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept);
 // The link a start that holds the lock opens: its own, or else the one kept
-// for it, which is spent either way.
+// for it, which is spent either way. A kept link that is no plain file is
+// removed unread, with a warning.
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given);

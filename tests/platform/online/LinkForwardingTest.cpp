@@ -2,6 +2,7 @@
 
 #include "platform/online/LinkForwarding.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -592,6 +593,105 @@ TEST(LinkForwarding, ATemporaryFolderOthersCanReachIsRefused)
     }
 }
 
+// A socket the game cannot make: its line says why, in the system's words.
+TEST(LinkForwarding, AGameThatCannotListenSaysWhy)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string& runtime, const std::string& socket)> make;
+        int error;
+    } cases[] = {
+        {"a plain file where the socket goes",
+         [](const std::string& runtime, const std::string& socket)
+         {
+             std::filesystem::create_directories(runtime);
+             std::ofstream(socket) << "not a socket";
+         },
+         EADDRINUSE},
+        {"a runtime folder that is a file",
+         [](const std::string& runtime, const std::string&) { std::ofstream(runtime) << "not a folder"; },
+         ENOTDIR},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        const std::string runtime = roots.config() + "run";
+        const support::EnvVar runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
+        sys::DataFolders folders;
+        folders.documents = roots.documents();
+        folders.cache = roots.cache() + "zandrel/";
+        const std::string path = linkSocketPath(folders);
+        ASSERT_EQ(path.rfind(runtime + "/", 0), 0u) << path;
+        c.make(runtime, path);
+
+        sys::FolderLock lock(folders.documents);
+        LinkListener listener;
+        const std::string said = listenForLaterStarts(listener, folders, lock);
+        EXPECT_FALSE(listener.listening());
+        EXPECT_EQ(said,
+                  "[WARN] Later starts on this data folder cannot reach this game: it cannot listen at " +
+                      path + " (" + std::strerror(c.error) + ")\n");
+    }
+}
+
+// A process of the test's own, forked: body runs there and its result is
+// the process's exit status. Once up, body calls upUntilEnded with its
+// answer, which the test reads, and waits there until the test ends it.
+class OtherProcess
+{
+  public:
+    explicit OtherProcess(const std::function<int(OtherProcess&)>& body)
+    {
+        if (pipe(fromIt) != 0 || pipe(toIt) != 0 || (pid = fork()) < 0)
+            return;
+        if (pid == 0)
+        {
+            close(fromIt[0]);
+            close(toIt[1]);
+            _exit(body(*this));
+        }
+        close(fromIt[1]);
+        close(toIt[0]);
+        toIt[0] = fromIt[1] = -1;
+    }
+    ~OtherProcess() { end(); }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+
+    // In the process.
+    void upUntilEnded(char answer)
+    {
+        char ignored = 0;
+        if (write(fromIt[1], &answer, 1) != 1 || read(toIt[0], &ignored, 1) < 0)
+            _exit(2);
+    }
+    // In the test: the process's answer, 0 when it gave none.
+    char answer()
+    {
+        char said = 0;
+        return read(fromIt[0], &said, 1) == 1 ? said : 0;
+    }
+    // Ends the process; its wait status.
+    int end()
+    {
+        if (pid <= 0)
+            return -1;
+        close(toIt[1]);
+        close(fromIt[0]);
+        int status = -1;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+
+  private:
+    int fromIt[2] = {-1, -1};
+    int toIt[2] = {-1, -1};
+    pid_t pid = -1;
+};
+
 // The lock file saying its game has no socket holds for as long as that
 // game runs: once it has ended, a start waits for the next game on the
 // folder, which has not named its socket yet.
@@ -604,41 +704,24 @@ TEST(LinkForwarding, AGameWithoutASocketIsUnreachableOnlyWhileItRuns)
     const support::EnvVar tmpdir("TMPDIR", temporary.c_str());
     const sys::DataFolders folders = underALongHome(roots);
 
-    int toGame[2];
-    int fromGame[2];
-    ASSERT_EQ(pipe(toGame), 0);
-    ASSERT_EQ(pipe(fromGame), 0);
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0)
-    {
-        // The game without a socket, in a process of its own, until told to end.
-        close(toGame[1]);
-        close(fromGame[0]);
-        sys::FolderLock lock(folders.documents);
-        LinkListener listener;
-        const char up = lock.state() == sys::FolderLock::State::Held &&
-                                !listenForLaterStarts(listener, folders, lock).empty()
-                            ? 'y'
-                            : 'n';
-        char ignored = 0;
-        if (write(fromGame[1], &up, 1) != 1 || read(toGame[0], &ignored, 1) < 0)
-            _exit(1);
-        _exit(0);
-    }
-    close(toGame[0]);
-    close(fromGame[1]);
-    char up = 0;
-    ASSERT_EQ(read(fromGame[0], &up, 1), 1);
-    ASSERT_EQ(up, 'y');
+    // The game without a socket, in a process of its own.
+    OtherProcess game(
+        [&](OtherProcess& self)
+        {
+            sys::FolderLock lock(folders.documents);
+            LinkListener listener;
+            self.upUntilEnded(lock.state() == sys::FolderLock::State::Held &&
+                                      !listenForLaterStarts(listener, folders, lock).empty()
+                                  ? 'y'
+                                  : 'n');
+            return 0;
+        });
+    ASSERT_EQ(game.answer(), 'y');
     sys::FolderLock later(folders.documents);
     ASSERT_EQ(later.state(), sys::FolderLock::State::Busy);
     EXPECT_EQ(handOverToRunningGame(later, "zandrel://abcd", 3000, 3000).result, HandOverResult::Unreachable);
 
-    close(toGame[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
-    close(fromGame[0]);
+    game.end();
     sys::FolderLock next(folders.documents);
     ASSERT_EQ(next.state(), sys::FolderLock::State::Held);
     auto handOver = std::async(std::launch::async,
@@ -650,6 +733,131 @@ TEST(LinkForwarding, AGameWithoutASocketIsUnreachableOnlyWhileItRuns)
     ASSERT_TRUE(next.setNote(path));
     EXPECT_EQ(serve(listener, handOver), std::vector<std::string>{"zandrel://abcd"});
     EXPECT_EQ(handOver.get().result, HandOverResult::Delivered);
+}
+
+// A process that has ended, whose id a stale note names.
+pid_t endedProcess()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// Only an absolute path in the lock file is a socket to follow: the note of
+// a game without a socket that has ended since names none, and a start
+// waits for the next game to name its socket rather than hand its link to
+// whatever listens at that name in its working folder.
+TEST(LinkForwarding, OnlyAnAbsolutePathInTheLockIsASocketToFollow)
+{
+    support::TempDataRoots roots;
+    const std::string stale = "no socket, pid " + std::to_string(endedProcess());
+    sys::FolderLock running(roots.documents());
+    ASSERT_EQ(running.state(), sys::FolderLock::State::Held);
+    ASSERT_TRUE(running.setNote(stale));
+    sys::FolderLock later(roots.documents());
+    ASSERT_EQ(later.state(), sys::FolderLock::State::Busy);
+
+    const std::filesystem::path workingFolder = std::filesystem::current_path();
+    std::filesystem::current_path(roots.cache());
+    {
+        LinkListener stranger;
+        ASSERT_TRUE(stranger.listen(stale));
+        auto handOver = std::async(std::launch::async,
+                                   [&] { return handOverToRunningGame(later, "zandrel://abcd", 1000, 300); });
+        EXPECT_EQ(serve(stranger, handOver), std::vector<std::string>{});
+        EXPECT_EQ(handOver.get().result, HandOverResult::NoAnswer);
+    }
+    std::filesystem::current_path(workingFolder);
+}
+
+// A socket another user listens at is not the game's, whatever the lock
+// file says: the start sends nothing there and says whose it is.
+TEST(LinkForwarding, ASocketOfAnotherUserIsHandedNothing)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "listening as another user takes root";
+    support::TempDataRoots roots;
+    const std::string path = linkSocketPath(roots.cache(), roots.documents());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    // Another user listens there until the start is done, and ends with 1
+    // when anything reached it.
+    OtherProcess otherUser(
+        [&](OtherProcess& self)
+        {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool up = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                            setgid(65534) == 0 && setuid(65534) == 0 && listen(fd, 8) == 0;
+            self.upUntilEnded(up ? 'y' : 'n');
+            const int peer = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK);
+            char c = 0;
+            return peer >= 0 && recv(peer, &c, 1, 0) > 0 ? 1 : 0;
+        });
+    ASSERT_EQ(otherUser.answer(), 'y');
+
+    sys::FolderLock running(roots.documents());
+    ASSERT_TRUE(running.setNote(path));
+    sys::FolderLock later(roots.documents());
+    const HandOver handOver = handOverToRunningGame(later, "zandrel://abcd", 1000, 1000);
+    const int status = otherUser.end();
+    EXPECT_EQ(handOver.result, HandOverResult::OtherUser);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user heard the link";
+}
+
+// A kept link that is no plain file is removed with one warning and the
+// start goes on as with none: a pipe would hold it before its window opens,
+// a link would hand it (and its log) whatever file it points at.
+TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(const std::string& path, const std::string& target)> make;
+    } cases[] = {
+        {"a pipe",
+         [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"a link to a file",
+         [](const std::string& path, const std::string& target)
+         {
+             std::ofstream(target) << "zandrel://abcd";
+             return symlink(target.c_str(), path.c_str()) == 0;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        const std::string path = roots.documents() + "next_start_link.txt";
+        const std::string target = roots.cache() + "elsewhere.txt";
+        ASSERT_TRUE(c.make(path, target));
+        std::string log;
+        xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; },
+                       &log);
+        auto start =
+            std::async(std::launch::async, [&] { return launchLinkOfThisStart(roots.documents(), ""); });
+        const bool wentOn = start.wait_for(10s) == std::future_status::ready;
+        if (!wentOn)
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); // a writer lets the pipe's reader go
+        const std::string launchLink = start.get();
+        xt::setLogSink(nullptr, nullptr);
+        EXPECT_TRUE(wentOn) << "the start waits on " << c.what;
+        EXPECT_EQ(launchLink, "");
+        EXPECT_EQ(log.rfind("[WARN] " + path, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(log.find("abcd"), std::string::npos) << log;
+        struct stat st
+        {
+        };
+        EXPECT_NE(lstat(path.c_str(), &st), 0) << "removed";
+        if (std::filesystem::exists(target))
+        {
+            EXPECT_EQ(support::TempDataRoots::readFile(target), "zandrel://abcd")
+                << "the link's target stays";
+        }
+    }
 }
 
 } // namespace
