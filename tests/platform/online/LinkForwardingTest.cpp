@@ -410,10 +410,18 @@ TEST(LinkForwarding, ALinkTakenJustBeforeTheGameEndsIsTheNextStartsLaunchLink)
         keepForNextStart(game.roots.documents(), kept);
         game.lock.reset(); // the game has ended
         const HandOverResult result = handOver.get().result;
-        ASSERT_TRUE(links.empty());
 
         const std::string launchLink = launchLinkOfThisStart(game.roots.documents(), "");
-        if (result == HandOverResult::Delivered)
+        if (!links.empty())
+        {
+            // The start's "ok" came within the poll that answered it (the
+            // game was held up between the two): the running game took the
+            // link, and nothing is left for the next start.
+            EXPECT_EQ(links, std::vector<std::string>{"zandrel://abcd"});
+            EXPECT_EQ(result, HandOverResult::Delivered);
+            EXPECT_EQ(launchLink, "");
+        }
+        else if (result == HandOverResult::Delivered)
         {
             EXPECT_EQ(launchLink, "zandrel://abcd");
             GameData::resetForTests();
