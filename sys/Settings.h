@@ -17,8 +17,14 @@ namespace sys
 std::optional<std::string> readSetting(const std::string& confPath, std::string_view key);
 
 // The setting from the environment, else from "<settings folder>zandrel.conf",
-// else the fallback. Read afresh on every call.
+// else the fallback. Read afresh on every call. Each line of the file that is
+// not "key = value", names no setting of the game, or gives a known one a
+// value it cannot take, is warned of once, by its line number.
 std::string setting(std::string_view key, std::string_view fallback);
+
+// A switch's text: "1", "true", "yes" or "on" is on, "0", "false", "no" or
+// "off" is off (any case); anything else is neither.
+std::optional<bool> settingSwitch(std::string_view value);
 
 // The password of level packages ("level_package_password"). The online
 // level service opens packages with it, so every installation must agree on

@@ -19,6 +19,7 @@
 #include <openssl/rand.h>
 
 #include "sys/AtomicFile.h"
+#include "sys/KeepAside.h"
 #include "xt/base/Log.h"
 
 namespace sys
@@ -64,19 +65,26 @@ struct Cursor
     }
 };
 
-bool readWholeFile(const std::string& path, std::string& out)
+// 0 when the whole file was read, otherwise the errno of the open or read.
+int readWholeFile(const std::string& path, std::string& out)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return false;
+        return errno;
     out.clear();
     char chunk[4096];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
         out.append(chunk, n);
-    bool ok = !std::ferror(f);
+    const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    return ok;
+    return error;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Only the owner may read what the store writes.
@@ -387,6 +395,25 @@ std::vector<std::string> SignedStore::keys() const
     return out;
 }
 
+// Writing the fresh store over a file that did not read would lose it for
+// good: it goes aside first, and when it cannot, nothing is written this run.
+void SignedStore::keepUnreadableFileAside(const char* why)
+{
+    int error = 0;
+    const std::string aside = keepUnreadableAside(m_path, error);
+    if (!aside.empty())
+    {
+        xt::logPrintf("[ERROR] The signed store file %s is not readable (%s); it is kept as %s and the store "
+                      "starts empty.\n",
+                      m_path.c_str(), why, aside.c_str());
+        return;
+    }
+    m_unreadableInPlace = error;
+    xt::logPrintf("[ERROR] The signed store file %s is not readable (%s) and cannot be kept aside (%s); the "
+                  "store starts empty and is not written this run.\n",
+                  m_path.c_str(), why, std::strerror(error));
+}
+
 // File: "ZSKV", format u32, count u32, then per entry: key length u32, key,
 // kind u8, value length u32, value, 32-byte signature. Integers little-endian.
 bool SignedStore::synchronize()
@@ -395,6 +422,11 @@ bool SignedStore::synchronize()
         return true;
     if (m_path.empty())
         return false;
+    if (m_unreadableInPlace != 0)
+    {
+        errno = m_unreadableInPlace;
+        return false;
+    }
     std::string out(kMagic, 4);
     appendU32(out, kFormat);
     appendU32(out, static_cast<uint32_t>(m_entries.size()));
@@ -419,9 +451,17 @@ bool SignedStore::synchronize()
 
 void SignedStore::load()
 {
+    m_unreadableInPlace = 0;
     std::string bytes;
-    if (!readWholeFile(m_path, bytes))
+    if (const int error = readWholeFile(m_path, bytes); error != 0)
+    {
+        // None yet is an empty store; a folder in its place is left to fail the write.
+        if (error != ENOENT && isRegularFile(m_path))
+            keepUnreadableFileAside(std::strerror(error));
         return;
+    }
+    if (bytes.empty())
+        return; // holds nothing to keep
     Cursor c{bytes};
     std::string magic;
     uint32_t format = 0;
@@ -429,7 +469,7 @@ void SignedStore::load()
     if (!c.take(4, magic) || magic != std::string(kMagic, 4) || !c.u32(format) || format != kFormat ||
         !c.u32(count))
     {
-        xt::logPrintf("[ERROR] The signed store file is not readable; starting empty.\n");
+        keepUnreadableFileAside("not a signed store");
         return;
     }
     for (uint32_t i = 0; i < count; ++i)

@@ -24,7 +24,9 @@ class SignedStore
 {
   public:
     // The store kept in `path`; what is there is read now (a missing file is an
-    // empty store). Values read before `setSecret` are all invalid.
+    // empty store; one that does not read is moved aside to
+    // "<path>.unreadable", and the store starts empty). Values read before
+    // `setSecret` are all invalid.
     explicit SignedStore(std::string path);
     ~SignedStore();
     SignedStore(const SignedStore&) = delete;
@@ -65,7 +67,8 @@ class SignedStore
     bool contains(std::string_view key) const { return m_entries.find(key) != m_entries.end(); }
 
     // Writes the store to its file when something changed; false when the
-    // write failed (the old file is then left as it was) or it has no file.
+    // write failed (the old file is then left as it was), it has no file, or
+    // its file did not read and could not be moved aside.
     bool synchronize();
 
     const std::string& path() const { return m_path; }
@@ -92,6 +95,7 @@ class SignedStore
     const Entry* numberEntry(std::string_view key, bool* valid) const;
     std::string sign(std::string_view key, Kind kind, std::string_view bytes) const;
     void load();
+    void keepUnreadableFileAside(const char* why);
 
     std::string m_path;
     std::string m_secret;
@@ -100,6 +104,9 @@ class SignedStore
     ::evp_mac_ctx_st* m_keyedMac = nullptr;
     std::map<std::string, Entry, std::less<>> m_entries;
     bool m_dirty = false;
+    // Why a file that did not read could not be moved aside (an errno), so
+    // it is not written over; 0 when there is none.
+    int m_unreadableInPlace = 0;
 };
 
 } // namespace sys

@@ -106,8 +106,7 @@ std::string linkRefusalLine(std::string_view url)
 
 bool settingIsOn(std::string_view value)
 {
-    const std::string v = xt::asciiLower(value);
-    return v == "1" || v == "true" || v == "yes" || v == "on";
+    return sys::settingSwitch(value).value_or(false);
 }
 
 LaunchOptions launchOptions(std::string url)

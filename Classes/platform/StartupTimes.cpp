@@ -19,15 +19,12 @@ double StartupTimes::sinceProcessStart()
 
 void StartupTimes::frameDrawn(const GameData& g)
 {
-    if (g.game_state == GameState::MainMenu && !m_menuTold)
-    {
-        m_menuTold = true;
+    if (m_firstScreenShown || isOneOf(g.game_state, {GameState::Startup, GameState::StartupMenu}))
+        return;
+    m_firstScreenShown = true;
+    if (g.game_state == GameState::MainMenu)
         xt::logPrintf("[INFO] The main menu was drawn %.0f ms after the start.\n", sinceProcessStart());
-    }
-    else if (g.game_state == GameState::Race && !m_raceTold)
-    {
-        m_raceTold = true;
+    else if (g.game_state == GameState::Race)
         xt::logPrintf("[INFO] The first race frame was drawn %.0f ms after the start.\n",
                       sinceProcessStart());
-    }
 }

@@ -13,6 +13,7 @@
 #include "state/SaveFileFormat.h"
 #include "sys/Alert.h"
 #include "sys/DataFolders.h"
+#include "sys/KeepAside.h"
 #include "sys/SignedStore.h"
 #include "xt/base/Log.h"
 
@@ -47,33 +48,21 @@ void refreshBackup(const std::string& mainPath, const std::string& backupPath)
     copy.saveToFile(backupPath.c_str());
 }
 
-// Moves a file that cannot be read out of the way, to the first free name
-// "<path>.unreadable", "<path>.unreadable.2", ... True when nothing is left at
-// path; otherwise error holds why (the rename's errno, EEXIST when every name
-// is taken).
+// Moves a file that cannot be read out of the way. True when nothing is left
+// at path; otherwise error holds why.
 bool keepAside(const std::string& path, int& error)
 {
     if (!fileExists(path))
         return true;
-    error = EEXIST;
-    for (int n = 1; n < 1000; ++n)
+    const std::string aside = sys::keepUnreadableAside(path, error);
+    if (aside.empty())
     {
-        std::string aside = path + ".unreadable" + (n == 1 ? std::string() : "." + std::to_string(n));
-        if (fileExists(aside))
-            continue;
-        std::error_code ec;
-        fs::rename(path, aside, ec);
-        if (ec)
-        {
-            error = ec.value();
-            break;
-        }
-        xt::logPrintf("[INFO] Unreadable preferences kept as %s\n", aside.c_str());
-        return true;
+        xt::logPrintf("[ERROR] Could not keep the unreadable file %s aside: %s\n", path.c_str(),
+                      std::strerror(error));
+        return false;
     }
-    xt::logPrintf("[ERROR] Could not keep the unreadable file %s aside: %s\n", path.c_str(),
-                  std::strerror(error));
-    return false;
+    xt::logPrintf("[INFO] Unreadable preferences kept as %s\n", aside.c_str());
+    return true;
 }
 
 // After the player has seen the alert: both damaged files go aside and the

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CapturedLog.h"
 #include "support/TempDataRoots.h"
 
 namespace fs = std::filesystem;
@@ -164,6 +165,67 @@ TEST(StandardSignedStore, FollowsTheSettingsFolderAndLeavesAnEndedOneAlone)
     ASSERT_TRUE(store.synchronize());
     EXPECT_TRUE(fs::exists(roots.config() + "zandrel/user_defaults.kv"));
     EXPECT_FALSE(fs::exists(firstConfig)) << "the first game's removed folder was written again";
+}
+
+// A store file that does not read is moved aside before anything is written
+// in its place, and the log says where it went; when it cannot be moved,
+// nothing is written over it.
+TEST(StandardSignedStore, AFileThatDoesNotReadIsKeptAsideAndTheLogSaysWhere)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        int namesTaken; // "<path>.unreadable", "<path>.unreadable.2", ... there before
+    } cases[] = {
+        {"not a store", "garbage", 0},
+        {"another format", std::string("ZSKV\x02\0\0\0\0\0\0\0", 12), 0},
+        {"cut in its header", "ZSKV\x01\0", 0},
+        {"an earlier one kept", "garbage", 1},
+        {"every name taken", "garbage", 999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        const std::string path = roots.config() + "zandrel/user_defaults.kv";
+        fs::create_directories(roots.config() + "zandrel");
+        writeAll(path, c.bytes);
+        for (int n = 1; n <= c.namesTaken; ++n)
+            writeAll(path + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n)), "taken");
+        const std::string aside =
+            path + ".unreadable" + (c.namesTaken == 0 ? "" : "." + std::to_string(c.namesTaken + 1));
+
+        support::CapturedLog log;
+        sys::SignedStore& store = sys::SignedStore::standard();
+        ASSERT_EQ(store.path(), path);
+        store.setSecret("s");
+        EXPECT_TRUE(store.keys().empty());
+        store.setInteger("runs", 1);
+        if (c.namesTaken == 999)
+        {
+            EXPECT_FALSE(store.synchronize());
+            EXPECT_EQ(readAll(path), c.bytes) << "written over";
+            EXPECT_EQ(
+                log.count("[ERROR] The signed store file " + path +
+                          " is not readable (not a signed store) and cannot be kept aside (File exists); "
+                          "the store starts empty and is not written this run.\n"),
+                1u)
+                << log.text();
+            continue;
+        }
+        EXPECT_EQ(readAll(aside), c.bytes);
+        EXPECT_EQ(log.count("[ERROR] The signed store file " + path +
+                            " is not readable (not a signed store); it is kept as " + aside +
+                            " and the store starts empty.\n"),
+                  1u)
+            << log.text();
+        ASSERT_TRUE(store.synchronize());
+        EXPECT_EQ(readAll(aside), c.bytes);
+        sys::SignedStore again(path);
+        again.setSecret("s");
+        EXPECT_EQ(again.getInteger("runs"), 1);
+    }
 }
 
 TEST_F(SignedStoreTest, DamagedOrMissingFileGivesAnEmptyStore)

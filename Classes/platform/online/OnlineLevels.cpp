@@ -24,12 +24,14 @@ namespace
 constexpr int32_t kFadeLoadLevel = 2;
 constexpr int32_t kFadeEditSlot = 3;
 
-// What the log names a request by: its address past the server's host, so
-// neither the scheme nor a user and password in the address are written.
+// What the log names a request by: its address past the server's host and
+// short of its query, so neither a user and password in the address nor a
+// token in the query are written.
 std::string requestPath(std::string_view url)
 {
     if (url.empty())
         return "(no address)";
+    url = url.substr(0, url.find_first_of("?#"));
     const size_t scheme = url.find("://");
     const size_t path = url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
     return path == std::string_view::npos ? "/" : std::string(url.substr(path));

@@ -223,10 +223,10 @@ TEST_F(OnlineLevels, OfflineEveryDownloadFailsAtOnceWithoutTrafficAndTheLogSaysS
 TEST_F(OnlineLevels, AFailedRequestIsLoggedWithItsPath)
 {
     const std::string featuredUrl = serverFileUrl(kBase, "featured.txt");
-    auto sendFeatured = [&]
+    auto sendFeatured = [&](const std::string& url)
     {
         sys::HttpRequest featured;
-        featured.url = featuredUrl;
+        featured.url = url;
         featured.tag = kTagFeaturedLevel;
         service->send(featured);
         http->deliver();
@@ -240,8 +240,8 @@ TEST_F(OnlineLevels, AFailedRequestIsLoggedWithItsPath)
     openByCode("abcd", 1159);
     http->deliver();
     fake->replies[featuredUrl] = FakeReply::status(404);
-    sendFeatured();
-    sendFeatured();
+    sendFeatured(featuredUrl);
+    sendFeatured(featuredUrl);
     EXPECT_EQ(log.count("[WARN]"), 2u) << log.text();
     EXPECT_EQ(log.count("[WARN] online request 2 for /base/1158.zip failed: status 500\n"), 1u) << log.text();
     EXPECT_EQ(log.count("[WARN] online request 2 for /base/1159.zip failed: "), 1u) << log.text();
@@ -251,9 +251,22 @@ TEST_F(OnlineLevels, AFailedRequestIsLoggedWithItsPath)
 
     // Any other failure of it is one.
     fake->replies[featuredUrl] = FakeReply::status(503);
-    sendFeatured();
+    sendFeatured(featuredUrl);
     EXPECT_EQ(log.count("[WARN] online request 3 for /base/featured.txt failed: status 503\n"), 1u)
         << log.text();
+
+    // A token in the query (or the fragment) never reaches the log.
+    for (const char* url : {"http://levels.test/base/featured.txt?token=s3cret",
+                            "http://levels.test/base/featured.txt#s3cret", "http://levels.test?token=s3cret"})
+    {
+        fake->replies[url] = FakeReply::status(503);
+        sendFeatured(url);
+    }
+    // The one above and the two with a query or fragment.
+    EXPECT_EQ(log.count("[WARN] online request 3 for /base/featured.txt failed: status 503\n"), 3u)
+        << log.text();
+    EXPECT_EQ(log.count("[WARN] online request 3 for / failed: status 503\n"), 1u) << log.text();
+    EXPECT_EQ(log.count("s3cret"), 0u) << log.text();
 }
 
 TEST_F(OnlineLevels, EditingCopiesIntoTheLowestFreeSlotWithTheSmallestFreeFileNumber)
