@@ -148,20 +148,25 @@ bool FolderLock::retry()
 bool FolderLock::setNote(std::string_view text)
 {
     // Written in place: the lock belongs to this file, so it cannot be
-    // replaced by a renamed copy as the game's other files are.
-    if (m_state != State::Held || ::ftruncate(m_fd, 0) != 0)
+    // replaced by a renamed copy as the game's other files are. The note and
+    // its line break go over the old note first and the file is cut to them
+    // after: a reader meanwhile sees the new line with the old one's tail
+    // behind it, never a shorter line that looks whole.
+    if (m_state != State::Held || text.find('\n') != std::string_view::npos)
         return false;
+    std::string line(text);
+    line += '\n';
     size_t done = 0;
-    while (done < text.size())
+    while (done < line.size())
     {
-        const ssize_t n = ::pwrite(m_fd, text.data() + done, text.size() - done, off_t(done));
+        const ssize_t n = ::pwrite(m_fd, line.data() + done, line.size() - done, off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         done += size_t(n);
     }
-    return true;
+    return ::ftruncate(m_fd, off_t(line.size())) == 0;
 }
 
 std::string FolderLock::note() const
@@ -179,6 +184,12 @@ std::string FolderLock::note() const
             break;
         text.append(buffer, size_t(n));
     }
+    // A note is one line and its line break; anything else is a note being
+    // written (or an older game's, which cannot be told from one), and says
+    // nothing yet.
+    if (text.empty() || text.find('\n') != text.size() - 1)
+        return {};
+    text.pop_back();
     return text;
 }
 

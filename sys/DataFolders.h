@@ -62,9 +62,10 @@ class FolderLock
     State state() const { return m_state; }
     // While busy: tries once more (the other game may have ended).
     bool retry();
-    // While held: the lock file's text becomes text.
+    // While held: the lock file's note becomes text, one line (text with a
+    // line break is refused).
     bool setNote(std::string_view text);
-    // The lock file's text as it stands (what the holder wrote there).
+    // The note the holder wrote, once it is there whole; empty until then.
     std::string note() const;
 
   private:

@@ -604,7 +604,9 @@ TEST_F(WindowedGame, ALinkHandedOverAsTheGameEndsOpensAtTheNextStart)
     ASSERT_TRUE(game->running()) << log();
 
     // The start's side of the hand-over, to the socket the lock file names.
-    const std::string socketPath = support::TempDataRoots::readFile(roots.documents() + "zandrel.lock");
+    std::string socketPath = support::TempDataRoots::readFile(roots.documents() + "zandrel.lock");
+    if (!socketPath.empty() && socketPath.back() == '\n')
+        socketPath.pop_back(); // the line break that ends the note
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     ASSERT_LT(socketPath.size(), sizeof addr.sun_path) << socketPath;

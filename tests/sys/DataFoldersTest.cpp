@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TempDataRoots.h"
+
 extern char** environ;
 
 namespace
@@ -212,6 +214,39 @@ TEST(FolderLock, OneHolderPerFolderFreedWhenTheHolderEndsHoweverItEnds)
               sys::FolderLock::State::Unavailable);
     EXPECT_EQ(sys::FolderLock("").state(), sys::FolderLock::State::Unavailable);
     fs::remove_all(root);
+}
+
+// The note is one line with its line break, written over the old one and
+// cut to its length after: a reader takes a note only once it is there
+// whole, and reads nothing in a file caught between the write and the cut
+// or in a note not yet written to its end ("no socket, pid 123" would be
+// read as pid 12 of someone else's process).
+TEST(FolderLock, AReaderTakesANoteOnlyWhenItIsWrittenWhole)
+{
+    support::TempDataRoots roots;
+    const std::string file = roots.documents() + "zandrel.lock";
+    sys::FolderLock holder(roots.documents());
+    ASSERT_EQ(holder.state(), sys::FolderLock::State::Held);
+    sys::FolderLock reader(roots.documents());
+    ASSERT_EQ(reader.state(), sys::FolderLock::State::Busy);
+    for (const std::string note : {"no socket, pid 123", "/run/user/1/zandrel-1.sock", "/tmp/z.sock", ""})
+    {
+        SCOPED_TRACE(note);
+        ASSERT_TRUE(holder.setNote(note));
+        EXPECT_EQ(support::TempDataRoots::readFile(file), note + "\n");
+        EXPECT_EQ(reader.note(), note);
+    }
+    EXPECT_FALSE(holder.setNote("/tmp/z.sock\nno socket, pid 1")) << "a note is one line";
+    EXPECT_EQ(reader.note(), "");
+
+    for (const std::string text : {"no socket, pid 12", "/tmp/z.sock\nun/user/1/zandrel-1.sock\n",
+                                   "/tmp/z.sock\n/tmp/z.sock\n", "/tmp/z.sock\nno socket"})
+    {
+        SCOPED_TRACE(text);
+        support::TempDataRoots::writeFile(roots.documents(), "zandrel.lock", text);
+        EXPECT_EQ(reader.note(), "");
+        EXPECT_EQ(holder.note(), "");
+    }
 }
 
 } // namespace

@@ -124,11 +124,20 @@ std::string handOverRefusal(std::string_view link)
     return "The level link \"" + printableText(link) + "\" is not handed over: " + why;
 }
 
-bool sameUser(int fd)
+enum class PeerUser
+{
+    This,
+    Other,
+    Unknown, // the system would not say
+};
+
+PeerUser peerUser(int fd)
 {
     ucred cred{};
     socklen_t len = sizeof cred;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return PeerUser::Unknown;
+    return cred.uid == ::getuid() ? PeerUser::This : PeerUser::Other;
 }
 
 // Whether the note is that of a game, still running, that has no socket.
@@ -151,12 +160,18 @@ std::string privateFolderProblem(std::string folder)
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return folder + " cannot be made (" + std::strerror(errno) + ")";
+    {
+        const int error = errno;
+        return folder + " cannot be made (" + std::strerror(error) + ")";
+    }
     struct stat st
     {
     };
     if (::lstat(folder.c_str(), &st) != 0)
-        return folder + " cannot be read (" + std::strerror(errno) + ")";
+    {
+        const int error = errno;
+        return folder + " cannot be read (" + std::strerror(error) + ")";
+    }
     if (!S_ISDIR(st.st_mode))
         return folder + " is not a folder";
     if (st.st_uid != ::getuid())
@@ -173,10 +188,46 @@ std::string keptLinkPath(const std::string& documents)
     return documents + (documents.back() == '/' ? "" : "/") + kKeptLinkFileName;
 }
 
+// What stands where the kept link goes and cannot be read (why says so)
+// is cleared away, so that it is warned of once and the ending game can
+// keep a link there again: a folder with something in it is set aside
+// whole (nothing of the player's is lost), anything else removed. The
+// warning, after the path: what it was, and what stays.
+std::string clearKeptLinkPlace(const std::string& path, const std::string& why)
+{
+    constexpr const char* kNoneOpens = ": no kept level link opens";
+    constexpr const char* kNoneKept = "): no level link can be kept for the next start";
+    struct stat st
+    {
+    };
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    {
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+            return why + kNoneOpens;
+        const int error = errno;
+        return why + " and cannot be removed (" + std::strerror(error) + kNoneKept;
+    }
+    if (::rmdir(path.c_str()) == 0)
+        return why + kNoneOpens;
+    int error = errno;
+    if (error != ENOTEMPTY && error != EEXIST)
+        return std::string("is a folder that cannot be removed (") + std::strerror(error) + kNoneKept;
+    const std::string aside = path + ".folder";
+    if (::lstat(aside.c_str(), &st) == 0)
+        error = EEXIST; // the one set aside before stays as it is
+    else if (::rename(path.c_str(), aside.c_str()) == 0)
+        return "is a folder with something in it" + std::string(kNoneOpens) + ", and the folder is kept as " +
+               aside;
+    else
+        error = errno;
+    return "is a folder with something in it that cannot be set aside as " + aside + " (" +
+           std::strerror(error) + kNoneKept;
+}
+
 // The kept link, read only from a plain file: a pipe there would hold the
 // start before its window opens, and a link would hand it another file.
 // False when there is none to take; what is there but cannot be taken is
-// removed, with a warning.
+// cleared away, with a warning.
 bool readKeptLink(const std::string& path, std::string& kept)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -196,8 +247,7 @@ bool readKeptLink(const std::string& path, std::string& kept)
     {
         if (fd >= 0)
             ::close(fd);
-        ::unlink(path.c_str());
-        xt::logPrintf("[WARN] %s %s: no kept level link opens\n", path.c_str(), why.c_str());
+        xt::logPrintf("[WARN] %s %s\n", path.c_str(), clearKeptLinkPlace(path, why).c_str());
         return false;
     }
     char buffer[kLongestHandedLink + 1];
@@ -279,8 +329,15 @@ Forwarded forwardLink(const std::string& socketPath, std::string_view link, int3
     }
     // Whoever can write the lock file or the socket's folder could name a
     // socket of their own: the link goes only to a game of this user's.
-    if (!sameUser(s.fd))
+    switch (peerUser(s.fd))
+    {
+    case PeerUser::This:
+        break;
+    case PeerUser::Other:
         return {ForwardResult::OtherUser, {}};
+    case PeerUser::Unknown:
+        return {ForwardResult::Failed, {}};
+    }
     std::string message(link);
     message += '\n';
     if (!sendAll(s.fd, message, deadline))
@@ -433,8 +490,9 @@ bool LinkListener::listen(const std::string& socketPath)
     ::umask(old);
     if (bound == 0 && ::listen(fd, 8) != 0)
     {
-        bound = -1;
         error = errno;
+        ::unlink(socketPath.c_str()); // bound, so the file is this socket's
+        bound = -1;
     }
     if (bound != 0)
     {
@@ -458,7 +516,7 @@ void LinkListener::poll(std::vector<std::string>& links)
         const int peer = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer < 0)
             break;
-        if (!sameUser(peer))
+        if (peerUser(peer) != PeerUser::This)
         {
             ::close(peer);
             continue;
@@ -537,10 +595,15 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
     std::string why;
     if (path.empty())
         why = "no folder for its socket has a path short enough for one";
+    else if (path.find('\n') != std::string::npos)
+        why = "the path of its socket holds a line break, which the lock file cannot name";
     else if (const std::string fallback = linkSocketFallbackFolder(); path.rfind(fallback, 0) == 0)
         why = privateFolderProblem(fallback);
     if (why.empty() && !listener.listen(path))
-        why = "it cannot listen at " + path + " (" + std::strerror(errno) + ")";
+    {
+        const int error = errno;
+        why = "it cannot listen at " + path + " (" + std::strerror(error) + ")";
+    }
     lock.setNote(listener.listening() ? path : std::string(kNoSocketNote) + std::to_string(::getpid()));
     if (why.empty())
         return why;

@@ -132,5 +132,6 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
 void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept);
 // The link a start that holds the lock opens: its own, or else the one kept
 // for it, which is spent either way. A kept link that is no plain file is
-// removed unread, with a warning.
+// removed unread, with a warning (a folder with something in it is set
+// aside as "next_start_link.txt.folder").
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given);

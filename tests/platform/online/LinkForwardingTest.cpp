@@ -4,8 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -601,49 +607,6 @@ TEST(LinkForwarding, ATemporaryFolderOthersCanReachIsRefused)
     }
 }
 
-// A socket the game cannot make: its line says why, in the system's words.
-TEST(LinkForwarding, AGameThatCannotListenSaysWhy)
-{
-    const struct
-    {
-        const char* what;
-        std::function<void(const std::string& runtime, const std::string& socket)> make;
-        int error;
-    } cases[] = {
-        {"a plain file where the socket goes",
-         [](const std::string& runtime, const std::string& socket)
-         {
-             std::filesystem::create_directories(runtime);
-             std::ofstream(socket) << "not a socket";
-         },
-         EADDRINUSE},
-        {"a runtime folder that is a file",
-         [](const std::string& runtime, const std::string&) { std::ofstream(runtime) << "not a folder"; },
-         ENOTDIR},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        support::TempDataRoots roots;
-        const std::string runtime = roots.config() + "run";
-        const support::EnvVar runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
-        sys::DataFolders folders;
-        folders.documents = roots.documents();
-        folders.cache = roots.cache() + "zandrel/";
-        const std::string path = linkSocketPath(folders);
-        ASSERT_EQ(path.rfind(runtime + "/", 0), 0u) << path;
-        c.make(runtime, path);
-
-        sys::FolderLock lock(folders.documents);
-        LinkListener listener;
-        const std::string said = listenForLaterStarts(listener, folders, lock);
-        EXPECT_FALSE(listener.listening());
-        EXPECT_EQ(said,
-                  "[WARN] Later starts on this data folder cannot reach this game: it cannot listen at " +
-                      path + " (" + std::strerror(c.error) + ")\n");
-    }
-}
-
 // A process of the test's own, forked: body runs there and its result is
 // the process's exit status. Once up, body calls upUntilEnded with its
 // answer, which the test reads, and waits there until the test ends it.
@@ -753,6 +716,24 @@ pid_t endedProcess()
     return pid;
 }
 
+// The working folder is another for one scope, and the test's own again
+// however the scope ends (a failed assertion included).
+class WorkingFolder
+{
+  public:
+    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~WorkingFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(m_before, ignored);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  private:
+    std::filesystem::path m_before = std::filesystem::current_path();
+};
+
 // Only an absolute path in the lock file is a socket to follow: the note of
 // a game without a socket that has ended since names none, and a start
 // waits for the next game to name its socket rather than hand its link to
@@ -767,17 +748,13 @@ TEST(LinkForwarding, OnlyAnAbsolutePathInTheLockIsASocketToFollow)
     sys::FolderLock later(roots.documents());
     ASSERT_EQ(later.state(), sys::FolderLock::State::Busy);
 
-    const std::filesystem::path workingFolder = std::filesystem::current_path();
-    std::filesystem::current_path(roots.cache());
-    {
-        LinkListener stranger;
-        ASSERT_TRUE(stranger.listen(stale));
-        auto handOver = std::async(std::launch::async,
-                                   [&] { return handOverToRunningGame(later, "zandrel://abcd", 1000, 300); });
-        EXPECT_EQ(serve(stranger, handOver), std::vector<std::string>{});
-        EXPECT_EQ(handOver.get().result, HandOverResult::NoAnswer);
-    }
-    std::filesystem::current_path(workingFolder);
+    const WorkingFolder working(roots.cache());
+    LinkListener stranger;
+    ASSERT_TRUE(stranger.listen(stale));
+    auto handOver = std::async(std::launch::async,
+                               [&] { return handOverToRunningGame(later, "zandrel://abcd", 1000, 300); });
+    EXPECT_EQ(serve(stranger, handOver), std::vector<std::string>{});
+    EXPECT_EQ(handOver.get().result, HandOverResult::NoAnswer);
 }
 
 // A socket another user listens at is not the game's, whatever the lock
@@ -800,9 +777,20 @@ TEST(LinkForwarding, ASocketOfAnotherUserIsHandedNothing)
             const bool up = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
                             setgid(65534) == 0 && setuid(65534) == 0 && listen(fd, 8) == 0;
             self.upUntilEnded(up ? 'y' : 'n');
-            const int peer = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK);
-            char c = 0;
-            return peer >= 0 && recv(peer, &c, 1, 0) > 0 ? 1 : 0;
+            // The start is done by now: what it sent is queued, and a start
+            // that never connected leaves nothing to wait for.
+            for (pollfd queued{fd, POLLIN, 0}; poll(&queued, 1, 100) > 0;)
+            {
+                const int peer = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK);
+                if (peer < 0)
+                    break;
+                char c = 0;
+                const bool heard = recv(peer, &c, 1, 0) > 0;
+                close(peer);
+                if (heard)
+                    return 1;
+            }
+            return 0;
         });
     ASSERT_EQ(otherUser.answer(), 'y');
 
@@ -815,57 +803,128 @@ TEST(LinkForwarding, ASocketOfAnotherUserIsHandedNothing)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user heard the link";
 }
 
-// A kept link that is no plain file is removed with one warning and the
-// start goes on as with none: a pipe would hold it before its window opens,
-// a link would hand it (and its log) whatever file it points at.
-TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
+// A note the running game is still writing is not acted on: a start that
+// read "no socket, pid 12" of "no socket, pid 123" would tell the player the
+// game cannot be reached while process 12 runs. It waits for the note.
+TEST(LinkForwarding, AStartWaitsForANoteWrittenWhole)
+{
+    support::TempDataRoots roots;
+    const std::string path = linkSocketPath(roots.cache(), roots.documents());
+    sys::FolderLock running(roots.documents());
+    ASSERT_EQ(running.state(), sys::FolderLock::State::Held);
+    support::TempDataRoots::writeFile(roots.documents(), "zandrel.lock",
+                                      "no socket, pid " + std::to_string(getpid()));
+    sys::FolderLock later(roots.documents());
+    ASSERT_EQ(later.state(), sys::FolderLock::State::Busy);
+    auto handOver = std::async(std::launch::async,
+                               [&] { return handOverToRunningGame(later, "zandrel://abcd", 3000, 3000); });
+    std::this_thread::sleep_for(200ms); // the start reads the half note meanwhile
+    LinkListener listener;
+    ASSERT_TRUE(listener.listen(path));
+    ASSERT_TRUE(running.setNote(path));
+    EXPECT_EQ(serve(listener, handOver), std::vector<std::string>{"zandrel://abcd"});
+    EXPECT_EQ(handOver.get().result, HandOverResult::Delivered);
+}
+
+// In a process of the test's own: the system call nr fails with error from
+// now on, as a system that refuses it would. False when that cannot be set.
+bool failFromNowOn(long nr, int error)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(nr), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (__u32(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A socket the game cannot make: its line says why, in the system's words,
+// and no socket file is left behind; a later start is told at once that it
+// cannot reach the game. Each game runs in a process of its own, where the
+// system can be made to refuse a call.
+TEST(LinkForwarding, AGameThatCannotListenSaysWhy)
 {
     const struct
     {
         const char* what;
-        std::function<bool(const std::string& path, const std::string& target)> make;
+        std::function<void(const std::string& runtime, const std::string& socket)> make;
+        int error;
+        long refusedCall = -1; // fails with error
     } cases[] = {
-        {"a pipe",
-         [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; }},
-        {"a link to a file",
-         [](const std::string& path, const std::string& target)
+        {"a plain file where the socket goes",
+         [](const std::string& runtime, const std::string& socket)
          {
-             std::ofstream(target) << "zandrel://abcd";
-             return symlink(target.c_str(), path.c_str()) == 0;
-         }},
+             std::filesystem::create_directories(runtime);
+             std::ofstream(socket) << "not a socket";
+         },
+         EADDRINUSE},
+        {"a runtime folder that is a file",
+         [](const std::string& runtime, const std::string&) { std::ofstream(runtime) << "not a folder"; },
+         ENOTDIR},
+        {"listening refused once the socket is bound", [](const std::string&, const std::string&) {}, EACCES,
+         __NR_listen},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         support::TempDataRoots roots;
-        const std::string path = roots.documents() + "next_start_link.txt";
-        const std::string target = roots.cache() + "elsewhere.txt";
-        ASSERT_TRUE(c.make(path, target));
-        std::string log;
-        xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; },
-                       &log);
-        auto start =
-            std::async(std::launch::async, [&] { return launchLinkOfThisStart(roots.documents(), ""); });
-        const bool wentOn = start.wait_for(10s) == std::future_status::ready;
-        if (!wentOn)
-            close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); // a writer lets the pipe's reader go
-        const std::string launchLink = start.get();
-        xt::setLogSink(nullptr, nullptr);
-        EXPECT_TRUE(wentOn) << "the start waits on " << c.what;
-        EXPECT_EQ(launchLink, "");
-        EXPECT_EQ(log.rfind("[WARN] " + path, 0), 0u) << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_EQ(log.find("abcd"), std::string::npos) << log;
+        const std::string runtime = roots.config() + "run";
+        const support::EnvVar runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
+        sys::DataFolders folders;
+        folders.documents = roots.documents();
+        folders.cache = roots.cache() + "zandrel/";
+        const std::string path = linkSocketPath(folders);
+        ASSERT_EQ(path.rfind(runtime + "/", 0), 0u) << path;
+        c.make(runtime, path);
+
+        const std::string saidFile = roots.cache() + "said.txt";
+        OtherProcess game(
+            [&](OtherProcess& self)
+            {
+                sys::FolderLock lock(folders.documents);
+                LinkListener listener;
+                const bool refused = c.refusedCall < 0 || failFromNowOn(c.refusedCall, c.error);
+                std::ofstream(saidFile) << listenForLaterStarts(listener, folders, lock);
+                self.upUntilEnded(refused && !listener.listening() ? 'y' : 'n');
+                return 0;
+            });
+        ASSERT_EQ(game.answer(), 'y');
+        EXPECT_EQ(support::TempDataRoots::readFile(saidFile),
+                  "[WARN] Later starts on this data folder cannot reach this game: it cannot listen at " +
+                      path + " (" + std::strerror(c.error) + ")\n");
         struct stat st
         {
         };
-        EXPECT_NE(lstat(path.c_str(), &st), 0) << "removed";
-        if (std::filesystem::exists(target))
-        {
-            EXPECT_EQ(support::TempDataRoots::readFile(target), "zandrel://abcd")
-                << "the link's target stays";
-        }
+        EXPECT_FALSE(lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) << "a socket file is left";
+        sys::FolderLock later(folders.documents);
+        EXPECT_EQ(handOverToRunningGame(later, "zandrel://abcd", 3000, 3000).result,
+                  HandOverResult::Unreachable);
     }
+}
+
+// A start that cannot learn whose socket it reached sends nothing there and
+// says the game does not answer: it does not tell the player another user
+// listens there, which it does not know.
+TEST(LinkForwarding, AStartThatCannotTellWhoseTheSocketIsSendsNothing)
+{
+    RunningGame game;
+    OtherProcess start(
+        [&](OtherProcess& self)
+        {
+            sys::FolderLock later(game.roots.documents());
+            const bool unknown = failFromNowOn(__NR_getsockopt, EACCES);
+            const HandOver handOver = handOverToRunningGame(later, "zandrel://abcd", 1000, 1000);
+            self.upUntilEnded(unknown ? char('0' + int(handOver.result)) : 'n');
+            return 0;
+        });
+    EXPECT_EQ(start.answer(), char('0' + int(HandOverResult::NoAnswer)));
+    start.end();
+    std::vector<std::string> links;
+    game.listener->poll(links);
+    EXPECT_TRUE(links.empty());
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// The link an ending game keeps for the next start, and whatever else
+// stands where it is kept.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include "platform/online/LinkForwarding.h"
+#include "support/TempDataRoots.h"
+#include "xt/base/Log.h"
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// A kept link that is no plain file is cleared away with one warning and
+// the start goes on as with none: a pipe would hold it before its window
+// opens, a link would hand it (and its log) whatever file it points at. A
+// folder with something in it is set aside whole. The warning comes once,
+// and links are kept there again; where the place cannot be cleared, each
+// start says so in its one line, and so does a game that cannot keep a link.
+TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
+{
+    const auto withALink = [](const std::string& file)
+    { return bool(std::ofstream(file) << "zandrel://abcd"); };
+    const struct
+    {
+        const char* what;
+        std::function<bool(const std::string& path, const std::string& target)> make;
+        const char* playersFile; // where the player's file is afterwards, in the documents folder
+        bool cleared = true;
+    } cases[] = {
+        {"a pipe",
+         [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; },
+         nullptr},
+        {"a link to a file",
+         [&](const std::string& path, const std::string& target)
+         { return withALink(target) && symlink(target.c_str(), path.c_str()) == 0; },
+         nullptr},
+        {"an empty folder",
+         [](const std::string& path, const std::string&) { return mkdir(path.c_str(), 0700) == 0; }, nullptr},
+        {"a folder with something in it",
+         [&](const std::string& path, const std::string&)
+         { return mkdir(path.c_str(), 0700) == 0 && withALink(path + "/mine.txt"); },
+         "next_start_link.txt.folder/mine.txt"},
+        {"a folder with something in it, one set aside before",
+         [&](const std::string& path, const std::string&)
+         {
+             return mkdir((path + ".folder").c_str(), 0700) == 0 && withALink(path + ".folder/older.txt") &&
+                    mkdir(path.c_str(), 0700) == 0 && withALink(path + "/mine.txt");
+         },
+         "next_start_link.txt/mine.txt", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        const std::string path = roots.documents() + "next_start_link.txt";
+        const std::string target = roots.cache() + "elsewhere.txt";
+        ASSERT_TRUE(c.make(path, target));
+        std::string log;
+        xt::setLogSink([](const char* text, void* lines) { *static_cast<std::string*>(lines) += text; },
+                       &log);
+        auto start =
+            std::async(std::launch::async, [&] { return launchLinkOfThisStart(roots.documents(), ""); });
+        const bool wentOn = start.wait_for(10s) == std::future_status::ready;
+        if (!wentOn)
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); // a writer lets the pipe's reader go
+        const std::string launchLink = start.get();
+        const std::string warned = log;
+        log.clear();
+        EXPECT_TRUE(wentOn) << "the start waits on " << c.what;
+        EXPECT_EQ(launchLink, "");
+        EXPECT_EQ(warned.rfind("[WARN] " + path, 0), 0u) << warned;
+        EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), 1) << warned;
+        EXPECT_EQ(warned.find("abcd"), std::string::npos) << warned;
+        struct stat st
+        {
+        };
+        EXPECT_EQ(lstat(path.c_str(), &st) != 0, c.cleared) << "cleared away";
+        if (std::filesystem::exists(target))
+        {
+            EXPECT_EQ(support::TempDataRoots::readFile(target), "zandrel://abcd")
+                << "the link's target stays";
+        }
+        if (c.playersFile)
+        {
+            std::ifstream players(roots.documents() + c.playersFile);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(players), {}), "zandrel://abcd")
+                << "the player's file stays";
+        }
+
+        // The game that runs now keeps a link as it ends, for the next start.
+        keepForNextStart(roots.documents(), {"zandrel://efgh"});
+        const std::string next = launchLinkOfThisStart(roots.documents(), "");
+        xt::setLogSink(nullptr, nullptr);
+        if (c.cleared)
+        {
+            EXPECT_EQ(next, "zandrel://efgh");
+            EXPECT_EQ(log,
+                      "The level link \"zandrel://efgh\" came as the game ended: the next start opens it\n");
+        }
+        else
+        {
+            EXPECT_NE(warned.find(": no level link can be kept for the next start"), std::string::npos)
+                << warned;
+            EXPECT_NE(warned.find(std::strerror(EEXIST)), std::string::npos) << warned;
+            EXPECT_EQ(next, "");
+            EXPECT_EQ(log,
+                      "[WARN] The level link \"zandrel://efgh\" came as the game ended and cannot be kept "
+                      "for the next start (" +
+                          std::string(std::strerror(EISDIR)) + ")\n" + warned)
+                << "one line for the link, and the start's one line again";
+        }
+    }
+}
+
+} // namespace
