@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "game/FrameDriver.h"
 #include "platform/AppController.h"
+#include "platform/DisplayLoss.h"
 #include "platform/GameWindow.h"
 #include "platform/Launch.h"
 #include "platform/SdlInput.h"
@@ -48,11 +50,17 @@
 
 namespace
 {
+// The signal that ends the game (SIGTERM, or SIGHUP from a terminal or a
+// session that closed), or 0.
 volatile std::sig_atomic_t g_terminate = 0;
 
-void onTerminate(int)
+void onTerminate(int signal)
 {
-    g_terminate = 1;
+    g_terminate = signal;
+    // A pipe the game's output went to may have closed with the terminal:
+    // writing there must not end the game before it has saved.
+    if (signal == SIGHUP)
+        std::signal(SIGPIPE, SIG_IGN);
 }
 } // namespace
 
@@ -192,6 +200,9 @@ int main(int argc, char** argv)
     }
     g.msaa_on = window->multisampled();
     std::signal(SIGTERM, onTerminate);
+    std::signal(SIGHUP, onTerminate);
+    // A display that goes away ends the game as SIGTERM does.
+    watchDisplay();
 
     int32_t status = 0;
     {
@@ -223,7 +234,7 @@ int main(int argc, char** argv)
             http.deliver();
             std::vector<std::string> arrived;
             links.poll(arrived);
-            if (g_terminate != 0)
+            if (g_terminate != 0 || !lostDisplay().empty())
             {
                 for (std::string& link : arrived)
                     if (!link.empty())
@@ -261,18 +272,35 @@ int main(int argc, char** argv)
                       }
                   },
                   [&] { window->resize(*renderer, g, input); },
-                  [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); }, [&] { app.terminate(); },
-                  betweenFrames});
-        // Ending (SIGTERM, or the window closed, after which nothing is
-        // polled): a later start from now on waits for the lock and runs
-        // the game itself instead of handing its link to this one. A link
-        // taken just before opens at the next start.
+                  [&](const SDL_WindowEvent& e) { app.handleWindowEvent(e.event); },
+                  [&] { app.terminate(!lostDisplay().empty()); }, betweenFrames});
+        // Ending (a signal, the display gone, or the window closed, after
+        // which nothing is polled): a later start from now on waits for the
+        // lock and runs the game itself instead of handing its link to this
+        // one. A link taken just before opens at the next start, and so does
+        // one taken earlier that has not opened yet, before them.
+        if (std::string pending = linkLeftPending(g, renderer->startupComplete(), online.downloading());
+            !pending.empty())
+            kept.insert(kept.begin(), std::move(pending));
         links.close(kept);
         keepForNextStart(folders.documents, kept);
         if (renderer->startupFailed())
         {
             xt::logError("zandrel: the game's assets could not be loaded\n");
             status = 1;
+        }
+        if (g_terminate == SIGHUP)
+            xt::logError("zandrel: SIGHUP (the terminal or the session closed) ends the game; what was under "
+                         "way comes back at the next start\n");
+        if (const std::string display = lostDisplay(); !display.empty())
+        {
+            xt::logError("zandrel: the display \"%s\" has gone; the game ends, and what was under way comes "
+                         "back at the next start\n",
+                         display.c_str());
+            // What is left to end talks to the window system, which is not
+            // there to answer.
+            sys::stopCrashReporter();
+            std::_Exit(1);
         }
         prefetch.reset();
         renderer.reset();

@@ -3,6 +3,9 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <functional>
+#include <utility>
+
 #include "audio/SoundCues.h"
 #include "audio/SoundSystem.h"
 #include "game/TextFields.h"
@@ -13,6 +16,7 @@
 #include "state/LeaderboardPosting.h"
 #include "state/Preferences.h"
 #include "sys/VideoRecorder.h"
+#include "world/LevelLoadingAssets.h"
 #include "world/OnlineShareHook.h"
 #include "world/RaceReset.h"
 #include "world/Snapshot.h"
@@ -176,7 +180,13 @@ void AppController::save_app_state()
         // The test ride ends: the rig is taken down with the world's bodies
         // (not merely forgotten), the level goes back to its edited form and
         // the editor's assets are loaded; the editor menu follows below.
+        // With the display gone nothing draws them.
+        std::function<void(EngineContext&)> loadAssets;
+        if (displayGone)
+            loadAssets = std::exchange(levelAssetSteps().loadLevelEditorAssets, [](EngineContext&) {});
         returnToLevelEditor(g, *ctx);
+        if (displayGone)
+            levelAssetSteps().loadLevelEditorAssets = std::move(loadAssets);
         g.game_frame_count = 0;
         g.nitro_fuel_amount = 0.0f;
         leaveRaceEditorFields(g);
@@ -188,9 +198,11 @@ void AppController::save_app_state()
         g.game_state = GameState::EditorMenu;
         if (g.animator)
             g.animator->initAnimations();
-        if (const ShellHooks& hooks = shellHooks(); hooks.showLevelNameField)
+        // With the display gone there is no window to put the field on.
+        const ShellHooks& hooks = shellHooks();
+        if (!displayGone && hooks.showLevelNameField)
             hooks.showLevelNameField(g);
-        else
+        else if (!displayGone)
             showLevelNameField(g);
         quietEngine(g, ctx);
     }
@@ -264,10 +276,11 @@ void AppController::handleWindowEvent(uint8_t event)
     }
 }
 
-void AppController::terminate()
+void AppController::terminate(bool withoutDisplay)
 {
     if (terminated)
         return;
     terminated = true;
+    displayGone = withoutDisplay;
     applicationWillTerminate();
 }

@@ -2,7 +2,8 @@
 // The application's lifecycle on the desktop. The window's events stand in
 // for the phone's: focus lost resigns active, focus gained becomes active,
 // minimising or hiding enters the background, restoring or showing comes
-// back to the foreground, and closing the window or SIGTERM terminates.
+// back to the foreground, and closing the window, SIGTERM, SIGHUP or the
+// display going away terminates.
 // Leaving the foreground always saves (save_app_state): a race is stored
 // paused, a test ride or the open editor as the editor menu. Main thread only.
 
@@ -72,8 +73,10 @@ class AppController final : public sys::TextFieldDelegate
     // An SDL window event (SDL_WindowEventID); each handler runs only when
     // the state it leaves holds, so repeated or out-of-order events are harmless.
     void handleWindowEvent(uint8_t event);
-    // The window closed or the process was asked to end; runs once.
-    void terminate();
+    // The window closed or the process was asked to end; runs once. With
+    // the window's display gone, the save draws nothing and loads nothing
+    // to draw: it keeps the state alone.
+    void terminate(bool displayGone = false);
 
     // The text fields: an edit's acceptance, each change copied into the
     // game (the name also into the level's save slot at once), and Return,
@@ -101,4 +104,5 @@ class AppController final : public sys::TextFieldDelegate
     bool active = false;
     bool background = false;
     bool terminated = false;
+    bool displayGone = false;
 };

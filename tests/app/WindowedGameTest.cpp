@@ -25,8 +25,11 @@
 #include "support/BuiltBundle.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
+#include "sys/DataFolders.h"
 #include "sys/Settings.h"
+#include "sys/SignedStore.h"
 #include "world/LevelPackage.h"
+#include "world/SnapshotRecord.h"
 
 namespace
 {
@@ -64,10 +67,28 @@ std::string describe(int status)
     return "wait status " + std::to_string(status);
 }
 
+int handOverLink(const std::string& documents, const std::string& link);
+
 class WindowedGame : public ::testing::Test
 {
   protected:
     void SetUp() override
+    {
+        startXvfb();
+        env["SDL_VIDEODRIVER"] = "x11";
+        env["EGL_PLATFORM"] = ""; // the window's EGL runs on X, not surfaceless
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1";
+        env["ZANDREL_RESOURCES"] = support::builtBundle();
+        // Mesa's EGL and rasteriser leak a little at exit and are unloaded by
+        // then, so a sanitizer build's leak report cannot tell them from the
+        // game's and would fail the exit. The long ride checks the game's
+        // own leaks; every other sanitizer error still ends the game non-zero.
+        env["ASAN_OPTIONS"] = "detect_leaks=0";
+        logPath = roots.cache() + "game.log";
+    }
+
+    // An X server of the test's own, named in env's DISPLAY.
+    void startXvfb()
     {
         // Xvfb picks a free display itself and names it on descriptor 3, so
         // parallel runs never meet.
@@ -79,19 +100,9 @@ class WindowedGame : public ::testing::Test
         ASSERT_TRUE(display && !display->empty())
             << "Xvfb did not start:\n"
             << support::TempDataRoots::readFile(roots.cache() + "xvfb.log");
-
-        env = e2e::currentEnvironment();
+        if (env.empty())
+            env = e2e::currentEnvironment();
         env["DISPLAY"] = ":" + *display;
-        env["SDL_VIDEODRIVER"] = "x11";
-        env["EGL_PLATFORM"] = ""; // the window's EGL runs on X, not surfaceless
-        env["LIBGL_ALWAYS_SOFTWARE"] = "1";
-        env["ZANDREL_RESOURCES"] = support::builtBundle();
-        // Mesa's EGL and rasteriser leak a little at exit and are unloaded by
-        // then, so a sanitizer build's leak report cannot tell them from the
-        // game's and would fail the exit. The long ride checks the game's
-        // own leaks; every other sanitizer error still ends the game non-zero.
-        env["ASAN_OPTIONS"] = "detect_leaks=0";
-        logPath = roots.cache() + "game.log";
     }
 
     void TearDown() override
@@ -155,6 +166,48 @@ class WindowedGame : public ::testing::Test
         if (!x11({"xwd", "-root", "-silent", "-out", path}))
             throw std::runtime_error("xwd failed");
         return e2e::parseXwd(support::TempDataRoots::readFile(path));
+    }
+
+    // The game, started and running once its log says until.
+    void startGame(const std::string& until = "$ Done.")
+    {
+        game =
+            std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+        ASSERT_TRUE(
+            pollUntil(60s, [&] { return !game->running() || log().find(until) != std::string::npos; }))
+            << log();
+        ASSERT_TRUE(game->running()) << log();
+    }
+
+    // The game on a used data folder, done starting, with the link a later
+    // start handed it: that start's connection, or -1.
+    int gameGivenALink(const std::string& link)
+    {
+        usedDataFolder();
+        env["XDG_RUNTIME_DIR"] = roots.cache();
+        startGame();
+        return HasFatalFailure() ? -1 : handOverLink(roots.documents(), link);
+    }
+
+    // SIGTERM ends the game with status 0.
+    void endWithSigterm()
+    {
+        game->signal(SIGTERM);
+        const std::optional<int> status = game->wait(20s);
+        ASSERT_TRUE(status) << "still running 20 s after SIGTERM\n" << log();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
+    }
+
+    // The link the ending game kept for the next start, and said so.
+    void expectKept(const std::string& link)
+    {
+        EXPECT_NE(
+            log().find("The level link \"" + link + "\" came as the game ended: the next start opens it"),
+            std::string::npos)
+            << log();
+        const std::string kept = roots.documents() + "next_start_link.txt";
+        ASSERT_TRUE(std::filesystem::exists(kept)) << log();
+        EXPECT_EQ(support::TempDataRoots::readFile(kept), link);
     }
 
     support::TempDataRoots roots; // fresh documents, settings and cache
@@ -590,44 +643,149 @@ std::string lineFrom(int fd, std::chrono::milliseconds timeout)
     return c == '\n' ? line : std::string();
 }
 
-// A start whose hand-over the game finishes in its last frame before SIGTERM
-// was told its link went to the game: the ending game keeps it for the next
-// start instead of opening it in a game that is going.
-TEST_F(WindowedGame, ALinkHandedOverAsTheGameEndsOpensAtTheNextStart)
+// The start's side of a hand-over to the socket the lock file of documents
+// names: the link sent, the game's "ok" read and "ok" said back. The
+// connection, or -1 when the game did not take the link.
+int handOverLink(const std::string& documents, const std::string& link)
 {
-    usedDataFolder();
-    env["XDG_RUNTIME_DIR"] = roots.cache();
-    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
-    ASSERT_TRUE(
-        pollUntil(60s, [&] { return !game->running() || log().find("$ Done.") != std::string::npos; }))
-        << log();
-    ASSERT_TRUE(game->running()) << log();
-
-    // The start's side of the hand-over, to the socket the lock file names.
-    std::string socketPath = support::TempDataRoots::readFile(roots.documents() + "zandrel.lock");
+    std::string socketPath = support::TempDataRoots::readFile(documents + "zandrel.lock");
     if (!socketPath.empty() && socketPath.back() == '\n')
         socketPath.pop_back(); // the line break that ends the note
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof addr.sun_path) << socketPath;
+    if (socketPath.empty() || socketPath.size() >= sizeof addr.sun_path)
+        return -1;
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
     const int start = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(start, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << socketPath;
+    if (connect(start, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        send(start, (link + "\n").data(), link.size() + 1, MSG_NOSIGNAL) != ssize_t(link.size() + 1) ||
+        lineFrom(start, 10s) != "ok" || send(start, "ok\n", 3, MSG_NOSIGNAL) != 3)
+    {
+        close(start);
+        return -1;
+    }
+    return start;
+}
+
+// A start whose hand-over the game finishes in its last frame before SIGTERM
+// was told its link went to the game: the ending game either opened it (it
+// heard the start's "ok" before the signal) or keeps it for the next start,
+// never neither.
+TEST_F(WindowedGame, ALinkHandedOverAsTheGameEndsOpensAtTheNextStart)
+{
     const std::string link = "zandrel://abcd";
-    ASSERT_EQ(send(start, (link + "\n").data(), link.size() + 1, MSG_NOSIGNAL), ssize_t(link.size() + 1));
-    EXPECT_EQ(lineFrom(start, 10s), "ok") << log();
-    ASSERT_EQ(send(start, "ok\n", 3, MSG_NOSIGNAL), 3);
-    game->signal(SIGTERM);
-    const std::optional<int> status = game->wait(20s);
+    const int start = gameGivenALink(link);
+    ASSERT_GE(start, 0) << log();
+    endWithSigterm();
     close(start);
-    ASSERT_TRUE(status) << "still running 20 s after SIGTERM\n" << log();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
-    EXPECT_NE(log().find("The level link \"" + link + "\" came as the game ended: the next start opens it"),
-              std::string::npos)
+    if (std::filesystem::exists(roots.documents() + "next_start_link.txt"))
+        expectKept(link);
+    else // opened: with no level service its download failed at once
+        EXPECT_NE(log().find("A later start on this data folder brings"), std::string::npos) << log();
+}
+
+// A link the game took whose level is still on its way when the game ends
+// (SIGTERM, or the window closed, after the frame that opened it) is kept
+// for the next start, as one heard as the game ends is.
+TEST_F(WindowedGame, ALinkWhoseLevelIsStillComingAsTheGameEndsOpensAtTheNextStart)
+{
+    support::TempDataRoots served;
+    support::LoopbackServer slow(served.resources(), {"--delay", "8"}); // within the 10 s of silence allowed
+    env["ZANDREL_LEVELS_SERVER_URL"] = slow.url();
+    const std::string link = "zandrel://abcd";
+    const int start = gameGivenALink(link);
+    ASSERT_GE(start, 0) << log();
+    ASSERT_TRUE(pollUntil(
+        10s, [&] { return log().find("A later start on this data folder brings") != std::string::npos; }))
         << log();
-    const std::string kept = roots.documents() + "next_start_link.txt";
-    ASSERT_TRUE(std::filesystem::exists(kept)) << log();
-    EXPECT_EQ(support::TempDataRoots::readFile(kept), link);
+    std::this_thread::sleep_for(500ms); // its download under way
+    endWithSigterm();
+    close(start);
+    expectKept(link);
+}
+
+// What the last game left in the store for the next start: whether it is to
+// come back, and the state it was in.
+struct StoredGame
+{
+    int32_t saved = 0;
+    GameState state = GameState::Startup;
+};
+StoredGame storedGame()
+{
+    const std::string settings = sys::dataFolders().settings;
+    sys::SignedStore store(settings + "user_defaults.kv");
+    store.setSecret(sys::SignedStore::loadOrCreateSecret(settings + kSignedStoreSecretFileName));
+    StoredGame stored;
+    stored.saved = store.getInteger("saved");
+    snapshot::Common common;
+    if (snapshot::read(store, common))
+        stored.state = common.game_state;
+    return stored;
+}
+
+// A race under way when the X server goes (killed here, as in a crash or a
+// logout) or SIGHUP comes (the terminal closed) ends as on SIGTERM: one line
+// of the game's own names what ended it, on standard error and in
+// zandrel.log, the race is kept paused and the socket removed; the next
+// start, on an X server that is there, brings the race back.
+class EndedGame : public WindowedGame
+{
+  protected:
+    void rideThenEnd(const std::function<void()>& end, int exitStatus, const std::string& line)
+    {
+        env["XDG_RUNTIME_DIR"] = ""; // the socket in the cache folder
+        const std::string gameCache = roots.cache() + "zandrel/";
+        // A first start rides the first level; its picture shows the race.
+        startGame("Levels/easy_01.dat");
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(pollUntil(30s, [&] { return e2e::shareNotOfColour(screenshot(), kClearColour) > 0.9; }))
+            << log();
+        ASSERT_TRUE(holdsSocket(gameCache));
+
+        end();
+        const std::optional<int> status = game->wait(20s);
+        ASSERT_TRUE(status) << "still running 20 s later\n" << log();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == exitStatus) << describe(*status) << "\n"
+                                                                              << log();
+        const std::string said = log();
+        const std::string kept = support::TempDataRoots::readFile(gameCache + "zandrel.log");
+        for (const std::string* text : {&said, &kept})
+        {
+            const size_t at = text->find(line);
+            EXPECT_NE(at, std::string::npos) << *text;
+            EXPECT_EQ(text->find(line, at + 1), std::string::npos) << "one line\n" << *text;
+        }
+        EXPECT_EQ(said.find("XIO:"), std::string::npos) << "Xlib's own line instead\n" << said;
+        EXPECT_EQ(said.find("[WARN]"), std::string::npos) << said;
+        EXPECT_FALSE(holdsSocket(gameCache));
+        const StoredGame stored = storedGame();
+        EXPECT_EQ(stored.saved, 1);
+        EXPECT_EQ(stored.state, GameState::Paused);
+
+        // The next start restores the race before it is done starting.
+        if (!xvfb->running())
+        {
+            startXvfb();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        logPath = roots.cache() + "next.log";
+        startGame();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NE(log().find("Levels/easy_01.dat"), std::string::npos) << log();
+        endWithSigterm();
+    }
+};
+
+TEST_F(EndedGame, TheXServerGoingDuringARaceKeepsTheRace)
+{
+    const std::string display = env["DISPLAY"];
+    rideThenEnd([&] { xvfb->signal(SIGKILL); }, 1, "zandrel: the display \"" + display + "\" has gone");
+}
+
+TEST_F(EndedGame, SighupDuringARaceKeepsTheRace)
+{
+    rideThenEnd([&] { game->signal(SIGHUP); }, 0, "zandrel: SIGHUP");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "support/GameStateTest.h"
 #include "sys/SignedStore.h"
 #include "sys/VideoRecorder.h"
+#include "world/LevelLoadingAssets.h"
 
 namespace
 {
@@ -199,6 +200,46 @@ TEST_F(AppControllerTest, WindowEventsRunEachHandlerOnceAndCloseSavesAndForgetsT
     app.handleWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_FALSE(prefsWritten());
     EXPECT_FALSE(link.isAnimating());
+}
+
+// The game ending because its display has gone keeps the editor as the
+// window closing does, but puts no field on the window and loads nothing to
+// draw: the window system is not there to answer.
+TEST_F(AppControllerTest, EndingWithoutADisplayKeepsTheEditorWithoutTouchingTheWindow)
+{
+    GameData& g = game();
+    EngineContext& ctx = createEngine();
+    const LevelAssetSteps saved = levelAssetSteps();
+    int editorAssetLoads = 0;
+    levelAssetSteps().loadLevelEditorAssets = [&](EngineContext&) { ++editorAssetLoads; };
+    struct Case
+    {
+        GameState state;
+        bool testRide;
+        bool displayGone;
+    };
+    for (const Case c :
+         {Case{GameState::LevelEditor, false, false}, Case{GameState::LevelEditor, false, true},
+          Case{GameState::Race, true, false}, Case{GameState::Race, true, true}})
+    {
+        SCOPED_TRACE(std::string(c.testRide ? "a test ride" : "the editor") +
+                     (c.displayGone ? ", the display gone" : ", the window closed"));
+        g.game_state = c.state;
+        g.le_can_edit = c.testRide;
+        g.le_testing_level = c.testRide;
+        store->setInteger("saved", 0);
+        levelNameFields = editorAssetLoads = 0;
+        AppController app = controller();
+        app.terminate(c.displayGone);
+        EXPECT_EQ(g.game_state, GameState::EditorMenu);
+        EXPECT_NE(savedMarker(), 0);
+        EXPECT_EQ(levelNameFields, c.displayGone ? 0 : 1);
+        EXPECT_EQ(editorAssetLoads, c.testRide && !c.displayGone ? 1 : 0);
+    }
+    // The loader's step is back for a game that goes on.
+    levelAssetSteps().loadLevelEditorAssets(ctx);
+    EXPECT_EQ(editorAssetLoads, 1);
+    levelAssetSteps() = saved;
 }
 
 TEST_F(AppControllerTest, BecomingActiveResumesTheMusicOfTheState)

@@ -57,3 +57,10 @@ bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, 
     online.openOnlineLevel(g, ctx, g.online_id, g.online_edit);
     return true;
 }
+
+std::string linkLeftPending(const GameData& g, bool startupComplete, bool downloading)
+{
+    if (!g.run_online || g.run_online_code.empty() || (startupComplete && !downloading))
+        return {};
+    return "zandrel://" + g.run_online_code;
+}

@@ -3,6 +3,7 @@
 // game leaves the race or the editor it is in, closes the menu panels and
 // opens the linked level as a level reached by code.
 
+#include <string>
 #include <string_view>
 
 class GameData;
@@ -17,3 +18,10 @@ bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, 
 // Before the game has started a link is only remembered, as one given at
 // launch is, and the start-up opens it.
 void rememberLaunchLink(GameData& g, std::string_view url);
+
+// A link the game took and has not opened yet, as a link again
+// ("zandrel://CODE"), for the next start to open once this game has ended;
+// empty when there is none. That is one remembered before the start-up was
+// complete, or one whose level is still being fetched (downloading). Once
+// its level has opened, or its fetch has failed, the link is spent.
+std::string linkLeftPending(const GameData& g, bool startupComplete, bool downloading);

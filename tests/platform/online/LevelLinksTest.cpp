@@ -5,7 +5,10 @@
 
 #include <box2d/box2d.h>
 
+#include <optional>
+
 #include "platform/online/LevelLinks.h"
+#include "state/LevelCode.h"
 #include "support/FakeHttpTransport.h"
 #include "support/TempDataRoots.h"
 #include "world/LevelLoadingAssets.h"
@@ -107,6 +110,53 @@ TEST_F(LevelLinks, BeforeTheStartALinkIsOnlyRemembered)
     EXPECT_EQ(g.run_online_id, 1);
     EXPECT_EQ(g.run_online_code, "aaaab");
     EXPECT_FALSE(g.fade_in);
+}
+
+// As the game ends, a link it took and has not opened yet is left for the
+// next start: one only remembered before the start-up was complete, or one
+// whose level is still on its way. One whose level opened, or whose fetch
+// has ended, is spent.
+TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
+{
+    GameData& g = game();
+    EXPECT_EQ(linkLeftPending(g, true, service->downloading()), "") << "no link taken";
+    rememberLaunchLink(g, "zandrel://ABCE");
+    EXPECT_EQ(linkLeftPending(g, false, service->downloading()), "zandrel://abce");
+
+    auto transport = std::make_unique<support::FakeHttpTransport>();
+    support::FakeHttpTransport& net = *transport;
+    stopService();
+    startService(std::move(transport), "http://levels.test");
+    const int32_t id = decodeLevelCode("abce");
+    const std::string url = "http://levels.test/" + std::to_string(id) + ".zip";
+    struct Case
+    {
+        const char* what;
+        std::string link;
+        std::optional<support::FakeReply> reply; // none: the server has not answered yet
+        bool left;
+    };
+    const Case cases[] = {
+        {"found in the cache", "zandrel://abcd", std::nullopt, false},
+        {"fetched and opened", "zandrel://abce", support::FakeReply::ok(package(levelFile("Coming"))), false},
+        {"failed to arrive", "zandrel://abce", support::FakeReply::failure("connection reset"), false},
+        {"not on the server", "zandrel://abce", support::FakeReply::status(404), false},
+        {"still on its way", "zandrel://abce", std::nullopt, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        removeCachedLevel(cache(id));
+        sys::AlertCenter::instance().clear();
+        g.game_state = GameState::MainMenu;
+        net.replies.clear();
+        if (c.reply)
+            net.replies[url] = *c.reply;
+        handleOpenURL(*service, g, *ctx, c.link);
+        for (int i = 0; i < 8; ++i)
+            http->deliver();
+        EXPECT_EQ(linkLeftPending(g, true, service->downloading()), c.left ? c.link : "");
+    }
 }
 
 } // namespace

@@ -1,0 +1,106 @@
+#include "platform/DisplayLoss.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace
+{
+
+using XIoErrorHandler = int (*)(Display*);
+using XIoErrorExitHandler = void (*)(Display*, void*);
+
+struct Watch
+{
+    Display* x11 = nullptr;
+    XIoErrorHandler previous = nullptr; // for any other connection
+    wl_display* wayland = nullptr;
+    int (*waylandError)(wl_display*) = nullptr;
+    std::string name;
+    std::atomic<bool> xGone{false};
+};
+
+Watch& watch()
+{
+    static Watch w;
+    return w;
+}
+
+// The library SDL loaded for its driver, looked up without loading another
+// copy; it stays loaded as long as the game runs.
+void* loadedLibrary(const char* name)
+{
+    return dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+}
+
+template <typename Function> Function symbol(void* library, const char* name)
+{
+    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
+int onXIoError(Display* display)
+{
+    Watch& w = watch();
+    if (display != w.x11)
+        return w.previous ? w.previous(display) : 0;
+    // Xlib's own handler would print its line and end the process here.
+    w.xGone = true;
+    return 0;
+}
+
+// Returning lets the Xlib call that failed return to its caller.
+void onXIoErrorExit(Display*, void*) {}
+
+void watchX11(Display* display)
+{
+    void* xlib = loadedLibrary("libX11.so.6");
+    const auto setHandler = symbol<XIoErrorHandler (*)(XIoErrorHandler)>(xlib, "XSetIOErrorHandler");
+    const auto setExitHandler =
+        symbol<void (*)(Display*, XIoErrorExitHandler, void*)>(xlib, "XSetIOErrorExitHandler");
+    const auto displayString = symbol<char* (*)(Display*)>(xlib, "XDisplayString");
+    if (!display || !setHandler || !setExitHandler)
+        return; // an older Xlib ends the process whatever the handler does
+    Watch& w = watch();
+    w.x11 = display;
+    const char* name = displayString ? displayString(display) : std::getenv("DISPLAY");
+    w.name = name ? name : "";
+    setExitHandler(display, onXIoErrorExit, nullptr);
+    w.previous = setHandler(onXIoError);
+}
+
+void watchWayland(wl_display* display)
+{
+    Watch& w = watch();
+    w.waylandError =
+        symbol<int (*)(wl_display*)>(loadedLibrary("libwayland-client.so.0"), "wl_display_get_error");
+    if (!display || !w.waylandError)
+        return;
+    w.wayland = display;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    w.name = name && *name ? name : "wayland-0";
+}
+
+} // namespace
+
+void watchDisplay()
+{
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info))
+        return;
+    if (info.subsystem == SDL_SYSWM_X11)
+        watchX11(info.info.x11.display);
+    else if (info.subsystem == SDL_SYSWM_WAYLAND)
+        watchWayland(info.info.wl.display);
+}
+
+std::string lostDisplay()
+{
+    const Watch& w = watch();
+    const bool gone = w.xGone || (w.wayland && w.waylandError(w.wayland) != 0);
+    return gone ? w.name : std::string();
+}
