@@ -216,8 +216,8 @@ struct Attempt
     std::optional<size_t> child{};        // the connection tried apart
 };
 
-// Why the X server that the name names takes no connection, found here, or
-// the connection tried apart.
+// The X server that the name names: its connection tried apart, once the
+// library is there.
 void tryX11(Attempt& attempt, AttemptsApart& apart)
 {
     static const ClientLibrary xcb("libxcb.so.1");
@@ -259,8 +259,8 @@ std::string x11Answer(int error, const std::string& said)
     }
 }
 
-// A connection a compositor handed over: only whether the descriptor
-// named is open, since a connect would use it up.
+// Of a connection a compositor handed over, only whether the descriptor
+// named is open: a connect would use it up.
 std::string handedOverWaylandProblem(const char* value)
 {
     char* end = nullptr;
@@ -276,6 +276,8 @@ std::string handedOverWaylandProblem(const char* value)
 // A failed connect that set no errno.
 constexpr int kNoReason = 255;
 
+// The compositor that the name names: a connection handed over looked at
+// here, else its connection tried apart.
 void tryWayland(Attempt& attempt, AttemptsApart& apart)
 {
     if (std::strcmp(attempt.variable, "WAYLAND_SOCKET") == 0)
@@ -323,8 +325,8 @@ std::string waylandAnswer(int error, const std::string&)
 struct WindowSystem
 {
     const char* driver;
-    // The variables that name its display, the one its library takes first
-    // first.
+    // The variables that name its display, in the order its library reads
+    // them.
     const char* variables[2];
     void (*attempt)(Attempt&, AttemptsApart&);
     std::string (*answer)(int status, const std::string& said);
