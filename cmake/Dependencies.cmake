@@ -13,7 +13,7 @@ find_package(benchmark REQUIRED)
 macro(zandrel_require_module prefix module package why)
   pkg_check_modules(${prefix} IMPORTED_TARGET ${module})
   if(NOT ${prefix}_FOUND)
-    message(FATAL_ERROR "${module} is not found (Debian package ${package}): ${why}")
+    message(FATAL_ERROR "pkg-config finds no ${module} (Debian package ${package}): ${why}")
   endif()
 endmacro()
 
