@@ -21,6 +21,7 @@
 
 #include "game/FrameDriver.h"
 #include "platform/AppController.h"
+#include "platform/DisplayCheck.h"
 #include "platform/DisplayLoss.h"
 #include "platform/GameWindow.h"
 #include "platform/Launch.h"
@@ -89,13 +90,6 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const std::string problem = displayProblem();
-    if (!problem.empty())
-    {
-        std::fprintf(stderr, "zandrel: %s\n", problem.c_str());
-        return 1;
-    }
-
     // One game per data folder, locked before anything in it is read or
     // written: a later start hands its link (if any) to the game already
     // running there, which reads it between frames (a level loading holds it
@@ -142,10 +136,12 @@ int main(int argc, char** argv)
                      "zandrel: the data folder %s cannot be locked; a second game on it is not noticed\n",
                      folders.documents.c_str());
     }
-    // Only a start that runs the game needs its display, and it gives up
-    // before it takes later starts' links or loads anything: SDL would go on
-    // to a driver that shows nothing, and the lock would send every later
-    // start to a game no one sees.
+    // Only a start that runs the game needs its display (one from an ssh
+    // shell without any hands its link over first), and it gives up before
+    // it takes later starts' links or loads anything: SDL would go on to a
+    // driver that shows nothing, or wait for ever on a server that never
+    // answers, and the lock would send every later start to a game no one
+    // sees.
     if (const std::string closed = displayOpenProblem(); !closed.empty())
     {
         std::fprintf(stderr, "zandrel: %s\n", closed.c_str());

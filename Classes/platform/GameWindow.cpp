@@ -2,151 +2,15 @@
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
-#include <dlfcn.h>
-#include <wayland-client-core.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "game/FrameDriver.h"
+#include "platform/DisplayCheck.h"
 #include "platform/SdlInput.h"
 #include "state/GameData.h"
 #include "xt/base/Log.h"
-
-namespace
-{
-
-// A variable's value, or null when it is unset or empty.
-const char* environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
-}
-
-// A window system's client library, loaded for one check as SDL loads its
-// own: the game needs only the one it runs on.
-class ClientLibrary
-{
-  public:
-    explicit ClientLibrary(const char* name) : handle(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
-    ClientLibrary(const ClientLibrary&) = delete;
-    ClientLibrary& operator=(const ClientLibrary&) = delete;
-    ~ClientLibrary()
-    {
-        if (handle)
-            dlclose(handle);
-    }
-    template <typename Function> Function* symbol(const char* name) const
-    {
-        return handle ? reinterpret_cast<Function*>(dlsym(handle, name)) : nullptr;
-    }
-
-  private:
-    void* handle;
-};
-
-// Why the X server that name names takes no connection, or empty.
-std::string x11Problem(const char* name)
-{
-    const ClientLibrary xcb("libxcb.so.1");
-    const auto connect = xcb.symbol<decltype(xcb_connect)>("xcb_connect");
-    const auto failure = xcb.symbol<decltype(xcb_connection_has_error)>("xcb_connection_has_error");
-    const auto disconnect = xcb.symbol<decltype(xcb_disconnect)>("xcb_disconnect");
-    if (!connect || !failure || !disconnect)
-        return "the X client library libxcb.so.1 is missing";
-    int screen = 0; // asked for, the screen the name gives is checked too
-    xcb_connection_t* connection = connect(name, &screen);
-    const int error = failure(connection);
-    disconnect(connection);
-    switch (error)
-    {
-    case 0:
-        return {};
-    case XCB_CONN_CLOSED_PARSE_ERR:
-        return "that is no display name";
-    case XCB_CONN_CLOSED_INVALID_SCREEN:
-        return "the X server there has no such screen";
-    default:
-        return "no X server can be reached there";
-    }
-}
-
-// Why the Wayland compositor that name names takes no connection, or empty.
-std::string waylandProblem(const char* name)
-{
-    // The library would say this on a line of its own.
-    const char* runtime = environment("XDG_RUNTIME_DIR");
-    if (name[0] != '/' && (!runtime || runtime[0] != '/'))
-        return "XDG_RUNTIME_DIR, the folder of its socket, is not set to a full path";
-    const ClientLibrary wayland("libwayland-client.so.0");
-    const auto connect = wayland.symbol<decltype(wl_display_connect)>("wl_display_connect");
-    const auto disconnect = wayland.symbol<decltype(wl_display_disconnect)>("wl_display_disconnect");
-    if (!connect || !disconnect)
-        return "the Wayland client library libwayland-client.so.0 is missing";
-    errno = 0;
-    wl_display* display = connect(name);
-    if (!display)
-        return std::string("no Wayland compositor can be reached there (") + std::strerror(errno) + ")";
-    disconnect(display);
-    return {};
-}
-
-// The desktop's window systems in the order SDL tries them by default.
-struct WindowSystem
-{
-    const char* driver; // SDL's name
-    const char* variable;
-    std::string (*problem)(const char* name);
-};
-constexpr WindowSystem kWindowSystems[] = {{"x11", "DISPLAY", x11Problem},
-                                           {"wayland", "WAYLAND_DISPLAY", waylandProblem}};
-
-// SDL's names of the window systems that the environment names a display
-// of, or of all of them when it names none.
-std::string namedDrivers()
-{
-    std::string named, all;
-    for (const WindowSystem& system : kWindowSystems)
-    {
-        all += (all.empty() ? "" : ",") + std::string(system.driver);
-        if (environment(system.variable))
-            named += (named.empty() ? "" : ",") + std::string(system.driver);
-    }
-    return named.empty() ? all : named;
-}
-
-} // namespace
-
-std::string displayProblem()
-{
-    if (environment("SDL_VIDEODRIVER"))
-        return {}; // chosen on purpose, headless runs included
-    if (!environment("DISPLAY") && !environment("WAYLAND_DISPLAY"))
-        return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return {};
-}
-
-std::string displayOpenProblem()
-{
-    if (std::string problem = displayProblem(); !problem.empty() || environment("SDL_VIDEODRIVER"))
-        return problem;
-    std::string said;
-    for (const WindowSystem& system : kWindowSystems)
-    {
-        const char* name = environment(system.variable);
-        if (!name)
-            continue;
-        const std::string why = system.problem(name);
-        if (why.empty())
-            return {};
-        said += std::string(said.empty() ? "cannot open the display \"" : "; nor \"") + name + "\" (" +
-                system.variable + "): " + why;
-    }
-    return said;
-}
 
 SurfaceSize surfaceSize(int32_t drawableWidth, int32_t drawableHeight, int32_t windowWidth,
                         int32_t windowHeight)
@@ -244,8 +108,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
 {
     // Left to choose, SDL goes on past the desktop's window systems to
     // drivers whose window no screen shows.
-    if (!environment("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, namedDrivers().c_str());
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); !chosen || !*chosen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, windowDrivers().c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
     {
         *error = std::string("the window system cannot start: ") + SDL_GetError();

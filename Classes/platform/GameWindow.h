@@ -15,17 +15,6 @@ class GameData;
 class OpenGLRenderer;
 class SdlInput;
 
-// Why no window can be shown here when neither DISPLAY nor WAYLAND_DISPLAY
-// names a display, or empty; it opens nothing. Both checks answer empty when
-// SDL_VIDEODRIVER chooses the driver on purpose (headless runs).
-std::string displayProblem();
-// The same, and else why no display that DISPLAY or WAYLAND_DISPLAY names
-// can be opened (X11 tried first, as SDL does), in one line naming each, or
-// empty when one opens. Past the desktop's window systems SDL would go on to
-// drivers that show nothing on any screen, so a display that has gone is
-// caught first.
-std::string displayOpenProblem();
-
 struct WindowSettings
 {
     // The first window's size; on a smaller desktop it shrinks to fit, in the
@@ -92,8 +81,8 @@ class GameWindow
   public:
     // The window, or null with the reason in error. Without the multisampled
     // framebuffer asked for, the window opens without it. Unless
-    // SDL_VIDEODRIVER chooses, it opens only through the window systems that
-    // the environment names a display of.
+    // SDL_VIDEODRIVER chooses, it opens only through the window systems
+    // windowDrivers() names.
     static std::unique_ptr<GameWindow> open(const WindowSettings& settings, std::string* error);
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

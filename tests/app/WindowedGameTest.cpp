@@ -23,6 +23,7 @@
 #include "state/GameData.h"
 #include "state/Preferences.h"
 #include "support/BuiltBundle.h"
+#include "support/FakeXServer.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
 #include "sys/DataFolders.h"
@@ -160,6 +161,39 @@ class WindowedGame : public ::testing::Test
         GameData::resetForTests();
     }
 
+    // The game on the test's display, in its window, until SIGTERM ends it
+    // with status 0.
+    void runsInAWindowUntilSigterm()
+    {
+        game =
+            std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
+        ASSERT_TRUE(pollUntil(
+            60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
+            << log();
+        ASSERT_TRUE(game->running()) << log();
+        EXPECT_FALSE(gameWindow().empty()) << log();
+        game->signal(SIGTERM);
+        const std::optional<int> ended = game->wait(20s);
+        ASSERT_TRUE(ended) << log();
+        EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << describe(*ended) << "\n" << log();
+    }
+
+    // The level service, serving from a folder of its own the second easy
+    // level as the code ABCD (id 1158), named to the game.
+    std::unique_ptr<support::LoopbackServer> serveLevelAbcd(const support::TempDataRoots& served)
+    {
+        const std::string level =
+            support::TempDataRoots::readFile(support::builtBundle() + "Levels/easy_02.dat");
+        const auto package =
+            makeLevelPackage("level_save_1.dat", level, 0, sys::kDefaultLevelPackagePassword);
+        if (!package)
+            throw std::runtime_error("the level package cannot be made");
+        support::TempDataRoots::writeFile(served.resources(), "1158.zip", *package);
+        auto server = std::make_unique<support::LoopbackServer>(served.resources());
+        env["ZANDREL_LEVELS_SERVER_URL"] = server->url();
+        return server;
+    }
+
     Picture screenshot()
     {
         const std::string path = roots.cache() + "screen.xwd";
@@ -291,16 +325,61 @@ TEST_F(WindowedGame, ADisplayWithNoServerEndsTheStartAndLeavesTheFolderFree)
     EXPECT_EQ(said.rfind("zandrel: cannot open the display \"" + gone["DISPLAY"] + "\" (DISPLAY): ", 0), 0)
         << said;
 
+    runsInAWindowUntilSigterm();
+}
+
+// A DISPLAY whose server takes the connection and never answers (a stuck
+// ssh forward, a remote display that drops packets) ends the start once the
+// check's bound has passed, with one line saying so, and leaves the folder
+// free: the next start, on the real display, runs the game.
+TEST_F(WindowedGame, ADisplayThatNeverAnswersEndsTheStartWithinTheBound)
+{
+    env["SDL_VIDEODRIVER"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    const support::FakeXServer mute(support::FakeXServer::Answer::None);
+    Environment silent = env;
+    silent["DISPLAY"] = mute.display();
+
+    const std::string silentLog = roots.cache() + "silent.log";
+    ChildProcess start({ZANDREL_GAME_EXECUTABLE}, silent, silentLog);
+    const std::optional<int> status = start.wait(20s); // the bound is 5 s
+    const std::string said = support::TempDataRoots::readFile(silentLog);
+    ASSERT_TRUE(status) << "the start waits for a server that never answers\n" << said;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status) << "\n" << said;
+    EXPECT_EQ(said, "zandrel: cannot open the display \"" + silent["DISPLAY"] +
+                        "\" (DISPLAY): the X server there does not answer\n");
+
+    runsInAWindowUntilSigterm();
+}
+
+// A start from a shell with no display at all (over ssh, say) and a level
+// link, while a game runs on the same data folder, hands the link to that
+// game and ends: only a start that would run the game needs a display.
+TEST_F(WindowedGame, AStartWithoutADisplayHandsItsLinkToTheRunningGame)
+{
+    const support::TempDataRoots served;
+    const std::unique_ptr<support::LoopbackServer> server = serveLevelAbcd(served);
+    env["XDG_RUNTIME_DIR"] = roots.cache();
     game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
     ASSERT_TRUE(pollUntil(
         60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
         << log();
     ASSERT_TRUE(game->running()) << log();
-    EXPECT_FALSE(gameWindow().empty()) << log();
-    game->signal(SIGTERM);
-    const std::optional<int> ended = game->wait(20s);
-    ASSERT_TRUE(ended) << log();
-    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << describe(*ended) << "\n" << log();
+
+    Environment remote = env;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"})
+        remote[variable] = "";
+    const std::string remoteLog = roots.cache() + "remote.log";
+    ChildProcess start({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, remote, remoteLog);
+    const std::optional<int> status = start.wait(40s);
+    const std::string said = support::TempDataRoots::readFile(remoteLog);
+    ASSERT_TRUE(status) << said;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("the link went to it"), std::string::npos) << said;
+    EXPECT_TRUE(pollUntil(60s, [&] { return log().find("downloaded/1158/1158.dat") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(game->running()) << log();
 }
 
 // A second start with a level link hands it to the running game and exits;
@@ -308,13 +387,8 @@ TEST_F(WindowedGame, ADisplayWithNoServerEndsTheStartAndLeavesTheFolderFree)
 // the level service.
 TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
 {
-    support::TempDataRoots served;
-    const std::string level = support::TempDataRoots::readFile(support::builtBundle() + "Levels/easy_02.dat");
-    const auto package = makeLevelPackage("level_save_1.dat", level, 0, sys::kDefaultLevelPackagePassword);
-    ASSERT_TRUE(package);
-    support::TempDataRoots::writeFile(served.resources(), "1158.zip", *package); // abcd
-    support::LoopbackServer server(served.resources());
-    env["ZANDREL_LEVELS_SERVER_URL"] = server.url();
+    const support::TempDataRoots served;
+    const std::unique_ptr<support::LoopbackServer> server = serveLevelAbcd(served);
     env["XDG_RUNTIME_DIR"] = roots.cache();
 
     game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
@@ -329,7 +403,7 @@ TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
     EXPECT_TRUE(pollUntil(60s, [&] { return log().find("downloaded/1158/1158.dat") != std::string::npos; }))
         << log();
     // The start-up asks for the featured level too; the level is fetched once.
-    EXPECT_EQ(server.requestLog(), "GET /featured.txt\nGET /1158.zip\n");
+    EXPECT_EQ(server->requestLog(), "GET /featured.txt\nGET /1158.zip\n");
 
     // A link the running game refuses: the start says why and fails.
     const std::string refusedLog = roots.cache() + "refused.log";

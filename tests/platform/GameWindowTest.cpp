@@ -1,6 +1,8 @@
 #include "platform/GameWindow.h"
+#include "platform/DisplayCheck.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "platform/SdlInput.h"
 #include "state/GameData.h"
 #include "support/EnvVar.h"
+#include "support/FakeXServer.h"
 
 namespace
 {
@@ -120,6 +123,83 @@ TEST_F(DisplayOpenProblemTest, NamesEachDisplayThatDoesNotOpenUnlessOneDoes)
         EnvVar folder("XDG_RUNTIME_DIR", c.runtimeFolder ? runtime.c_str() : nullptr);
         EXPECT_EQ(displayOpenProblem(), c.problem) << c.x11 << " " << c.wayland;
     }
+}
+
+// A display is given a bound to answer in, and one line says what became of
+// it, with nothing of the client library's own on stderr: an X server that
+// takes the connection and never answers is named as silent once the bound
+// has passed (and is left out of SDL's drivers when another display opens),
+// one that answers late within the bound opens, and one that refuses is
+// named with its reason. A connection handed over in WAYLAND_SOCKET counts
+// as a Wayland display and is only looked at: it stays open and named.
+TEST_F(DisplayOpenProblemTest, GivesEachDisplayABoundAndUsesUpNoHandedOverConnection)
+{
+    using namespace std::chrono_literals;
+    using support::FakeXServer;
+    const FakeXServer mute(FakeXServer::Answer::None);
+    const FakeXServer slow(FakeXServer::Answer::Accept, 300ms);
+    const FakeXServer refusing(FakeXServer::Answer::Refuse, 0ms, "No protocol specified\n");
+    int handedOver[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, handedOver), 0);
+    const std::string handed = std::to_string(handedOver[0]);
+    int unused = 1000; // above what the capture of stderr opens
+    while (fcntl(unused, F_GETFD) != -1)
+        ++unused;
+    const std::string silent = "cannot open the display \"" + mute.display() +
+                               "\" (DISPLAY): the X server "
+                               "there does not answer";
+    struct Case
+    {
+        std::string x11, wayland, socket;
+        std::chrono::milliseconds bound;
+        std::string problem, drivers;
+    };
+    const Case cases[] = {
+        {mute.display(), "", "", 300ms, silent, "x11"},
+        {mute.display(), "wayland-absent", "", 300ms,
+         silent + "; nor \"wayland-absent\" (WAYLAND_DISPLAY): no Wayland compositor can be reached there "
+                  "(No such file or directory)",
+         "x11,wayland"},
+        {mute.display(), "wayland-listening", "", 300ms, "", "wayland"},
+        {slow.display(), "", "", 5s, "", "x11"},
+        {refusing.display(), "", "", 5s,
+         "cannot open the display \"" + refusing.display() +
+             "\" (DISPLAY): the X server there refused the connection (No protocol specified)",
+         "x11"},
+        {"", "", handed, 5s, "", "wayland"},
+        // The handed-over connection is what the library would take, whatever the name.
+        {absentX, "wayland-absent", handed, 5s, "", "wayland"},
+        {"", "", std::to_string(unused), 5s,
+         "cannot open the display \"" + std::to_string(unused) +
+             "\" (WAYLAND_SOCKET): that descriptor is not open",
+         "wayland"},
+        {"", "", "3x", 5s, "cannot open the display \"3x\" (WAYLAND_SOCKET): that is no descriptor number",
+         "wayland"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x11 + " " + c.wayland + " " + c.socket);
+        EnvVar driver("SDL_VIDEODRIVER", nullptr);
+        EnvVar x11("DISPLAY", c.x11.empty() ? nullptr : c.x11.c_str());
+        EnvVar wayland("WAYLAND_DISPLAY", c.wayland.empty() ? nullptr : c.wayland.c_str());
+        EnvVar socket("WAYLAND_SOCKET", c.socket.empty() ? nullptr : c.socket.c_str());
+        EnvVar folder("XDG_RUNTIME_DIR", runtime.c_str());
+        EXPECT_TRUE(displayProblem().empty());
+        // A check that never ends fails the run here instead of holding it.
+        alarm(30);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(displayOpenProblem(c.bound), c.problem);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        alarm(0);
+        EXPECT_EQ(windowDrivers(), c.drivers);
+        if (c.socket == handed)
+        {
+            EXPECT_STREQ(std::getenv("WAYLAND_SOCKET"), handed.c_str());
+            EXPECT_NE(fcntl(handedOver[0], F_GETFD), -1);
+        }
+    }
+    close(handedOver[0]);
+    close(handedOver[1]);
 }
 
 TEST(SurfaceSizeTest, TouchSpaceKeepsAWholeNumberOfPixelsToThePoint)
