@@ -7,10 +7,14 @@
 //
 // A value read never holds a line break and has no space, tab or CR at its
 // ends. A setting written reads back as the last value written for its key,
-// whatever surrounds it; a key never written reads as nothing.
+// whatever surrounds it; a key never written reads as nothing. The game's
+// own read of the file (which also warns of each line it cannot use) gives
+// the same value.
 
 #include "fuzz/support/TempFolder.h"
 #include "sys/Settings.h"
+
+#include <sys/stat.h>
 
 #include <cassert>
 #include <cstddef>
@@ -47,11 +51,21 @@ bool blank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// The file the game itself reads: the settings folder is the run's own.
+std::string gameSettingsFile()
+{
+    const std::string home = fuzz::makeTempFolder("settings");
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    [[maybe_unused]] const int made = mkdir((home + "/zandrel").c_str(), 0700);
+    assert(made == 0);
+    return home + "/zandrel/zandrel.conf";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = fuzz::makeTempFolder("settings") + "/zandrel.conf";
+    static const std::string path = gameSettingsFile();
     if (size < 2)
         return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -59,12 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1)
     {
         writeAll(path, rest);
-        const std::optional<std::string> v = sys::readSetting(path, kKeys[data[1] % kKeyCount]);
+        const std::string_view key = kKeys[data[1] % kKeyCount];
+        const std::optional<std::string> v = sys::readSetting(path, key);
         if (v)
         {
             assert(v->find('\n') == std::string::npos);
             assert(v->empty() || (!blank(v->front()) && !blank(v->back())));
         }
+        // The game's read, which checks every line of the file as well,
+        // agrees with it; an empty value leaves the fallback.
+        [[maybe_unused]] const std::string game = sys::setting(key, "(fallback)");
+        assert(game == (v && !v->empty() ? *v : std::string("(fallback)")));
         return 0;
     }
 

@@ -7,7 +7,8 @@
 //
 // Untouched, every value reads back valid and equal to what was set. Changed,
 // no value reads valid unless it is one that was set, with the value set, and
-// the entry whose bytes were changed reads as invalid.
+// the entry whose bytes were changed reads as invalid. A file that does not
+// read is kept aside as it was.
 
 #include "fuzz/support/TempFolder.h"
 #include "sys/SignedStore.h"
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -117,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::string_view in(reinterpret_cast<const char*>(data + 1), size - 1);
     ::unlink(path.c_str());
+    const std::string keptAside = path + ".unreadable";
+    ::unlink(keptAside.c_str());
 
     if (data[0] & 1)
     {
@@ -125,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         store.setSecret(kSecret);
         for (const std::string& key : store.keys())
             assert(!readsValid(store, key));
+        // A file that does not read is set aside whole, never lost.
+        if (std::filesystem::exists(keptAside))
+            assert(readAll(keptAside) == in);
         return 0;
     }
 
