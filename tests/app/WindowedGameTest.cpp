@@ -360,11 +360,8 @@ TEST_F(WindowedGame, AStartWithoutADisplayHandsItsLinkToTheRunningGame)
     const support::TempDataRoots served;
     const std::unique_ptr<support::LoopbackServer> server = serveLevelAbcd(served);
     env["XDG_RUNTIME_DIR"] = roots.cache();
-    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, logPath);
-    ASSERT_TRUE(pollUntil(
-        60s, [&] { return !game->running() || log().find("Levels/easy_01.dat") != std::string::npos; }))
-        << log();
-    ASSERT_TRUE(game->running()) << log();
+    startGame("Levels/easy_01.dat");
+    ASSERT_FALSE(HasFatalFailure());
 
     Environment remote = env;
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"})
