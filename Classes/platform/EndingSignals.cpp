@@ -33,6 +33,7 @@ Text g_keptLink;     // where the kept link goes
 Text g_keptLinkTemp; // written first, then renamed over it
 Text g_link;
 std::atomic<bool> g_noted{false};
+pid_t g_game = 0; // a child the game forked ends quietly
 volatile std::sig_atomic_t g_signal = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
@@ -68,18 +69,23 @@ bool writeLinkBack()
 
 void onEndingSignal(int signal)
 {
-    if (g_noted)
+    const bool game = ::getpid() == g_game;
+    if (g_noted && game)
     {
         g_signal = signal;
         return;
     }
-    if (g_socket.ready)
-        ::unlink(g_socket.text);
-    const bool linkKept = writeLinkBack();
-    say("zandrel: ");
-    say(endingSignalName(signal));
-    say(linkKept ? " ends the start before the game began; the level link it took opens at the next start\n"
-                 : " ends the start before the game began\n");
+    if (game)
+    {
+        if (g_socket.ready)
+            ::unlink(g_socket.text);
+        const bool linkKept = writeLinkBack();
+        say("zandrel: ");
+        say(endingSignalName(signal));
+        say(linkKept
+                ? " ends the start before the game began; the level link it took opens at the next start\n"
+                : " ends the start before the game began\n");
+    }
     // Ended by the signal, as the one who sent it expects.
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
@@ -98,6 +104,7 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void catchEndingSignals()
 {
+    g_game = ::getpid();
     struct sigaction action = {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
