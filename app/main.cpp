@@ -23,6 +23,7 @@
 #include "platform/AppController.h"
 #include "platform/DisplayCheck.h"
 #include "platform/DisplayLoss.h"
+#include "platform/EndingSignals.h"
 #include "platform/GameWindow.h"
 #include "platform/Launch.h"
 #include "platform/SdlInput.h"
@@ -49,22 +50,6 @@
 #include "xt/base/Log.h"
 #include "xt/resources/PagePrefetch.h"
 
-namespace
-{
-// The signal that ends the game (SIGTERM, or SIGHUP from a terminal or a
-// session that closed), or 0.
-volatile std::sig_atomic_t g_terminate = 0;
-
-void onTerminate(int signal)
-{
-    g_terminate = signal;
-    // A pipe the game's output went to may have closed with the terminal:
-    // writing there must not end the game before it has saved.
-    if (signal == SIGHUP)
-        std::signal(SIGPIPE, SIG_IGN);
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
     // Picture pages, sound samples and file buffers are megabytes that live
@@ -77,6 +62,10 @@ int main(int argc, char** argv)
     // again dozens of times a frame. One trim after start-up returns the
     // loading's garbage instead.
     mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+
+    // Before anything that waits: a start told to end while it waits on a
+    // display or a running game ends at once.
+    catchEndingSignals();
 
     const CommandLine line = parseCommandLine(argc, argv);
     if (line.help)
@@ -150,6 +139,7 @@ int main(int argc, char** argv)
     LinkListener links;
     const bool holdsFolder = lock.state() == sys::FolderLock::State::Held;
     const std::string unreachable = holdsFolder ? listenForLaterStarts(links, folders, lock) : std::string();
+    removeAtEarlyEnd(links.socketPath());
 
     // The crash reporter first, then the game state and the device flags.
     sys::startCrashReporter(sys::crashLogPath());
@@ -164,8 +154,11 @@ int main(int argc, char** argv)
     }
     GameData& g = GameData::instance();
     // A link that the last game on this folder took as it ended opens now.
-    didFinishLaunching(
-        g, launchOptions(holdsFolder ? launchLinkOfThisStart(folders.documents, line.link) : line.link));
+    const std::string launchLink =
+        holdsFolder ? launchLinkOfThisStart(folders.documents, line.link) : line.link;
+    if (holdsFolder)
+        keepAtEarlyEnd(keptLinkPath(folders.documents), launchLink);
+    didFinishLaunching(g, launchOptions(launchLink));
     // The first screen's pages decode on other cores while the window and
     // the GL context are made; a data folder without preferences starts in
     // the first level.
@@ -195,8 +188,6 @@ int main(int argc, char** argv)
         return 1;
     }
     g.msaa_on = window->multisampled();
-    std::signal(SIGTERM, onTerminate);
-    std::signal(SIGHUP, onTerminate);
     // A display that goes away ends the game as SIGTERM does.
     watchDisplay();
 
@@ -230,7 +221,7 @@ int main(int argc, char** argv)
             http.deliver();
             std::vector<std::string> arrived;
             links.poll(arrived);
-            if (g_terminate != 0 || !lostDisplay().empty())
+            if (endingSignal() != 0 || !lostDisplay().empty())
             {
                 for (std::string& link : arrived)
                     if (!link.empty())
@@ -255,6 +246,8 @@ int main(int argc, char** argv)
         AppController app(g, loop.displayLink());
         app.launched();
         StartupTimes startup;
+        // From here what is under way is saved as the loop ends.
+        endingSignalsNoted();
         loop.run({[&] { renderer->update(); },
                   [&]
                   {
@@ -285,7 +278,7 @@ int main(int argc, char** argv)
             xt::logError("zandrel: the game's assets could not be loaded\n");
             status = 1;
         }
-        if (g_terminate == SIGHUP)
+        if (endingSignal() == SIGHUP)
             xt::logError("zandrel: SIGHUP (the terminal or the session closed) ends the game; what was under "
                          "way comes back at the next start\n");
         if (const std::string display = lostDisplay(); !display.empty())

@@ -1,6 +1,7 @@
 #include "sys/DesktopShell.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,8 +35,19 @@ class SystemShell final : public DesktopShell
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
+        // The game ignores SIGPIPE; the program it starts gets the usual one.
+        posix_spawnattr_t attributes;
+        if (::posix_spawnattr_init(&attributes) != 0)
+            return false;
+        sigset_t usual;
+        sigemptyset(&usual);
+        sigaddset(&usual, SIGPIPE);
+        ::posix_spawnattr_setsigdefault(&attributes, &usual);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid = 0;
-        if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        const int failed = ::posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), environ);
+        ::posix_spawnattr_destroy(&attributes);
+        if (failed != 0)
             return false;
         // The helper hands over to the real program and ends; reap it so it
         // leaves no zombie, without holding up the frame.

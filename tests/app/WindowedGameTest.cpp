@@ -3,8 +3,10 @@
 // server as a player's keyboard would) sets the bike and the camera moving,
 // the window shows the world rather than the clear colour, and SIGTERM ends
 // the game with status 0.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -662,6 +664,48 @@ TEST_F(WindowedGame, AKilledGameNeverBlocksTheNextStart)
     ASSERT_TRUE(game->running()) << log();
 }
 
+// A start told to end while it still waits for its window (SDL's own start
+// on a display that took the check's connection and then stalls) ends at
+// once: the socket gone, the lock free, and the level link it took kept for
+// the next start. Nothing else was under way to keep.
+TEST_F(WindowedGame, AnEndingSignalBeforeTheWindowEndsTheStartAtOnce)
+{
+    const std::pair<int, const char*> signals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& [signal, name] : signals)
+    {
+        SCOPED_TRACE(name);
+        const support::FakeXServer stalling(support::FakeXServer::Answer::AcceptAndHold);
+        Environment waiting = env;
+        waiting["SDL_VIDEODRIVER"] = "";
+        waiting["WAYLAND_DISPLAY"] = "";
+        waiting["DISPLAY"] = stalling.display();
+        waiting["XDG_RUNTIME_DIR"] = ""; // the socket in the cache folder
+        ChildProcess start({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, waiting, logPath);
+        // The check's connection, then SDL's, which waits for ever.
+        ASSERT_TRUE(pollUntil(20s, [&] { return stalling.answered() >= 2 || !start.running(); }));
+        ASSERT_TRUE(start.running()) << log();
+        const std::string socketFolder = roots.cache() + "zandrel/";
+        ASSERT_TRUE(holdsSocket(socketFolder));
+
+        start.signal(signal);
+        const std::optional<int> status = start.wait(3s);
+        ASSERT_TRUE(status) << "still waiting after the signal\n" << log();
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << describe(*status) << "\n"
+                                                                         << log();
+        EXPECT_NE(log().find(std::string("zandrel: ") + name +
+                             " ends the start before the game began; the level link it took opens at the "
+                             "next start\n"),
+                  std::string::npos)
+            << log();
+        EXPECT_FALSE(holdsSocket(socketFolder)) << "the socket is left";
+        EXPECT_EQ(sys::FolderLock(roots.documents()).state(), sys::FolderLock::State::Held);
+        const std::string kept = roots.documents() + "next_start_link.txt";
+        EXPECT_EQ(support::TempDataRoots::readFile(kept), "zandrel://ABCD");
+        std::filesystem::remove(kept);
+    }
+}
+
 // On a screen smaller than the window the game asks for, less the desktop's
 // panels, the window fits whole in what is left, in the game's shape.
 class SmallScreenGame : public WindowedGame
@@ -857,6 +901,33 @@ TEST_F(EndedGame, TheXServerGoingDuringARaceKeepsTheRace)
 TEST_F(EndedGame, SighupDuringARaceKeepsTheRace)
 {
     rideThenEnd([&] { game->signal(SIGHUP); }, 0, "zandrel: SIGHUP");
+}
+
+// Output piped to a reader that has gone (a "| tee" closed early) is no end
+// of the game: it runs, and SIGTERM still keeps the race.
+TEST_F(EndedGame, AnOutputPipeWithNoReaderLeftKeepsTheGameGoing)
+{
+    env["XDG_RUNTIME_DIR"] = "";
+    const std::string gameLog = roots.cache() + "zandrel/zandrel.log";
+    const std::string pipe = roots.cache() + "output";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE}, env, pipe);
+    close(reader);
+    auto gameSaid = [&]
+    { return std::filesystem::exists(gameLog) ? support::TempDataRoots::readFile(gameLog) : std::string(); };
+    ASSERT_TRUE(pollUntil(
+        60s, [&] { return !game->running() || gameSaid().find("Levels/easy_01.dat") != std::string::npos; }));
+    ASSERT_TRUE(game->running()) << gameSaid();
+
+    game->signal(SIGTERM);
+    const std::optional<int> status = game->wait(20s);
+    ASSERT_TRUE(status) << gameSaid();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << gameSaid();
+    const StoredGame stored = storedGame();
+    EXPECT_EQ(stored.saved, 1);
+    EXPECT_EQ(stored.state, GameState::Paused);
 }
 
 } // namespace

@@ -2,13 +2,15 @@
 // An X server on 127.0.0.1 at TCP port 6000 + N (the first free N from 90
 // on), as far as the connection setup: it takes every connection and then
 // says nothing, answers with one screen after a delay, or refuses with a
-// reason. Enough for a client's connect, never for a window.
+// reason. Enough for a client's connect, never for a window: a client that
+// goes on to ask something gets no answer.
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -26,8 +28,9 @@ class FakeXServer
   public:
     enum class Answer
     {
-        None,   // the connection is taken (the system's backlog does that) and left waiting
-        Accept, // a screen of 640 x 480 at depth 24
+        None,          // the connection is taken (the system's backlog does that) and left waiting
+        Accept,        // a screen of 640 x 480 at depth 24
+        AcceptAndHold, // the same, and the connection held till the server stops
         Refuse,
     };
 
@@ -68,6 +71,8 @@ class FakeXServer
 
     // "127.0.0.1:N"
     std::string display() const { return "127.0.0.1:" + std::to_string(number); }
+    // The connections it has answered so far.
+    int answered() const { return answers; }
 
   private:
     // Waits for fd to be readable; false once the server is stopping or the
@@ -91,11 +96,15 @@ class FakeXServer
             if (readable(client, 2000) && recv(client, request, sizeof request, 0) > 0 &&
                 !readable(client, int(delay.count())))
             {
-                const std::vector<uint8_t> reply = answer == Answer::Accept ? screenReply() : refusal();
+                const std::vector<uint8_t> reply = answer == Answer::Refuse ? refusal() : screenReply();
+                const int waitMs = answer == Answer::AcceptAndHold ? -1 : 2000;
                 if (send(client, reply.data(), reply.size(), MSG_NOSIGNAL) == ssize_t(reply.size()))
-                    while (readable(client, 2000) && recv(client, request, sizeof request, 0) > 0)
+                {
+                    ++answers;
+                    while (readable(client, waitMs) && recv(client, request, sizeof request, 0) > 0)
                     {
                     }
+                }
             }
             close(client);
         }
@@ -162,6 +171,7 @@ class FakeXServer
     int number = 0;
     int listener = -1;
     int stopping[2] = {-1, -1};
+    std::atomic<int> answers{0};
     std::thread server;
 };
 

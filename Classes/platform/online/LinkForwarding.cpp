@@ -181,12 +181,17 @@ std::string privateFolderProblem(std::string folder)
     return {};
 }
 
+} // namespace
+
 std::string keptLinkPath(const std::string& documents)
 {
     if (documents.empty())
         return {};
     return documents + (documents.back() == '/' ? "" : "/") + kKeptLinkFileName;
 }
+
+namespace
+{
 
 // What stands where the kept link goes and cannot be read (why says so)
 // is cleared away, so that it is warned of once and the ending game can

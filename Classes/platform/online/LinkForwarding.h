@@ -89,6 +89,8 @@ class LinkListener
     // with errno that of the call that failed, when it cannot listen.
     bool listen(const std::string& socketPath);
     bool listening() const { return m_fd >= 0; }
+    // Where it listens; empty when it does not.
+    std::string socketPath() const { return listening() ? m_path : std::string(); }
     // Never blocks: accepts, reads and answers what has arrived (a refused
     // link is logged), and appends every link whose start heard it was taken
     // (an empty one from a start without a link).
@@ -130,6 +132,9 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
 // a link given while the game ends is (each link replaces the one before,
 // as in the running game).
 void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept);
+// Where the link kept for the next start goes: "next_start_link.txt" in the
+// documents folder (empty without one).
+std::string keptLinkPath(const std::string& documents);
 // The link a start that holds the lock opens: its own, or else the one kept
 // for it, which is spent either way. A kept link that is no plain file is
 // removed unread, with a warning (a folder with something in it is set

@@ -1,0 +1,33 @@
+#pragma once
+// The signals that end the game: SIGTERM, SIGINT, and SIGHUP from a terminal
+// or a session that closed. Until the game runs its loop a start has nothing
+// to save, and may be waiting on something that never comes (a display's
+// answer, a running game's), so such a signal ends it there and then, leaving
+// the data folder as a later start expects it: the socket gone, the lock
+// free with the process, and the level link the start took kept again.
+// From the loop on, a signal is only noted, and the loop ends the game,
+// saving what is under way.
+
+#include <csignal>
+#include <string>
+
+// First thing at launch: catches the ending signals, and ignores SIGPIPE for
+// good (a reader of the game's output that went away must not end it before
+// it has saved; the sockets send without it).
+void catchEndingSignals();
+
+// What an ending signal before the loop leaves behind: the socket later
+// starts reach this game through, removed ...
+void removeAtEarlyEnd(const std::string& socketPath);
+// ... and the link this start took (empty for none), written back where it
+// was kept for the next start.
+void keepAtEarlyEnd(const std::string& keptLinkPath, const std::string& link);
+
+// The loop runs: from now on an ending signal is only noted.
+void endingSignalsNoted();
+
+// The ending signal that came since endingSignalsNoted(), or 0.
+int endingSignal();
+
+// The word for a signal in the game's lines: "SIGTERM", "SIGINT" or "SIGHUP".
+const char* endingSignalName(int signal);
