@@ -45,11 +45,16 @@ void flushFolderOf(const std::string& path)
 
 } // namespace
 
+std::string temporaryFileOf(const std::string& path)
+{
+    return path + ".tmp";
+}
+
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, mode_t mode)
 {
     if (path.empty() || (size > 0 && !data))
         return false;
-    const std::string tmp = path + ".tmp";
+    const std::string tmp = temporaryFileOf(path);
     ::unlink(tmp.c_str()); // a leftover of an interrupted write
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)

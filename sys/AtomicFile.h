@@ -12,7 +12,10 @@
 namespace sys
 {
 
-// Writes size bytes of data to path. The temporary file is "<path>.tmp"; a
+// The temporary file a write to path goes through: "<path>.tmp".
+std::string temporaryFileOf(const std::string& path);
+
+// Writes size bytes of data to path, through its temporary file; a
 // leftover of an interrupted write is replaced, never followed through a
 // link. mode is the new file's permission before the umask (0600 keeps it to
 // its owner). True only when every byte reached the file and it took the

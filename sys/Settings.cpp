@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 
 #include "xt/base/AsciiCase.h"
@@ -146,9 +147,15 @@ const KnownSetting* knownSetting(std::string_view key)
     return nullptr;
 }
 
+// Values may be secrets: no warning quotes one.
+void warnOfUnfitValue(const std::string& where, const KnownSetting& known)
+{
+    xt::logPrintf("[WARN] %s: %.*s takes %s\n", where.c_str(), int(known.key.size()), known.key.data(),
+                  known.takes);
+}
+
 // One warning for each line the game cannot use. setting() reads the file on
 // every call, so a text is checked once, and again only once it has changed.
-// Values may be secrets: no warning quotes one.
 void warnOfUnusableLines(const std::string& path, const std::string& text)
 {
     static std::mutex mutex;
@@ -176,9 +183,31 @@ void warnOfUnusableLines(const std::string& path, const std::string& text)
                             "[WARN] %s line %d: \"%.*s\" is not a setting of the game; it is ignored\n",
                             path.c_str(), number, int(line.key.size()), line.key.data());
                     else if (known->fits && !line.value.empty() && !known->fits(line.value))
-                        xt::logPrintf("[WARN] %s line %d: %.*s takes %s\n", path.c_str(), number,
-                                      int(line.key.size()), line.key.data(), known->takes);
+                        warnOfUnfitValue(path + " line " + std::to_string(number), *known);
                 });
+}
+
+// What the environment variable name gives key (none when unset or empty),
+// checked as a line of the file is: once for each value it takes.
+void warnOfAnUnfitEnvironmentValue(const std::string& name, std::string_view key, const char* value)
+{
+    const KnownSetting* known = knownSetting(key);
+    if (!known || !known->fits)
+        return;
+    static std::mutex mutex;
+    static std::map<std::string, std::string> checked; // the value each name had when last read
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!value || value[0] == '\0')
+    {
+        checked.erase(name);
+        return;
+    }
+    const auto [at, first] = checked.try_emplace(name, value);
+    if (!first && at->second == value)
+        return;
+    at->second = value;
+    if (!known->fits(value))
+        warnOfUnfitValue("Environment variable " + name, *known);
 }
 
 } // namespace
@@ -193,7 +222,10 @@ std::optional<std::string> readSetting(const std::string& confPath, std::string_
 
 std::string setting(std::string_view key, std::string_view fallback)
 {
-    if (const char* env = std::getenv(environmentName(key).c_str()); env && env[0] != '\0')
+    const std::string name = environmentName(key);
+    const char* env = std::getenv(name.c_str());
+    warnOfAnUnfitEnvironmentValue(name, key, env);
+    if (env && env[0] != '\0')
         return env;
     const std::string folder = dataFolders().settings;
     if (folder.empty())

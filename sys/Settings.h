@@ -19,7 +19,9 @@ std::optional<std::string> readSetting(const std::string& confPath, std::string_
 // The setting from the environment, else from "<settings folder>zandrel.conf",
 // else the fallback. Read afresh on every call. Each line of the file that is
 // not "key = value", names no setting of the game, or gives a known one a
-// value it cannot take, is warned of once, by its line number.
+// value it cannot take, is warned of once, by its line number; an
+// environment variable with a value its setting cannot take, once by its
+// name, and again only once its value has changed.
 std::string setting(std::string_view key, std::string_view fallback);
 
 // A switch's text: "1", "true", "yes" or "on" is on, "0", "false", "no" or

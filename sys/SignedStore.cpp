@@ -102,9 +102,11 @@ bool makeFolders(const std::string& folder)
 
 // A secret that is there but cannot be read now is not replaced: a new one
 // would turn every value stored under the old one invalid for good.
-std::string unreadableSecret()
+std::string unreadableSecret(const std::string& path)
 {
-    xt::logPrintf("[ERROR] Could not read the signed store's secret; the store is not used this run.\n");
+    xt::logPrintf(
+        "[ERROR] Could not read the signed store's secret file %s; the store is not used this run.\n",
+        path.c_str());
     return {};
 }
 
@@ -176,11 +178,11 @@ std::string SignedStore::loadOrCreateSecret(const std::string& path)
             return secret;
         OPENSSL_cleanse(secret.data(), secret.size());
         if (readFailed)
-            return unreadableSecret();
+            return unreadableSecret(path);
     }
     else if (errno != ENOENT)
     {
-        return unreadableSecret();
+        return unreadableSecret(path);
     }
 
     unsigned char raw[kSecretBytes];
@@ -198,7 +200,7 @@ std::string SignedStore::loadOrCreateSecret(const std::string& path)
     std::string folder = std::filesystem::path(path).parent_path().string();
     if ((!folder.empty() && !makeFolders(folder)) || !writeBytes(path, secret + "\n"))
     {
-        xt::logPrintf("[ERROR] Could not store the signed store's secret.\n");
+        xt::logPrintf("[ERROR] Could not store the signed store's secret in %s.\n", path.c_str());
         OPENSSL_cleanse(secret.data(), secret.size());
         return {};
     }
@@ -482,7 +484,8 @@ void SignedStore::load()
         if (!c.u32(keyLen) || !c.take(keyLen, key) || !c.take(1, kind) || !c.u32(valueLen) ||
             !c.take(valueLen, e.bytes) || !c.take(kMacSize, e.mac))
         {
-            xt::logPrintf("[ERROR] The signed store file is cut short; keeping what was read.\n");
+            xt::logPrintf("[ERROR] The signed store file %s is cut short; keeping what was read.\n",
+                          m_path.c_str());
             break;
         }
         uint8_t k = static_cast<uint8_t>(kind[0]);

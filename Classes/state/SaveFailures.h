@@ -8,8 +8,10 @@
 class GameData;
 
 // A save to path failed with the errno value error: the reason is logged once
-// for each folder, and the first failure of the run raises the alert
-// "Progress cannot be saved" naming the folder (the home folder as "~").
+// for each folder, naming the folder that stands where the file or its
+// temporary file goes when that is what stops it (once for each such), and
+// the first failure of the run raises the alert "Progress cannot be saved"
+// naming the folder (the home folder as "~").
 void reportFailedSave(GameData& g, const std::string& path, int error);
 
 // The folder as the player knows it: the home folder written "~", so the

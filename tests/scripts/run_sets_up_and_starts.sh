@@ -9,7 +9,7 @@ source_root=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/tree/scripts" "$work/build/app"
-cp "$source_root/scripts/run" "$source_root/scripts/bootstrap" "$work/tree/scripts/"
+cp -r "$source_root/scripts/run" "$source_root/scripts/bootstrap" "$source_root/scripts/lib" "$work/tree/scripts/"
 log=$work/log
 
 cat >"$work/bin/dpkg-query" <<FAKE

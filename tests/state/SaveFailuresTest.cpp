@@ -45,9 +45,13 @@ class SaveFailuresTest : public support::GameStateTest
         forgetFailedSaves();
     }
 
-    // A folder where the write's temporary file goes: the save cannot start,
-    // whoever runs the test (permissions do not stop root).
-    static void block(const std::string& path) { fs::create_directories(path + ".tmp/held"); }
+    // A folder where a save's file or its temporary file goes: the save
+    // cannot be made, whoever runs the test (permissions do not stop root).
+    static void block(const std::string& path)
+    {
+        fs::remove(path);
+        fs::create_directories(path + "/held");
+    }
 
     int linesWith(const std::string& text) const
     {
@@ -68,11 +72,14 @@ TEST_F(SaveFailuresTest, AFailedSaveKeepsTheEarlierFileAndIsReportedOnce)
     {
         const char* what;
         std::string path;
+        std::string blocked; // a folder there stops the save, and the log names it
         std::function<void()> save;
     } cases[] = {
-        {"preferences", userPrefsPath(), [&] { saveUserPrefs(g); }},
-        {"their backup", userPrefsBackupPath(), [&] { saveUserPrefs(g); }},
-        {"a replay", replayFilePath(12), [&] { g.saveReplay(12); }},
+        {"preferences", userPrefsPath(), userPrefsPath() + ".tmp", [&] { saveUserPrefs(g); }},
+        {"their backup", userPrefsBackupPath(), userPrefsBackupPath() + ".tmp", [&] { saveUserPrefs(g); }},
+        {"a replay", replayFilePath(12), replayFilePath(12) + ".tmp", [&] { g.saveReplay(12); }},
+        {"a folder in place of the preferences", userPrefsPath(), userPrefsPath(), [&] { saveUserPrefs(g); }},
+        {"a folder in place of a replay", replayFilePath(12), replayFilePath(12), [&] { g.saveReplay(12); }},
     };
     for (const auto& c : cases)
     {
@@ -87,18 +94,25 @@ TEST_F(SaveFailuresTest, AFailedSaveKeepsTheEarlierFileAndIsReportedOnce)
         EXPECT_FALSE(aSaveHasFailed());
         EXPECT_EQ(sys::AlertCenter::instance().count(), 0);
 
-        block(c.path);
+        block(c.blocked);
         g.total_coins_collected = 2;
         g.replay_position_frames_count = 3;
         for (int run = 0; run < 3; ++run)
             c.save();
-        EXPECT_EQ(support::TempDataRoots::readFile(c.path), before);
+        if (c.blocked != c.path)
+        {
+            EXPECT_EQ(support::TempDataRoots::readFile(c.path), before);
+        }
+        EXPECT_TRUE(fs::is_directory(c.blocked + "/held"));
         EXPECT_TRUE(aSaveHasFailed());
         EXPECT_EQ(linesWith("Progress cannot be saved in " + folder + ":"), 1);
+        EXPECT_EQ(linesWith("[ERROR] Progress cannot be saved in " + folder + ": " + c.blocked +
+                            " is a folder in the way\n"),
+                  1);
         ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
         EXPECT_EQ(sys::AlertCenter::instance().current()->title, "Progress cannot be saved");
         EXPECT_EQ(sys::AlertCenter::instance().current()->message, folder);
-        fs::remove_all(c.path + ".tmp");
+        fs::remove_all(c.blocked);
         g.replay_position_frames_count = 0;
     }
 }
@@ -113,6 +127,19 @@ TEST_F(SaveFailuresTest, EachFolderIsLoggedOnceAndTheRunHasOneAlert)
     EXPECT_EQ(linesWith("Progress cannot be saved in /no/such/settings: Permission denied"), 1);
     EXPECT_EQ(sys::AlertCenter::instance().count(), 1);
     EXPECT_EQ(sys::AlertCenter::instance().current()->message, "/no/such/Documents");
+
+    // A folder in a file's place is named once on its own; a failure it cannot
+    // have caused is the folder's.
+    const std::string documents = fs::path(userPrefsPath()).parent_path().string();
+    block(userPrefsPath());
+    reportFailedSave(g, userPrefsPath(), EISDIR);
+    reportFailedSave(g, userPrefsPath(), EISDIR);
+    reportFailedSave(g, userPrefsPath(), ENOSPC);
+    EXPECT_EQ(linesWith("Progress cannot be saved in " + documents + ": " + userPrefsPath() +
+                        " is a folder in the way"),
+              1);
+    EXPECT_EQ(linesWith("Progress cannot be saved in " + documents + ": No space left on device"), 1);
+    fs::remove_all(userPrefsPath());
 
     // Under the home folder, the alert writes it as "~" (the log keeps the whole path).
     forgetFailedSaves();

@@ -21,7 +21,9 @@ class LoopbackServer
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>/"
     std::string url() const;
-    // The server's log of requests, one "METHOD /path" line each.
+    // The server's log of requests, one "METHOD /path" line each, and one
+    // "METHOD /path: the client went away before its answer" for each
+    // request whose client did.
     std::string requestLog() const;
 
   private:

@@ -4,11 +4,14 @@
 #include "sys/Settings.h"
 
 #include "support/CapturedLog.h"
+#include "support/EnvVar.h"
 #include "support/TempDataRoots.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace
 {
@@ -97,6 +100,61 @@ TEST(Settings, ALineTheGameCannotUseIsWarnedOfByItsNumberAndTheRestIsRead)
               expected + expected + "[WARN] " + path + " line " + std::to_string(number + 1) +
                   ": fullscreen takes 1, true, yes or on, or 0, false, no or off; this value means off\n");
     EXPECT_EQ(log.text().find("banana"), std::string::npos) << "no value is quoted: one may be a secret";
+}
+
+// An environment variable whose value its setting cannot take is one warning
+// naming the variable, whichever way the value is read: again only once it
+// has changed (the sharing settings are read again on every focus).
+TEST(Settings, AnEnvironmentValueTheGameCannotUseIsWarnedOfByItsName)
+{
+    support::TempDataRoots roots;
+    support::TempDataRoots::writeFile(roots.config(), "zandrel/zandrel.conf", "fullscreen = 1\n");
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* warning; // after "[WARN] Environment variable <name>: ", or none
+    } cases[] = {
+        {"ZANDREL_FULLSCREEN", "maybe",
+         "fullscreen takes 1, true, yes or on, or 0, false, no or off; this value means off"},
+        {"ZANDREL_FULLSCREEN", "Yes", nullptr},
+        {"ZANDREL_DEVICE_CLASS", "-1",
+         "device_class takes a class from 0 to 19; with this value the detected class is used"},
+        {"ZANDREL_DEVICE_CLASS", "19", nullptr},
+        {"ZANDREL_LEVELS_SERVER_URL", "ftp://levels.test",
+         "levels_server_url takes an http:// or https:// address; nothing downloads from this one"},
+        {"ZANDREL_UPLOAD_SERVER_URL", "file:///tmp/up",
+         "upload_server_url takes an http:// or https:// address; nothing uploads to this one"},
+        {"ZANDREL_SHARE_POST_URL", "https://post.test/",
+         "share_post_url takes a share page's address with one %s; with this one no post is offered"},
+        {"ZANDREL_PLAYER_NAME", "any name at all", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        std::string key = std::string(c.name).substr(8);
+        for (char& ch : key)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string warning =
+            c.warning ? "[WARN] Environment variable " + std::string(c.name) + ": " + c.warning + "\n" : "";
+        support::CapturedLog log;
+        support::EnvVar variable(c.name, c.value);
+        EXPECT_EQ(sys::setting(key, "fallback"), c.value);
+        EXPECT_EQ(sys::setting(key, "fallback"), c.value);
+        EXPECT_EQ(log.text(), warning) << "once, not on every read";
+        EXPECT_EQ(log.text().find(c.value), std::string::npos) << "no value is quoted: one may be a secret";
+    }
+
+    // Another value, or the same one set again after it was gone, is checked again.
+    support::CapturedLog log;
+    for (const char* value :
+         std::initializer_list<const char*>{"maybe", "maybe", "perhaps", nullptr, "perhaps", "on", "perhaps"})
+    {
+        support::EnvVar variable("ZANDREL_FULLSCREEN", value);
+        sys::setting("fullscreen", "");
+    }
+    EXPECT_EQ(log.count("[WARN] Environment variable ZANDREL_FULLSCREEN: fullscreen takes"), 4u)
+        << log.text();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -228,14 +229,45 @@ TEST(StandardSignedStore, AFileThatDoesNotReadIsKeptAsideAndTheLogSaysWhere)
     }
 }
 
-TEST_F(SignedStoreTest, DamagedOrMissingFileGivesAnEmptyStore)
+// A file cut short keeps the entries before the cut; one that is no store at
+// all gives an empty store. Either way the log names the file.
+TEST_F(SignedStoreTest, DamagedOrMissingFileKeepsWhatReadWholeAndTheLogNamesIt)
 {
-    for (const std::string& bytes : {std::string("ZSKV\x01\0\0\0\x05\0\0\0\x03", 13), std::string("garbage")})
+    std::string whole;
     {
-        writeAll(path, bytes);
         sys::SignedStore store(path);
         store.setSecret("s");
-        EXPECT_TRUE(store.keys().empty());
+        store.setInteger("first", 1);
+        store.setInteger("second", 2);
+        ASSERT_TRUE(store.synchronize());
+        whole = readAll(path);
+    }
+    const std::string cutShort =
+        "[ERROR] The signed store file " + path + " is cut short; keeping what was read.\n";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> keys;
+        std::string logged;
+    } cases[] = {
+        {"cut in its first entry", std::string("ZSKV\x01\0\0\0\x05\0\0\0\x03", 13), {}, cutShort},
+        {"cut in its second entry's signature", whole.substr(0, whole.size() - 1), {"first"}, cutShort},
+        {"not a store",
+         "garbage",
+         {},
+         "[ERROR] The signed store file " + path + " is not readable (not a signed store); it is kept as " +
+             path + ".unreadable and the store starts empty.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeAll(path, c.bytes);
+        support::CapturedLog log;
+        sys::SignedStore store(path);
+        store.setSecret("s");
+        EXPECT_EQ(store.keys(), c.keys);
+        EXPECT_EQ(log.text(), c.logged);
     }
     sys::SignedStore fresh(roots.documents() + "none/store.kv");
     fresh.setSecret("s");
@@ -287,7 +319,12 @@ TEST_F(SignedStoreTest, ASecretThatCannotBeReadIsNotReplaced)
     writeAll(target, "the-old-secret\n");
     std::string linked = roots.documents() + "linked.secret";
     fs::create_symlink(target, linked);
-    EXPECT_EQ(sys::SignedStore::loadOrCreateSecret(linked), "");
+    {
+        support::CapturedLog log;
+        EXPECT_EQ(sys::SignedStore::loadOrCreateSecret(linked), "");
+        EXPECT_EQ(log.text(), "[ERROR] Could not read the signed store's secret file " + linked +
+                                  "; the store is not used this run.\n");
+    }
     EXPECT_TRUE(fs::is_symlink(linked));
     EXPECT_EQ(readAll(target), "the-old-secret\n");
 
@@ -297,6 +334,13 @@ TEST_F(SignedStoreTest, ASecretThatCannotBeReadIsNotReplaced)
     std::string made = sys::SignedStore::loadOrCreateSecret(empty);
     EXPECT_GE(made.size(), 32u);
     EXPECT_EQ(readAll(empty), made + "\n");
+
+    // One that cannot be written (a folder where its write begins) is none, and the log says where.
+    const std::string unwritable = roots.documents() + "unwritable.secret";
+    fs::create_directories(unwritable + ".tmp/held");
+    support::CapturedLog log;
+    EXPECT_EQ(sys::SignedStore::loadOrCreateSecret(unwritable), "");
+    EXPECT_EQ(log.text(), "[ERROR] Could not store the signed store's secret in " + unwritable + ".\n");
 }
 
 } // namespace

@@ -29,6 +29,9 @@ Fault mode, for the network tests: --delay S waits S seconds before every GET
 reply; --status N answers every GET with status N; --cut sends only half of
 each GET body and then closes the connection; --empty K answers the first K
 uploads with "empty". --log FILE appends one line per request.
+
+A client that goes away before its answer is one line on standard error (and
+in the --log file): "GET /1500.zip: the client went away before its answer".
 """
 import argparse
 import http.server
@@ -210,6 +213,15 @@ def make_handler(options):
     empty_left = [options.empty]
     empty_lock = threading.Lock()
 
+    def log_line(line, to_stderr=False):
+        with log_lock:
+            if to_stderr:
+                sys.stderr.write(line + "\n")
+                sys.stderr.flush()
+            if options.log:
+                with open(options.log, "a", encoding="utf-8") as f:
+                    f.write(line + "\n")
+
     class Handler(http.server.BaseHTTPRequestHandler):
         server_version = "ZandrelLevels/1"
         sys_version = ""
@@ -217,9 +229,20 @@ def make_handler(options):
         timeout = 30
 
         def log_message(self, fmt, *args):
-            if options.log:
-                with log_lock, open(options.log, "a", encoding="utf-8") as f:
-                    f.write("%s %s\n" % (self.command, self.path))
+            log_line("%s %s" % (self.command, self.path))
+
+        def handle_one_request(self):
+            """A client that goes away before its answer (a download given
+            up, a game that ended) is one line, not a traceback; one gone
+            between requests is nothing to say."""
+            self.command = None  # set once a request line is read
+            try:
+                super().handle_one_request()
+            except (BrokenPipeError, ConnectionResetError, ConnectionAbortedError):
+                self.close_connection = True
+                if self.command:
+                    log_line("%s %s: the client went away before its answer" % (self.command, self.path),
+                             to_stderr=True)
 
         def reply(self, status, body, content_type="text/plain; charset=utf-8"):
             self.send_response(status)

@@ -206,30 +206,40 @@ TEST_F(SnapshotTest, CountsBeyondTheTablesLoadInsideThem)
 
 TEST_F(SnapshotTest, AStoreThatCannotBeWrittenIsNeverReportedSaved)
 {
-    forgetFailedSaves();
-    sys::AlertCenter::instance().clear();
-    std::vector<std::string> log;
-    xt::setLogSink([](const char* text, void* lines)
-                   { static_cast<std::vector<std::string>*>(lines)->push_back(text); },
-                   &log);
-    store->setInteger("saved", 1); // a marker to clear, so the start-up writes the store
-    std::filesystem::create_directories(storePath + ".tmp/held");
-    loadGameState(game(), EngineContext::instance(), services);
-    xt::setLogSink(nullptr, nullptr);
-    std::filesystem::remove_all(storePath + ".tmp");
-
-    auto logged = [&](const std::string& text)
+    namespace fs = std::filesystem;
+    const std::string folder = fs::path(storePath).parent_path().string();
+    // A folder where the write begins, or one standing in the store file's
+    // place: the log names it.
+    for (const std::string& blocked : {storePath + ".tmp", storePath})
     {
-        return std::count_if(log.begin(), log.end(),
-                             [&](const std::string& l) { return l.find(text) != l.npos; });
-    };
-    EXPECT_EQ(logged("Prefs saved."), 0);
-    EXPECT_EQ(
-        logged("Progress cannot be saved in " + std::filesystem::path(storePath).parent_path().string()), 1);
-    ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
-    EXPECT_EQ(sys::AlertCenter::instance().current()->title, "Progress cannot be saved");
-    sys::AlertCenter::instance().clear();
-    forgetFailedSaves();
+        SCOPED_TRACE(blocked);
+        forgetFailedSaves();
+        sys::AlertCenter::instance().clear();
+        std::vector<std::string> log;
+        xt::setLogSink([](const char* text, void* lines)
+                       { static_cast<std::vector<std::string>*>(lines)->push_back(text); },
+                       &log);
+        store->setInteger("saved", 1); // a marker to clear, so the start-up writes the store
+        fs::remove(blocked);
+        fs::create_directories(blocked + "/held");
+        loadGameState(game(), EngineContext::instance(), services);
+        xt::setLogSink(nullptr, nullptr);
+        fs::remove_all(blocked);
+
+        auto logged = [&](const std::string& text)
+        {
+            return std::count_if(log.begin(), log.end(),
+                                 [&](const std::string& l) { return l.find(text) != l.npos; });
+        };
+        EXPECT_EQ(logged("Prefs saved."), 0);
+        EXPECT_EQ(logged("[ERROR] Progress cannot be saved in " + folder + ": " + blocked +
+                         " is a folder in the way\n"),
+                  1);
+        ASSERT_EQ(sys::AlertCenter::instance().count(), 1);
+        EXPECT_EQ(sys::AlertCenter::instance().current()->title, "Progress cannot be saved");
+        sys::AlertCenter::instance().clear();
+        forgetFailedSaves();
+    }
 }
 
 } // namespace

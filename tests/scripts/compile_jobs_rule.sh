@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The compile jobs rule that scripts/run and scripts/test share: processors,
+# or GiB of available memory when fewer, at least 1; ZANDREL_COMPILE_JOBS
+# instead when it is a number from 1 up, and refused in one line otherwise.
+# Both scripts run with fakes of bootstrap, cmake and ctest, so nothing is
+# built.
+set -euo pipefail
+source_root=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+source "$source_root/scripts/lib/compile-jobs.sh"
+gib=$((1024 * 1024))
+# processors, available kB, jobs
+while read -r processors available expected; do
+  [ "$available" = "-" ] && available=
+  got=$(compile_jobs_for "$processors" "$available")
+  [ "$got" = "$expected" ] || fail "$processors processors, ${available:-unknown} kB: $got jobs, not $expected"
+done <<TABLE
+16 $((8 * gib)) 8
+4 $((32 * gib)) 4
+8 $((gib / 2)) 1
+8 $((3 * gib - 1)) 2
+6 - 6
+TABLE
+
+mkdir -p "$work/bin" "$work/tree/scripts" "$work/build/app"
+cp -r "$source_root/scripts/run" "$source_root/scripts/test" "$source_root/scripts/lib" "$work/tree/scripts/"
+printf '#!/usr/bin/env bash\n' >"$work/tree/scripts/bootstrap"
+log=$work/log
+for tool in cmake ctest; do
+  printf '#!/usr/bin/env bash\necho "%s $*" >>"%s"\n' "$tool" "$log" >"$work/bin/$tool"
+done
+printf '#!/usr/bin/env bash\n' >"$work/build/app/zandrel"
+touch "$work/build/build.ninja"
+chmod +x "$work"/bin/* "$work/tree/scripts"/* "$work/build/app/zandrel"
+
+# Runs one script with ZANDREL_COMPILE_JOBS set to $2 (unset when "-").
+run() {
+  : >"$log"
+  local jobs=()
+  [ "$2" = "-" ] || jobs=(ZANDREL_COMPILE_JOBS="$2")
+  env -u ZANDREL_COMPILE_JOBS "${jobs[@]}" CI= PATH="$work/bin:$PATH" ZANDREL_BUILD_DIR="$work/build" \
+    "$work/tree/scripts/$1" >"$work/out" 2>"$work/err"
+}
+
+machine=$(env -u ZANDREL_COMPILE_JOBS bash -c "source '$source_root/scripts/lib/compile-jobs.sh'; compile_jobs x")
+for script in run test; do
+  for chosen in 3 007 -; do
+    expected=$chosen
+    [ "$chosen" = "-" ] && expected=$machine
+    [ "$chosen" = "007" ] && expected=7
+    run "$script" "$chosen" || fail "scripts/$script with ZANDREL_COMPILE_JOBS=$chosen failed: $(cat "$work/err")"
+    grep -q -- "^cmake -S \. -B $work/build -G Ninja .*-DZANDREL_COMPILE_JOBS=$expected\$" "$log" ||
+      fail "scripts/$script with ZANDREL_COMPILE_JOBS=$chosen did not configure $expected jobs: $(cat "$log")"
+    if [ "$script" = test ]; then
+      grep -qx -- "cmake --build $work/build --parallel $expected" "$log" ||
+        fail "scripts/test with ZANDREL_COMPILE_JOBS=$chosen did not build with $expected jobs: $(cat "$log")"
+      grep -qx -- "ctest --no-tests=error --output-on-failure --parallel $expected" "$log" ||
+        fail "scripts/test with ZANDREL_COMPILE_JOBS=$chosen did not run $expected tests at a time: $(cat "$log")"
+    fi
+  done
+  for refused in 0 abc -2 1.5 " 2" 99999999999; do
+    if run "$script" "$refused"; then
+      fail "scripts/$script took ZANDREL_COMPILE_JOBS=\"$refused\""
+      continue
+    fi
+    expected="scripts/$script: ZANDREL_COMPILE_JOBS must be a number of compile jobs, 1 or more, not \"$refused\""
+    [ "$(cat "$work/err")" = "$expected" ] ||
+      fail "scripts/$script refused ZANDREL_COMPILE_JOBS=\"$refused\" with: $(cat "$work/err")"
+    [ -s "$log" ] && fail "scripts/$script built with ZANDREL_COMPILE_JOBS=\"$refused\": $(cat "$log")"
+  done
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "ok"
