@@ -266,13 +266,12 @@ int main(int argc, char** argv)
         // Ending (a signal, the display gone, or the window closed, after
         // which nothing is polled): a later start from now on waits for the
         // lock and runs the game itself instead of handing its link to this
-        // one. A link taken just before opens at the next start, and so does
-        // one taken earlier that has not opened yet, before them.
-        if (std::string pending = linkLeftPending(g, renderer->startupComplete(), online.downloading());
-            !pending.empty())
-            kept.insert(kept.begin(), std::move(pending));
+        // one. The next start opens one link: the last taken just before,
+        // else one taken earlier whose own level has not opened yet (it was
+        // only remembered, or its level is still coming).
+        const std::string pending = linkLeftPending(g, renderer->startupComplete(), online);
         links.close(kept);
-        keepForNextStart(folders.documents, kept);
+        keepForNextStart(folders.documents, pending, kept);
         if (renderer->startupFailed())
         {
             xt::logError("zandrel: the game's assets could not be loaded\n");

@@ -7,10 +7,13 @@
 namespace sys
 {
 
-// Renames the file at path to the first free name "<path>.unreadable",
-// "<path>.unreadable.2", ... and returns that name. Empty when it could not be
-// moved; error then holds why (the rename's errno, EEXIST when every name is
-// taken) and the file is still at path.
+// Renames what is at path (a file or a folder, whole) to the first free name
+// "<path><suffix>", "<path><suffix>.2", ... and returns that name. Empty
+// when it could not be moved; error then holds why (the rename's errno,
+// EEXIST when every name is taken) and it is still at path.
+std::string keepAside(const std::string& path, const std::string& suffix, int& error);
+
+// keepAside with the suffix ".unreadable".
 std::string keepUnreadableAside(const std::string& path, int& error);
 
 } // namespace sys

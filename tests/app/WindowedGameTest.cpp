@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <thread>
 
@@ -71,6 +73,10 @@ std::string describe(int status)
 }
 
 int handOverLink(const std::string& documents, const std::string& link);
+
+// How the ending game's log says a link it kept stood.
+constexpr const char* kHeardAsTheGameEnded = "came as the game ended";
+constexpr const char* kNotOpenedYet = "had not opened yet when the game ended";
 
 class WindowedGame : public ::testing::Test
 {
@@ -234,13 +240,18 @@ class WindowedGame : public ::testing::Test
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(*status) << "\n" << log();
     }
 
-    // The link the ending game kept for the next start, and said so.
-    void expectKept(const std::string& link)
+    // The link the ending game kept for the next start, and said so: how
+    // it stood then, one way or another.
+    void expectKept(const std::string& link, std::initializer_list<const char*> hows)
     {
-        EXPECT_NE(
-            log().find("The level link \"" + link + "\" came as the game ended: the next start opens it"),
-            std::string::npos)
-            << log();
+        const std::string said = log();
+        EXPECT_TRUE(std::any_of(hows.begin(), hows.end(),
+                                [&](const char* how)
+                                {
+                                    return said.find("The level link \"" + link + "\" " + how +
+                                                     ": the next start opens it\n") != std::string::npos;
+                                }))
+            << said;
         const std::string kept = roots.documents() + "next_start_link.txt";
         ASSERT_TRUE(std::filesystem::exists(kept)) << log();
         EXPECT_EQ(support::TempDataRoots::readFile(kept), link);
@@ -784,19 +795,24 @@ int handOverLink(const std::string& documents, const std::string& link)
 
 // A start whose hand-over the game finishes in its last frame before SIGTERM
 // was told its link went to the game: the ending game either opened it (it
-// heard the start's "ok" before the signal) or keeps it for the next start,
-// never neither.
+// heard the start's "ok" before the signal, and the level came and loaded)
+// or keeps it for the next start (heard as it ended, or its level still on
+// its way or fading in), never neither.
 TEST_F(WindowedGame, ALinkHandedOverAsTheGameEndsOpensAtTheNextStart)
 {
+    const support::TempDataRoots served;
+    const std::unique_ptr<support::LoopbackServer> server = serveLevelAbcd(served);
     const std::string link = "zandrel://abcd";
     const int start = gameGivenALink(link);
     ASSERT_GE(start, 0) << log();
     endWithSigterm();
     close(start);
     if (std::filesystem::exists(roots.documents() + "next_start_link.txt"))
-        expectKept(link);
-    else // opened: with no level service its download failed at once
-        EXPECT_NE(log().find("A later start on this data folder brings"), std::string::npos) << log();
+        expectKept(link, {kHeardAsTheGameEnded, kNotOpenedYet});
+    else
+        EXPECT_NE(log().find("Loading level " + roots.documents() + "downloaded/1158/1158.dat"),
+                  std::string::npos)
+            << log();
 }
 
 // A link the game took whose level is still on its way when the game ends
@@ -816,7 +832,7 @@ TEST_F(WindowedGame, ALinkWhoseLevelIsStillComingAsTheGameEndsOpensAtTheNextStar
     std::this_thread::sleep_for(500ms); // its download under way
     endWithSigterm();
     close(start);
-    expectKept(link);
+    expectKept(link, {kNotOpenedYet});
 }
 
 // What the last game left in the store for the next start: whether it is to

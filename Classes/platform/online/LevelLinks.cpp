@@ -58,9 +58,12 @@ bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, 
     return true;
 }
 
-std::string linkLeftPending(const GameData& g, bool startupComplete, bool downloading)
+std::string linkLeftPending(const GameData& g, bool startupComplete, const OnlineLevelService& online)
 {
-    if (!g.run_online || g.run_online_code.empty() || (startupComplete && !downloading))
+    if (g.run_online_code.empty())
         return {};
-    return "zandrel://" + g.run_online_code;
+    // Opening a launch link clears run_online before its level is asked
+    // for, so past the start-up the download's level id tells, not the flag.
+    const bool pending = startupComplete ? online.levelComing(g.run_online_id) : g.run_online;
+    return pending ? "zandrel://" + g.run_online_code : std::string();
 }

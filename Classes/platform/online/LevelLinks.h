@@ -22,6 +22,8 @@ void rememberLaunchLink(GameData& g, std::string_view url);
 // A link the game took and has not opened yet, as a link again
 // ("zandrel://CODE"), for the next start to open once this game has ended;
 // empty when there is none. That is one remembered before the start-up was
-// complete, or one whose level is still being fetched (downloading). Once
-// its level has opened, or its fetch has failed, the link is spent.
-std::string linkLeftPending(const GameData& g, bool startupComplete, bool downloading);
+// complete, or one (a launch link the start-up opened, too) whose own level
+// is still coming (OnlineLevelService::levelComing). Once its level has
+// loaded, or its fetch has failed, the link is spent, whatever download runs
+// then.
+std::string linkLeftPending(const GameData& g, bool startupComplete, const OnlineLevelService& online);

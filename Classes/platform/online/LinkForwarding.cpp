@@ -21,6 +21,7 @@
 #include "platform/Launch.h"
 #include "sys/AtomicFile.h"
 #include "sys/DataFolders.h"
+#include "sys/KeepAside.h"
 #include "xt/base/Log.h"
 
 namespace
@@ -217,16 +218,13 @@ std::string clearKeptLinkPlace(const std::string& path, const std::string& why)
     int error = errno;
     if (error != ENOTEMPTY && error != EEXIST)
         return std::string("is a folder that cannot be removed (") + std::strerror(error) + kNoneKept;
-    const std::string aside = path + ".folder";
-    if (::lstat(aside.c_str(), &st) == 0)
-        error = EEXIST; // the one set aside before stays as it is
-    else if (::rename(path.c_str(), aside.c_str()) == 0)
+    // Those set aside before stay as they are; this one takes the next name.
+    const std::string aside = sys::keepAside(path, ".folder", error);
+    if (!aside.empty())
         return "is a folder with something in it" + std::string(kNoneOpens) + ", and the folder is kept as " +
                aside;
-    else
-        error = errno;
-    return "is a folder with something in it that cannot be set aside as " + aside + " (" +
-           std::strerror(error) + kNoneKept;
+    return "is a folder with something in it that cannot be set aside as " + path +
+           ".folder, .folder.2, ... (" + std::strerror(error) + kNoneKept;
 }
 
 // The kept link, read only from a plain file: a pipe there would hold the
@@ -616,27 +614,31 @@ std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders&
            "\n";
 }
 
-void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept)
+void keepForNextStart(const std::string& documents, const std::string& pending,
+                      const std::vector<std::string>& heard)
 {
-    for (size_t i = 0; i < kept.size(); ++i)
+    struct Kept
     {
-        const std::string link = printableText(kept[i]);
-        if (i + 1 < kept.size())
-        {
-            xt::logPrintf(
-                "The level link \"%s\" came as the game ended, and another after it: it is not opened\n",
-                link.c_str());
-            continue;
-        }
-        const std::string& last = kept[i];
-        if (sys::writeFileAtomically(keptLinkPath(documents), last.data(), last.size(), 0600))
-            xt::logPrintf("The level link \"%s\" came as the game ended: the next start opens it\n",
-                          link.c_str());
-        else
-            xt::logPrintf("[WARN] The level link \"%s\" came as the game ended and cannot be kept for "
-                          "the next start (%s)\n",
-                          link.c_str(), std::strerror(errno));
-    }
+        const std::string& link;
+        const char* how; // what became of it as the game ended
+    };
+    std::vector<Kept> links;
+    if (!pending.empty())
+        links.push_back({pending, "had not opened yet when the game ended"});
+    for (const std::string& link : heard)
+        links.push_back({link, "came as the game ended"});
+    for (size_t i = 0; i + 1 < links.size(); ++i)
+        xt::logPrintf("The level link \"%s\" %s, and a later one came after it: it gives way to that one\n",
+                      printableText(links[i].link).c_str(), links[i].how);
+    if (links.empty())
+        return;
+    const Kept& last = links.back();
+    const std::string link = printableText(last.link);
+    if (sys::writeFileAtomically(keptLinkPath(documents), last.link.data(), last.link.size(), 0600))
+        xt::logPrintf("The level link \"%s\" %s: the next start opens it\n", link.c_str(), last.how);
+    else
+        xt::logPrintf("[WARN] The level link \"%s\" %s and cannot be kept for the next start (%s)\n",
+                      link.c_str(), last.how, std::strerror(errno));
 }
 
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given)

@@ -127,16 +127,18 @@ class LinkListener
 std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders& folders,
                                  sys::FolderLock& lock);
 
-// The links that close() kept, as the game ends: logged one line each, the
-// last is kept in the documents folder for the next start there to open, as
-// a link given while the game ends is (each link replaces the one before,
-// as in the running game).
-void keepForNextStart(const std::string& documents, const std::vector<std::string>& kept);
+// As the game ends: the link it took and had not opened yet (linkLeftPending;
+// empty for none), then the links that close() kept. Each is logged in one
+// line; the last is kept in the documents folder for the next start there to
+// open (each link replaces the one before, as in the running game).
+void keepForNextStart(const std::string& documents, const std::string& pending,
+                      const std::vector<std::string>& heard);
 // Where the link kept for the next start goes: "next_start_link.txt" in the
 // documents folder (empty without one).
 std::string keptLinkPath(const std::string& documents);
 // The link a start that holds the lock opens: its own, or else the one kept
 // for it, which is spent either way. A kept link that is no plain file is
 // removed unread, with a warning (a folder with something in it is set
-// aside as "next_start_link.txt.folder").
+// aside as "next_start_link.txt.folder", or ".folder.2", ... when that is
+// taken).
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given);

@@ -124,6 +124,14 @@ void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_
     startDownload(ctx, open);
 }
 
+bool OnlineLevelService::levelComing(int32_t id) const
+{
+    if ((m_running && m_running->open.id == id) || (m_waiting && m_waiting->first.id == id))
+        return true;
+    return m_fadingIn.first == id && m_g.fade_in && m_g.fade_function == kFadeLoadLevel &&
+           m_g.loadlevel_a_file_path == m_fadingIn.second;
+}
+
 void OnlineLevelService::startDownload(EngineContext& ctx, const Open& open)
 {
     const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), open.id);
@@ -238,8 +246,10 @@ void OnlineLevelService::downloadFinished(const sys::HttpResult& result, bool ok
     const bool noSuchLevel = !ok && (result.status == 404 || result.status == 410);
     if (!ok && !noSuchLevel)
     {
-        // The client left nothing behind; an empty folder goes too.
+        // The client left nothing behind; an empty folder goes too. The
+        // link is spent, as on the other ways a download ends.
         ::rmdir(paths.dir.c_str());
+        m_g.run_online = false;
         m_g.ui_alert_action = -1;
         m_g.showAlertDialogue("Error Downloading Level",
                               "Make sure your connection is ok, and try again later.");
@@ -315,6 +325,7 @@ void OnlineLevelService::play(const Open& open, const std::string& dat)
     m_g.editlevel_editor = loadLevelEditor(dat);
     m_g.le_reshare_code = xt::asciiUpper(open.code);
     m_g.fadeIn(kFadeLoadLevel);
+    m_fadingIn = {open.id, dat};
 }
 
 void OnlineLevelService::copyForEditing(EngineContext& ctx, const Open& open, const std::string& dat,

@@ -70,6 +70,10 @@ class OnlineLevelService final : public sys::HttpReceiver
     void showWaitFor(uint64_t request, const std::string& title);
 
     bool downloading() const { return m_running.has_value(); }
+    // Whether the level of that id is still to open: its download runs, its
+    // open waits for the download under way, or it is here and the fade
+    // that loads it has not ended.
+    bool levelComing(int32_t id) const;
     const OnlineSettings& settings() const { return m_settings; }
 
     void requestFinished(const sys::HttpResult& result) override;
@@ -117,6 +121,8 @@ class OnlineLevelService final : public sys::HttpReceiver
     OnlineSettings m_settings;
     std::optional<Running> m_running;
     std::optional<std::pair<Open, EngineContext*>> m_waiting;
+    // The level play() started fading in, by id and file.
+    std::pair<int32_t, std::string> m_fadingIn{-1, {}};
     std::map<uint64_t, uint64_t> m_waitDialogs; // request -> dialog
     std::map<int32_t, ReplyHandler> m_handlers;
     std::map<uint64_t, std::string> m_paths; // request -> the path the log names it by

@@ -16,8 +16,10 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/online/LinkForwarding.h"
+#include "support/CapturedLog.h"
 #include "support/TempDataRoots.h"
 #include "xt/base/Log.h"
 
@@ -42,6 +44,7 @@ TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
         std::function<bool(const std::string& path, const std::string& target)> make;
         const char* playersFile; // where the player's file is afterwards, in the documents folder
         bool cleared = true;
+        const char* setAsideBefore = nullptr; // a file of a folder set aside before, which stays
     } cases[] = {
         {"a pipe",
          [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; },
@@ -61,6 +64,23 @@ TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
          {
              return mkdir((path + ".folder").c_str(), 0700) == 0 && withALink(path + ".folder/older.txt") &&
                     mkdir(path.c_str(), 0700) == 0 && withALink(path + "/mine.txt");
+         },
+         "next_start_link.txt.folder.2/mine.txt", true, "next_start_link.txt.folder/older.txt"},
+        {"a folder with something in it, two set aside before, one a link to nothing",
+         [&](const std::string& path, const std::string&)
+         {
+             return mkdir((path + ".folder").c_str(), 0700) == 0 && withALink(path + ".folder/older.txt") &&
+                    symlink((path + ".gone").c_str(), (path + ".folder.2").c_str()) == 0 &&
+                    mkdir(path.c_str(), 0700) == 0 && withALink(path + "/mine.txt");
+         },
+         "next_start_link.txt.folder.3/mine.txt", true, "next_start_link.txt.folder/older.txt"},
+        {"a folder with something in it, every name to set it aside taken",
+         [&](const std::string& path, const std::string&)
+         {
+             for (int n = 1; n < 1000; ++n)
+                 if (!withALink(path + ".folder" + (n == 1 ? "" : "." + std::to_string(n))))
+                     return false;
+             return mkdir(path.c_str(), 0700) == 0 && withALink(path + "/mine.txt");
          },
          "next_start_link.txt/mine.txt", false},
     };
@@ -96,15 +116,23 @@ TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
             EXPECT_EQ(support::TempDataRoots::readFile(target), "zandrel://abcd")
                 << "the link's target stays";
         }
-        if (c.playersFile)
+        for (const char* file : {c.playersFile, c.setAsideBefore})
+            if (file)
+            {
+                std::ifstream players(roots.documents() + file);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(players), {}), "zandrel://abcd")
+                    << "the player's file stays: " << file;
+            }
+        if (c.playersFile && c.cleared)
         {
-            std::ifstream players(roots.documents() + c.playersFile);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(players), {}), "zandrel://abcd")
-                << "the player's file stays";
+            const std::string aside = std::filesystem::path(c.playersFile).parent_path();
+            EXPECT_NE(warned.find("the folder is kept as " + roots.documents() + aside + "\n"),
+                      std::string::npos)
+                << warned;
         }
 
         // The game that runs now keeps a link as it ends, for the next start.
-        keepForNextStart(roots.documents(), {"zandrel://efgh"});
+        keepForNextStart(roots.documents(), "", {"zandrel://efgh"});
         const std::string next = launchLinkOfThisStart(roots.documents(), "");
         xt::setLogSink(nullptr, nullptr);
         if (c.cleared)
@@ -125,6 +153,61 @@ TEST(LinkForwarding, AKeptLinkThatIsNoPlainFileIsRemovedAndTheStartGoesOn)
                           std::string(std::strerror(EISDIR)) + ")\n" + warned)
                 << "one line for the link, and the start's one line again";
         }
+    }
+}
+
+// As the game ends, the link it had not opened yet and those heard then:
+// the last is kept for the next start, and the log says truly of each what
+// became of it and why.
+TEST(LinkForwarding, TheLastLinkAsTheGameEndsIsKeptAndTheLogSaysWhatBecameOfEach)
+{
+    const std::string notOpened = "had not opened yet when the game ended";
+    const std::string heard = "came as the game ended";
+    const auto kept = [](const std::string& link, const std::string& how)
+    { return "The level link \"" + link + "\" " + how + ": the next start opens it\n"; };
+    const auto givesWay = [](const std::string& link, const std::string& how)
+    {
+        return "The level link \"" + link + "\" " + how +
+               ", and a later one came after it: it gives way to that one\n";
+    };
+    const struct
+    {
+        const char* what;
+        std::string pending;
+        std::vector<std::string> heard;
+        std::string log;
+        std::string next; // the next start's link
+    } cases[] = {
+        {"none", "", {}, "", ""},
+        {"one not opened yet", "zandrel://abcd", {}, kept("zandrel://abcd", notOpened), "zandrel://abcd"},
+        {"one heard", "", {"zandrel://efgh"}, kept("zandrel://efgh", heard), "zandrel://efgh"},
+        {"one not opened yet, one heard after it",
+         "zandrel://abcd",
+         {"zandrel://efgh"},
+         givesWay("zandrel://abcd", notOpened) + kept("zandrel://efgh", heard),
+         "zandrel://efgh"},
+        {"two heard",
+         "",
+         {"zandrel://efgh", "zandrel://ijkm"},
+         givesWay("zandrel://efgh", heard) + kept("zandrel://ijkm", heard),
+         "zandrel://ijkm"},
+        {"one not opened yet, two heard after it",
+         "zandrel://abcd",
+         {"zandrel://efgh", "zandrel://ijkm"},
+         givesWay("zandrel://abcd", notOpened) + givesWay("zandrel://efgh", heard) +
+             kept("zandrel://ijkm", heard),
+         "zandrel://ijkm"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        support::TempDataRoots roots;
+        {
+            support::CapturedLog log;
+            keepForNextStart(roots.documents(), c.pending, c.heard);
+            EXPECT_EQ(log.text(), c.log);
+        }
+        EXPECT_EQ(launchLinkOfThisStart(roots.documents(), ""), c.next);
     }
 }
 

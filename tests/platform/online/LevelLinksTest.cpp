@@ -5,13 +5,15 @@
 
 #include <box2d/box2d.h>
 
-#include <optional>
+#include <map>
+#include <vector>
 
 #include "platform/online/LevelLinks.h"
 #include "state/LevelCode.h"
 #include "support/FakeHttpTransport.h"
 #include "support/TempDataRoots.h"
 #include "world/LevelLoadingAssets.h"
+#include "world/Snapshot.h"
 
 namespace
 {
@@ -114,48 +116,119 @@ TEST_F(LevelLinks, BeforeTheStartALinkIsOnlyRemembered)
 
 // As the game ends, a link it took and has not opened yet is left for the
 // next start: one only remembered before the start-up was complete, or one
-// whose level is still on its way. One whose level opened, or whose fetch
-// has ended, is spent.
+// whose own level is still on its way, or here and still fading in. One whose
+// level loaded, or whose fetch has ended, is spent, whatever else is coming.
 TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
 {
     GameData& g = game();
-    EXPECT_EQ(linkLeftPending(g, true, service->downloading()), "") << "no link taken";
+    EXPECT_EQ(linkLeftPending(g, true, *service), "") << "no link taken";
     rememberLaunchLink(g, "zandrel://ABCE");
-    EXPECT_EQ(linkLeftPending(g, false, service->downloading()), "zandrel://abce");
+    EXPECT_EQ(linkLeftPending(g, false, *service), "zandrel://abce");
 
-    auto transport = std::make_unique<support::FakeHttpTransport>();
-    support::FakeHttpTransport& net = *transport;
-    stopService();
-    startService(std::move(transport), "http://levels.test");
-    const int32_t id = decodeLevelCode("abce");
-    const std::string url = "http://levels.test/" + std::to_string(id) + ".zip";
+    enum class Via
+    {
+        HandedOver,  // heard from a later start while the game runs
+        AtLaunch,    // given at launch, opened by the start-up
+        FromTheLists // a level card: no link
+    };
+    struct Open
+    {
+        Via via;
+        const char* code;
+    };
+    using support::FakeReply;
     struct Case
     {
         const char* what;
-        std::string link;
-        std::optional<support::FakeReply> reply; // none: the server has not answered yet
-        bool left;
+        std::vector<Open> opens;
+        std::map<std::string, FakeReply> replies; // by code; a code without one has no answer yet
+        std::string left;
+        bool together = false; // every open made before anything arrives
+        bool loaded = true;    // a level that came has gone through the fade that loads it
     };
+    const FakeReply fetched = FakeReply::ok(package(levelFile("Coming")));
+    const FakeReply failed = FakeReply::failure("connection reset");
     const Case cases[] = {
-        {"found in the cache", "zandrel://abcd", std::nullopt, false},
-        {"fetched and opened", "zandrel://abce", support::FakeReply::ok(package(levelFile("Coming"))), false},
-        {"failed to arrive", "zandrel://abce", support::FakeReply::failure("connection reset"), false},
-        {"not on the server", "zandrel://abce", support::FakeReply::status(404), false},
-        {"still on its way", "zandrel://abce", std::nullopt, true},
+        {"found in the cache", {{Via::HandedOver, "abcd"}}, {}, ""},
+        {"found in the cache, still fading in",
+         {{Via::HandedOver, "abcd"}},
+         {},
+         "zandrel://abcd",
+         false,
+         false},
+        {"fetched and loaded", {{Via::HandedOver, "abce"}}, {{"abce", fetched}}, ""},
+        {"fetched, still fading in",
+         {{Via::HandedOver, "abce"}},
+         {{"abce", fetched}},
+         "zandrel://abce",
+         false,
+         false},
+        {"failed to arrive", {{Via::HandedOver, "abce"}}, {{"abce", failed}}, ""},
+        {"not on the server", {{Via::HandedOver, "abce"}}, {{"abce", FakeReply::status(404)}}, ""},
+        {"still on its way", {{Via::HandedOver, "abce"}}, {}, "zandrel://abce"},
+        {"failed, then a level of the lists on its way",
+         {{Via::HandedOver, "abce"}, {Via::FromTheLists, "abcf"}},
+         {{"abce", failed}},
+         ""},
+        {"failed, then another link on its way",
+         {{Via::HandedOver, "abce"}, {Via::HandedOver, "abcf"}},
+         {{"abce", failed}},
+         "zandrel://abcf"},
+        {"waiting for a level of the lists on its way",
+         {{Via::FromTheLists, "abcf"}, {Via::HandedOver, "abce"}},
+         {},
+         "zandrel://abce",
+         true},
+        {"waited for a level of the lists that came, then on its way",
+         {{Via::FromTheLists, "abcf"}, {Via::HandedOver, "abce"}},
+         {{"abcf", fetched}},
+         "zandrel://abce",
+         true},
+        {"at launch, still on its way", {{Via::AtLaunch, "abce"}}, {}, "zandrel://abce"},
+        {"at launch, failed to arrive", {{Via::AtLaunch, "abce"}}, {{"abce", failed}}, ""},
+        {"at launch, fetched and loaded", {{Via::AtLaunch, "abce"}}, {{"abce", fetched}}, ""},
+        {"at launch, failed, then a level of the lists on its way",
+         {{Via::AtLaunch, "abce"}, {Via::FromTheLists, "abcf"}},
+         {{"abce", failed}},
+         ""},
     };
+    const auto zip = [](const char* code)
+    { return "http://levels.test/" + std::to_string(decodeLevelCode(code)) + ".zip"; };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        removeCachedLevel(cache(id));
+        auto transport = std::make_unique<support::FakeHttpTransport>();
+        for (const auto& [code, reply] : c.replies)
+            transport->replies[zip(code.c_str())] = reply;
+        stopService();
+        startService(std::move(transport), "http://levels.test");
+        for (const char* code : {"abce", "abcf"})
+            removeCachedLevel(cache(decodeLevelCode(code)));
         sys::AlertCenter::instance().clear();
         g.game_state = GameState::MainMenu;
-        net.replies.clear();
-        if (c.reply)
-            net.replies[url] = *c.reply;
-        handleOpenURL(*service, g, *ctx, c.link);
+        g.fade_in = false;
+        g.run_online = false;
+        g.run_online_code.clear();
+        for (const Open& open : c.opens)
+        {
+            const std::string link = std::string("zandrel://") + open.code;
+            if (open.via == Via::HandedOver)
+                handleOpenURL(*service, g, *ctx, link);
+            else if (open.via == Via::AtLaunch)
+            {
+                rememberLaunchLink(g, link);
+                loadGameState(g, ctx, SnapshotServices{});
+            }
+            else
+                openByCode(open.code, decodeLevelCode(open.code), false, false);
+            for (int i = 0; i < 8 && !c.together; ++i)
+                http->deliver();
+        }
         for (int i = 0; i < 8; ++i)
             http->deliver();
-        EXPECT_EQ(linkLeftPending(g, true, service->downloading()), c.left ? c.link : "");
+        if (c.loaded && g.fade_in)
+            g.fadeOut(); // the level is loaded as the fade turns
+        EXPECT_EQ(linkLeftPending(g, true, *service), c.left);
     }
 }
 

@@ -413,7 +413,7 @@ TEST(LinkForwarding, ALinkTakenJustBeforeTheGameEndsIsTheNextStartsLaunchLink)
         std::this_thread::sleep_for(16ms);
         std::vector<std::string> kept;
         game.listener->close(kept);
-        keepForNextStart(game.roots.documents(), kept);
+        keepForNextStart(game.roots.documents(), "", kept);
         game.lock.reset(); // the game has ended
         const HandOverResult result = handOver.get().result;
 
@@ -485,7 +485,7 @@ TEST(LinkForwarding, TheEndingGameKeepsTheLinksOfStartsThatSaidOk)
         game.listener->close(kept);
         EXPECT_TRUE(links.empty());
         EXPECT_EQ(kept, c.kept.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.kept});
-        keepForNextStart(game.roots.documents(), kept);
+        keepForNextStart(game.roots.documents(), "", kept);
         EXPECT_EQ(launchLinkOfThisStart(game.roots.documents(), ""), c.kept);
         if (!c.saidOk)
         {

@@ -173,6 +173,8 @@ TEST_F(OnlineLevels, FailedDownloadsShowTheirAlertsAndLeaveNoFolder)
         EXPECT_EQ(a->message, c.message) << c.name;
         alertTitles();
         EXPECT_EQ(g.game_state, c.state) << c.name;
+        EXPECT_FALSE(g.run_online) << c.name
+                                   << ": the link is spent, so a later failure leaves the player be";
         EXPECT_FALSE(g.fade_in) << c.name;
         EXPECT_FALSE(exists(cache(id).dir)) << c.name;
         EXPECT_EQ(g.downloaded_levels_count, 0) << c.name;
