@@ -273,11 +273,16 @@ std::string handedOverWaylandProblem(const char* value)
     return {};
 }
 
-// A failed connect that set no errno.
+// What a Wayland check's child exits with beyond an errno: a failed connect
+// that set none, and a round trip that failed on a connection made.
 constexpr int kNoReason = 255;
+constexpr int kClosedUnanswered = 254;
+constexpr int kProtocolError = 253;
 
 // The compositor that the name names: a connection handed over looked at
-// here, else its connection tried apart.
+// here, else its connection tried apart. A connect does no I/O, so a socket
+// that takes connections and never answers would pass it: the child waits
+// for one round trip, as SDL's own start does.
 void tryWayland(Attempt& attempt, AttemptsApart& apart)
 {
     if (std::strcmp(attempt.variable, "WAYLAND_SOCKET") == 0)
@@ -294,8 +299,10 @@ void tryWayland(Attempt& attempt, AttemptsApart& apart)
     }
     static const ClientLibrary wayland("libwayland-client.so.0");
     const auto connect = wayland.symbol<decltype(wl_display_connect)>("wl_display_connect");
+    const auto roundtrip = wayland.symbol<decltype(wl_display_roundtrip)>("wl_display_roundtrip");
+    const auto failure = wayland.symbol<decltype(wl_display_get_error)>("wl_display_get_error");
     const auto disconnect = wayland.symbol<decltype(wl_display_disconnect)>("wl_display_disconnect");
-    if (!connect || !disconnect)
+    if (!connect || !roundtrip || !failure || !disconnect)
     {
         attempt.problem = "the Wayland client library libwayland-client.so.0 is missing";
         return;
@@ -307,18 +314,34 @@ void tryWayland(Attempt& attempt, AttemptsApart& apart)
             errno = 0;
             wl_display* display = connect(name);
             if (!display)
-                return errno > 0 && errno < kNoReason ? errno : kNoReason;
+                return errno > 0 && errno < kProtocolError ? errno : kNoReason;
+            int answer = 0;
+            if (roundtrip(display) < 0)
+            {
+                const int error = failure(display);
+                answer = error == EPIPE || error == ECONNRESET ? kClosedUnanswered : kProtocolError;
+            }
             disconnect(display);
-            return 0;
+            return answer;
         });
 }
 
 std::string waylandAnswer(int error, const std::string&)
 {
-    if (error == 0)
-        return {};
     const std::string problem = "no Wayland compositor can be reached there";
-    return error == kNoReason ? problem : problem + " (" + std::strerror(error) + ")";
+    switch (error)
+    {
+    case 0:
+        return {};
+    case kNoReason:
+        return problem;
+    case kClosedUnanswered:
+        return problem + " (the connection was closed unanswered)";
+    case kProtocolError:
+        return problem + " (what answered broke the Wayland protocol)";
+    default:
+        return problem + " (" + std::strerror(error) + ")";
+    }
 }
 
 // The desktop's window systems in the order SDL tries them by default.

@@ -20,10 +20,11 @@ inline constexpr std::chrono::milliseconds kDisplayAnswerBound{5000};
 // The same, and else why no display named can be opened (X11's first, as
 // SDL tries it first), in one line naming each, or empty when one opens.
 // Each is tried at once in a child process of its own, so a server that
-// takes the connection and never answers (a stuck ssh forward) is named as
-// not answering once the bound has passed, and what the client libraries
-// print goes into the line instead of onto stderr. A connection handed over
-// in WAYLAND_SOCKET is only looked at: a client library would use it up.
+// takes the connection and never answers (a stuck ssh forward; a Wayland
+// compositor is asked for one round trip) is named as not answering once the
+// bound has passed, and what the client libraries print goes into the line
+// instead of onto stderr. A connection handed over in WAYLAND_SOCKET is only
+// looked at: a client library would use it up.
 std::string displayOpenProblem(std::chrono::milliseconds bound = kDisplayAnswerBound);
 
 // SDL's names of the window systems for the window to open through: those

@@ -16,7 +16,9 @@ using XIoErrorExitHandler = void (*)(Display*, void*);
 struct Watch
 {
     Display* x11 = nullptr;
-    XIoErrorHandler previous = nullptr; // for any other connection
+    XIoErrorHandler previous = nullptr; // for connections to any other display
+    char* (*displayString)(Display*) = nullptr;
+    std::atomic<bool> watchingX{false}; // once x11 and name are set
     wl_display* wayland = nullptr;
     int (*waylandError)(wl_display*) = nullptr;
     std::string name;
@@ -41,32 +43,54 @@ template <typename Function> Function symbol(void* library, const char* name)
     return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
 }
 
+// Whether a connection goes to the watched display: the window's, or
+// another to the same display (SDL keeps one for its wake-ups, any thread's
+// event can write to it). Any thread.
+bool toWatchedDisplay(Display* display)
+{
+    const Watch& w = watch();
+    if (!w.watchingX.load(std::memory_order_acquire))
+        return false;
+    if (display == w.x11)
+        return true;
+    const char* name = w.displayString ? w.displayString(display) : nullptr;
+    return name && w.name == name;
+}
+
 int onXIoError(Display* display)
 {
     Watch& w = watch();
-    if (display != w.x11)
+    if (!toWatchedDisplay(display))
         return w.previous ? w.previous(display) : 0;
     // Xlib's own handler would print its line and end the process here.
     w.xGone = true;
     return 0;
 }
 
-// Returning lets the Xlib call that failed return to its caller.
-void onXIoErrorExit(Display*, void*) {}
+// Returning lets the Xlib call that failed return to its caller; a
+// connection to a display not watched ends the process as Xlib's own does.
+void onXIoErrorExit(Display* display, void*)
+{
+    if (!toWatchedDisplay(display))
+        std::exit(1);
+}
+
+using XSetIOErrorExitHandlerFunction = void (*)(Display*, XIoErrorExitHandler, void*);
 
 void watchX11(Display* display)
 {
     void* xlib = loadedLibrary("libX11.so.6");
     const auto setHandler = symbol<XIoErrorHandler (*)(XIoErrorHandler)>(xlib, "XSetIOErrorHandler");
-    const auto setExitHandler =
-        symbol<void (*)(Display*, XIoErrorExitHandler, void*)>(xlib, "XSetIOErrorExitHandler");
+    const auto setExitHandler = symbol<XSetIOErrorExitHandlerFunction>(xlib, "XSetIOErrorExitHandler");
     const auto displayString = symbol<char* (*)(Display*)>(xlib, "XDisplayString");
     if (!display || !setHandler || !setExitHandler)
         return; // an older Xlib ends the process whatever the handler does
     Watch& w = watch();
     w.x11 = display;
+    w.displayString = displayString;
     const char* name = displayString ? displayString(display) : std::getenv("DISPLAY");
     w.name = name ? name : "";
+    w.watchingX.store(true, std::memory_order_release);
     setExitHandler(display, onXIoErrorExit, nullptr);
     w.previous = setHandler(onXIoError);
 }
@@ -103,4 +127,21 @@ std::string lostDisplay()
     const Watch& w = watch();
     const bool gone = w.xGone || (w.wayland && w.waylandError(w.wayland) != 0);
     return gone ? w.name : std::string();
+}
+
+// Xlib takes a connection's exit handler before it calls the error handler,
+// so one set once the error has come is too late; and SDL hands out only
+// its window's connection. So every connection opened in this process gets
+// it as it opens, SDL's second one too (SDL's calls into Xlib go through the
+// dynamic linker, which finds this one first): until the watch begins, or
+// for a display not watched, it ends the process as Xlib's own does.
+Display* XOpenDisplay(const char* name)
+{
+    static const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    static const auto setExitHandler =
+        reinterpret_cast<XSetIOErrorExitHandlerFunction>(dlsym(RTLD_NEXT, "XSetIOErrorExitHandler"));
+    Display* display = open ? open(name) : nullptr;
+    if (display && setExitHandler)
+        setExitHandler(display, onXIoErrorExit, nullptr);
+    return display;
 }

@@ -8,10 +8,11 @@
 #include <string>
 
 // Watches the display of the game's window (the current GL window). On X it
-// takes over Xlib's fatal-error handling for that connection; SDL's Wayland
-// driver turns a compositor that has gone into a quit, which the watch then
-// tells from a window closed. Nothing is watched on other drivers, nor on an
-// Xlib too old to let the program go on (before 1.7).
+// takes over Xlib's fatal-error handling for every connection to that
+// display (SDL keeps a second one for its wake-ups); SDL's Wayland driver
+// turns a compositor that has gone into a quit, which the watch then tells
+// from a window closed. Nothing is watched on other drivers, nor on an Xlib
+// too old to let the program go on (before 1.7).
 void watchDisplay();
 
 // The name of the watched display once it has gone (":78", "wayland-0"),

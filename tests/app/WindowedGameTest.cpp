@@ -27,6 +27,7 @@
 #include "state/GameData.h"
 #include "state/Preferences.h"
 #include "support/BuiltBundle.h"
+#include "support/FakeWaylandCompositor.h"
 #include "support/FakeXServer.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDataRoots.h"
@@ -341,26 +342,49 @@ TEST_F(WindowedGame, ADisplayWithNoServerEndsTheStartAndLeavesTheFolderFree)
     runsInAWindowUntilSigterm();
 }
 
-// A DISPLAY whose server takes the connection and never answers (a stuck
-// ssh forward, a remote display that drops packets) ends the start once the
-// check's bound has passed, with one line saying so, and leaves the folder
+// A display whose server takes the connection and never answers (a stuck
+// ssh forward, a remote display that drops packets, a compositor that hangs)
+// ends the start once the check's bound has passed, with one line saying so,
+// before the start has touched the last game's log, and leaves the folder
 // free: the next start, on the real display, runs the game.
 TEST_F(WindowedGame, ADisplayThatNeverAnswersEndsTheStartWithinTheBound)
 {
+    using support::FakeWaylandCompositor;
     env["SDL_VIDEODRIVER"] = "";
-    env["WAYLAND_DISPLAY"] = "";
-    const support::FakeXServer mute(support::FakeXServer::Answer::None);
-    Environment silent = env;
-    silent["DISPLAY"] = mute.display();
-
-    const std::string silentLog = roots.cache() + "silent.log";
-    ChildProcess start({ZANDREL_GAME_EXECUTABLE}, silent, silentLog);
-    const std::optional<int> status = start.wait(20s); // the bound is 5 s
-    const std::string said = support::TempDataRoots::readFile(silentLog);
-    ASSERT_TRUE(status) << "the start waits for a server that never answers\n" << said;
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status) << "\n" << said;
-    EXPECT_EQ(said, "zandrel: cannot open the display \"" + silent["DISPLAY"] +
-                        "\" (DISPLAY): the X server there does not answer\n");
+    const support::FakeXServer muteX(support::FakeXServer::Answer::None);
+    const FakeWaylandCompositor muteWayland(roots.cache() + "wayland-mute",
+                                            FakeWaylandCompositor::Answer::None);
+    const std::string lastLog = "the last game's log\n";
+    const std::string gameLog =
+        support::TempDataRoots::writeFile(roots.cache(), "zandrel/zandrel.log", lastLog);
+    struct Case
+    {
+        std::string x11, wayland, said;
+    };
+    const Case cases[] = {
+        {muteX.display(), "",
+         "zandrel: cannot open the display \"" + muteX.display() +
+             "\" (DISPLAY): the X server there does not answer\n"},
+        {"", muteWayland.path(),
+         "zandrel: cannot open the display \"" + muteWayland.path() +
+             "\" (WAYLAND_DISPLAY): the Wayland compositor there does not answer\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x11 + c.wayland);
+        Environment silent = env;
+        silent["DISPLAY"] = c.x11;
+        silent["WAYLAND_DISPLAY"] = c.wayland;
+        const std::string silentLog = roots.cache() + "silent.log";
+        ChildProcess start({ZANDREL_GAME_EXECUTABLE}, silent, silentLog);
+        const std::optional<int> status = start.wait(20s); // the bound is 5 s
+        const std::string said = support::TempDataRoots::readFile(silentLog);
+        ASSERT_TRUE(status) << "the start waits for a display that never answers\n" << said;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status) << "\n" << said;
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(support::TempDataRoots::readFile(gameLog), lastLog);
+        EXPECT_FALSE(std::filesystem::exists(gameLog + ".1"));
+    }
 
     runsInAWindowUntilSigterm();
 }

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform/SdlInput.h"
 #include "state/GameData.h"
 #include "support/EnvVar.h"
+#include "support/FakeWaylandCompositor.h"
 #include "support/FakeXServer.h"
 
 namespace
@@ -51,23 +53,25 @@ TEST(DisplayProblemTest, OnlyWithoutADisplayOrAChosenDriver)
     }
 }
 
-// A runtime folder whose one socket takes connections as a Wayland
-// compositor's does, and an X display number no server holds here.
+// A runtime folder with a Wayland compositor of each kind (one that takes
+// connections and never answers, one that answers, one that closes each
+// connection unanswered, one that answers with a protocol error), and an X
+// display number no server holds here.
 class DisplayOpenProblemTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
+        using support::FakeWaylandCompositor;
         char folder[] = "/tmp/zandrel-runtime-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         runtime = folder;
-        compositorSocket = runtime + "/wayland-listening";
-        compositor = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, compositorSocket.c_str(), sizeof(address.sun_path) - 1);
-        ASSERT_EQ(bind(compositor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-        ASSERT_EQ(listen(compositor, 8), 0);
+        for (const auto& [name, answer] :
+             {std::pair{"wayland-listening", FakeWaylandCompositor::Answer::None},
+              {"wayland-answering", FakeWaylandCompositor::Answer::Sync},
+              {"wayland-closing", FakeWaylandCompositor::Answer::Close},
+              {"wayland-erring", FakeWaylandCompositor::Answer::Error}})
+            compositors.push_back(std::make_unique<FakeWaylandCompositor>(runtime + "/" + name, answer));
         int number = 900;
         while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
@@ -76,13 +80,12 @@ class DisplayOpenProblemTest : public ::testing::Test
     }
     void TearDown() override
     {
-        if (compositor >= 0)
-            close(compositor);
+        compositors.clear();
         std::filesystem::remove_all(runtime);
     }
 
-    std::string runtime, compositorSocket, absentX;
-    int compositor = -1;
+    std::string runtime, absentX;
+    std::vector<std::unique_ptr<support::FakeWaylandCompositor>> compositors;
 };
 
 // Each display named that does not open is named with why, X11's first; one
@@ -112,8 +115,8 @@ TEST_F(DisplayOpenProblemTest, NamesEachDisplayThatDoesNotOpenUnlessOneDoes)
          "cannot open the display \"wayland-absent\" (WAYLAND_DISPLAY): XDG_RUNTIME_DIR, the folder of its "
          "socket, is not set to a full path"},
         {nullptr, absentX, "wayland-absent", true, noX + "; nor " + noWayland},
-        {nullptr, absentX, "wayland-listening", true, ""},
-        {nullptr, "", compositorSocket, false, ""}, // a full path needs no runtime folder
+        {nullptr, absentX, "wayland-answering", true, ""},
+        {nullptr, "", runtime + "/wayland-answering", false, ""}, // a full path needs no runtime folder
     };
     for (const Case& c : cases)
     {
@@ -126,12 +129,13 @@ TEST_F(DisplayOpenProblemTest, NamesEachDisplayThatDoesNotOpenUnlessOneDoes)
 }
 
 // A display is given a bound to answer in, and one line says what became of
-// it, with nothing of the client library's own on stderr: an X server that
-// takes the connection and never answers is named as silent once the bound
-// has passed (and is left out of SDL's drivers when another display opens),
-// one that answers late within the bound opens, and one that refuses is
-// named with its reason. A connection handed over in WAYLAND_SOCKET counts
-// as a Wayland display and is only looked at: it stays open and named.
+// it, with nothing of the client library's own on stderr: an X server or a
+// Wayland compositor that takes the connection and never answers is named as
+// silent once the bound has passed (and is left out of SDL's drivers when
+// another display opens), one that answers late within the bound opens, and
+// one that refuses, closes or breaks the protocol is named with why. A
+// connection handed over in WAYLAND_SOCKET counts as a Wayland display and
+// is only looked at: it stays open and named.
 TEST_F(DisplayOpenProblemTest, GivesEachDisplayABoundAndUsesUpNoHandedOverConnection)
 {
     using namespace std::chrono_literals;
@@ -148,6 +152,13 @@ TEST_F(DisplayOpenProblemTest, GivesEachDisplayABoundAndUsesUpNoHandedOverConnec
     const std::string silent = "cannot open the display \"" + mute.display() +
                                "\" (DISPLAY): the X server "
                                "there does not answer";
+    const std::string mutedWayland = "\"wayland-listening\" (WAYLAND_DISPLAY): the Wayland compositor there "
+                                     "does not answer";
+    auto noWayland = [](const std::string& name, const std::string& why)
+    {
+        return "cannot open the display \"" + name +
+               "\" (WAYLAND_DISPLAY): no Wayland compositor can be reached there (" + why + ")";
+    };
     struct Case
     {
         std::string x11, wayland, socket;
@@ -160,7 +171,13 @@ TEST_F(DisplayOpenProblemTest, GivesEachDisplayABoundAndUsesUpNoHandedOverConnec
          silent + "; nor \"wayland-absent\" (WAYLAND_DISPLAY): no Wayland compositor can be reached there "
                   "(No such file or directory)",
          "x11,wayland"},
-        {mute.display(), "wayland-listening", "", 300ms, "", "wayland"},
+        {mute.display(), "wayland-answering", "", 300ms, "", "wayland"},
+        {"", "wayland-listening", "", 300ms, "cannot open the display " + mutedWayland, "wayland"},
+        {mute.display(), "wayland-listening", "", 300ms, silent + "; nor " + mutedWayland, "x11,wayland"},
+        {"", "wayland-closing", "", 5s, noWayland("wayland-closing", "the connection was closed unanswered"),
+         "wayland"},
+        {"", "wayland-erring", "", 5s,
+         noWayland("wayland-erring", "what answered broke the Wayland protocol"), "wayland"},
         {slow.display(), "", "", 5s, "", "x11"},
         {refusing.display(), "", "", 5s,
          "cannot open the display \"" + refusing.display() +
