@@ -705,30 +705,44 @@ TEST_F(WindowedGame, AKilledGameNeverBlocksTheNextStart)
 // the next start. Nothing else was under way to keep.
 TEST_F(WindowedGame, AnEndingSignalBeforeTheWindowEndsTheStartAtOnce)
 {
-    const std::pair<int, const char*> signals[] = {
-        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
-    for (const auto& [signal, name] : signals)
+    struct Case
     {
-        SCOPED_TRACE(name);
-        const support::FakeXServer stalling(support::FakeXServer::Answer::AcceptAndHold);
+        bool wayland; // else X
+        int signal;
+        const char* name;
+    };
+    for (const Case& c : {Case{false, SIGTERM, "SIGTERM"}, Case{false, SIGINT, "SIGINT"},
+                          Case{false, SIGHUP, "SIGHUP"}, Case{true, SIGTERM, "SIGTERM"}})
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.wayland ? " on Wayland" : " on X"));
+        const support::FakeXServer stallingX(support::FakeXServer::Answer::AcceptAndHold);
+        const support::FakeWaylandCompositor stallingWayland(roots.cache() + "wayland-stalling",
+                                                             support::FakeWaylandCompositor::Answer::Sync, 1);
         Environment waiting = env;
         waiting["SDL_VIDEODRIVER"] = "";
-        waiting["WAYLAND_DISPLAY"] = "";
-        waiting["DISPLAY"] = stalling.display();
+        waiting["DISPLAY"] = c.wayland ? "" : stallingX.display();
+        waiting["WAYLAND_DISPLAY"] = c.wayland ? stallingWayland.path() : "";
         waiting["XDG_RUNTIME_DIR"] = ""; // the socket in the cache folder
         ChildProcess start({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, waiting, logPath);
-        // The check's connection, then SDL's, which waits for ever.
-        ASSERT_TRUE(pollUntil(20s, [&] { return stalling.answered() >= 2 || !start.running(); }));
-        ASSERT_TRUE(start.running()) << log();
         const std::string socketFolder = roots.cache() + "zandrel/";
+        // The check's connection answered, then SDL's, which waits for ever
+        // (on Wayland, unseen in the compositor's queue).
+        ASSERT_TRUE(pollUntil(20s,
+                              [&] {
+                                  return !start.running() ||
+                                         (c.wayland ? holdsSocket(socketFolder) : stallingX.answered() >= 2);
+                              }));
+        if (c.wayland)
+            std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(start.running()) << log();
         ASSERT_TRUE(holdsSocket(socketFolder));
 
-        start.signal(signal);
+        start.signal(c.signal);
         const std::optional<int> status = start.wait(3s);
         ASSERT_TRUE(status) << "still waiting after the signal\n" << log();
-        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << describe(*status) << "\n"
-                                                                         << log();
-        EXPECT_NE(log().find(std::string("zandrel: ") + name +
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << describe(*status) << "\n"
+                                                                           << log();
+        EXPECT_NE(log().find(std::string("zandrel: ") + c.name +
                              " ends the start before the game began; the level link it took opens at the "
                              "next start\n"),
                   std::string::npos)
