@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/StopServing.h"
+
 namespace support
 {
 
@@ -60,14 +62,7 @@ class FakeWaylandCompositor
     }
     ~FakeWaylandCompositor()
     {
-        if (write(stopping[1], "", 1) < 0)
-        {
-        }
-        if (server.joinable())
-            server.join();
-        close(stopping[0]);
-        close(stopping[1]);
-        close(listener);
+        stopServing(stopping, server, listener);
         unlink(socketPath.c_str());
     }
     FakeWaylandCompositor(const FakeWaylandCompositor&) = delete;

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/StopServing.h"
+
 namespace support
 {
 
@@ -55,17 +57,7 @@ class FakeXServer
         if (answer != Answer::None)
             server = std::thread([this] { serve(); });
     }
-    ~FakeXServer()
-    {
-        if (write(stopping[1], "", 1) < 0)
-        {
-        }
-        if (server.joinable())
-            server.join();
-        close(stopping[0]);
-        close(stopping[1]);
-        close(listener);
-    }
+    ~FakeXServer() { stopServing(stopping, server, listener); }
     FakeXServer(const FakeXServer&) = delete;
     FakeXServer& operator=(const FakeXServer&) = delete;
 
