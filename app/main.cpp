@@ -149,6 +149,7 @@ int main(int argc, char** argv)
     if (const std::string bundle = sys::bundleProblem(sys::dataFolders().bundle); !bundle.empty())
     {
         xt::logError("zandrel: %s\n", bundle.c_str());
+        nothingToLeaveAtEarlyEnd();
         sys::stopCrashReporter();
         return 1;
     }
@@ -183,6 +184,10 @@ int main(int argc, char** argv)
     if (!window)
     {
         xt::logError("zandrel: %s\n", error.c_str());
+        // The link this start took was never opened: the next start has it.
+        nothingToLeaveAtEarlyEnd();
+        if (holdsFolder)
+            keepForNextStart(folders.documents, launchLink, {});
         SDL_Quit();
         sys::stopCrashReporter();
         return 1;

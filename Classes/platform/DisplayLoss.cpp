@@ -132,9 +132,11 @@ std::string lostDisplay()
 // Xlib takes a connection's exit handler before it calls the error handler,
 // so one set once the error has come is too late; and SDL hands out only
 // its window's connection. So every connection opened in this process gets
-// it as it opens, SDL's second one too (SDL's calls into Xlib go through the
-// dynamic linker, which finds this one first): until the watch begins, or
-// for a display not watched, it ends the process as Xlib's own does.
+// it as it opens, SDL's second one too (an SDL linked against libX11, as
+// Debian's is, calls through the dynamic linker, which finds this one
+// first; one that loads libX11 itself bypasses it, and its connections end
+// the process as before): until the watch begins, or for a display not
+// watched, it ends the process as Xlib's own does.
 Display* XOpenDisplay(const char* name)
 {
     static const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));

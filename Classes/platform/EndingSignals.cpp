@@ -112,7 +112,14 @@ void catchEndingSignals()
         sigaddset(&action.sa_mask, signal); // one at a time
     action.sa_flags = SA_RESTART;
     for (const int signal : kEndingSignals)
+    {
+        // One ignored when the game started (nohup, a script's background
+        // job) stays ignored, as whoever started it asked.
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
@@ -128,6 +135,12 @@ void keepAtEarlyEnd(const std::string& keptLinkPath, const std::string& link)
     g_link.set(link);
     g_keptLinkTemp.set(keptLinkPath.empty() ? std::string() : keptLinkPath + ".ending");
     g_keptLink.set(keptLinkPath);
+}
+
+void nothingToLeaveAtEarlyEnd()
+{
+    removeAtEarlyEnd({});
+    keepAtEarlyEnd({}, {});
 }
 
 void endingSignalsNoted()

@@ -11,9 +11,10 @@
 #include <csignal>
 #include <string>
 
-// First thing at launch: catches the ending signals, and ignores SIGPIPE for
-// good (a reader of the game's output that went away must not end it before
-// it has saved; the sockets send without it).
+// First thing at launch: catches the ending signals (but one the game was
+// started ignoring), and ignores SIGPIPE for good (a reader of the game's
+// output that went away must not end it before it has saved; the sockets
+// send without it).
 void catchEndingSignals();
 
 // What an ending signal before the loop leaves behind: the socket later
@@ -22,6 +23,9 @@ void removeAtEarlyEnd(const std::string& socketPath);
 // ... and the link this start took (empty for none), written back where it
 // was kept for the next start.
 void keepAtEarlyEnd(const std::string& keptLinkPath, const std::string& link);
+// A start that gives up has removed its socket and spent nothing: a signal
+// from now on leaves everything as it is.
+void nothingToLeaveAtEarlyEnd();
 
 // The loop runs: from now on an ending signal is only noted.
 void endingSignalsNoted();

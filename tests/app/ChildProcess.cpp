@@ -67,6 +67,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     m_pid = fork();
     if (m_pid == 0)
     {
+        // The signals a test sends reach the program as they would from a
+        // terminal, whatever the test runner ignores.
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(sig, &standard, nullptr);
         dup2(output, 1);
         dup2(output, 2);
         if (readyPipe)

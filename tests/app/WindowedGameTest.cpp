@@ -702,19 +702,23 @@ TEST_F(WindowedGame, AKilledGameNeverBlocksTheNextStart)
 // A start told to end while it still waits for its window (SDL's own start
 // on a display that took the check's connection and then stalls) ends at
 // once: the socket gone, the lock free, and the level link it took kept for
-// the next start. Nothing else was under way to keep.
-TEST_F(WindowedGame, AnEndingSignalBeforeTheWindowEndsTheStartAtOnce)
+// the next start. Nothing else was under way to keep. A signal it was
+// started ignoring (nohup's SIGHUP) stays ignored.
+TEST_F(WindowedGame, AnEndingSignalBeforeTheGameBeginsEndsTheStartAtOnce)
 {
     struct Case
     {
         bool wayland; // else X
         int signal;
         const char* name;
+        bool nohup = false; // started ignoring SIGHUP, and sent it before the signal
     };
-    for (const Case& c : {Case{false, SIGTERM, "SIGTERM"}, Case{false, SIGINT, "SIGINT"},
-                          Case{false, SIGHUP, "SIGHUP"}, Case{true, SIGTERM, "SIGTERM"}})
+    for (const Case& c :
+         {Case{false, SIGTERM, "SIGTERM"}, Case{false, SIGINT, "SIGINT"}, Case{false, SIGHUP, "SIGHUP"},
+          Case{true, SIGTERM, "SIGTERM"}, Case{false, SIGTERM, "SIGTERM", true}})
     {
-        SCOPED_TRACE(std::string(c.name) + (c.wayland ? " on Wayland" : " on X"));
+        SCOPED_TRACE(std::string(c.name) + (c.wayland ? " on Wayland" : " on X") +
+                     (c.nohup ? " under nohup" : ""));
         const support::FakeXServer stallingX(support::FakeXServer::Answer::AcceptAndHold);
         const support::FakeWaylandCompositor stallingWayland(roots.cache() + "wayland-stalling",
                                                              support::FakeWaylandCompositor::Answer::Sync, 1);
@@ -723,7 +727,10 @@ TEST_F(WindowedGame, AnEndingSignalBeforeTheWindowEndsTheStartAtOnce)
         waiting["DISPLAY"] = c.wayland ? "" : stallingX.display();
         waiting["WAYLAND_DISPLAY"] = c.wayland ? stallingWayland.path() : "";
         waiting["XDG_RUNTIME_DIR"] = ""; // the socket in the cache folder
-        ChildProcess start({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, waiting, logPath);
+        std::vector<std::string> argv{ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"};
+        if (c.nohup)
+            argv.insert(argv.begin(), "nohup");
+        ChildProcess start(argv, waiting, logPath);
         const std::string socketFolder = roots.cache() + "zandrel/";
         // The check's connection answered, then SDL's, which waits for ever
         // (on Wayland, unseen in the compositor's queue).
@@ -736,6 +743,11 @@ TEST_F(WindowedGame, AnEndingSignalBeforeTheWindowEndsTheStartAtOnce)
             std::this_thread::sleep_for(1s);
         ASSERT_TRUE(start.running()) << log();
         ASSERT_TRUE(holdsSocket(socketFolder));
+        if (c.nohup)
+        {
+            start.signal(SIGHUP);
+            EXPECT_FALSE(start.wait(1s)) << "SIGHUP ended a start that nohup made ignore it\n" << log();
+        }
 
         start.signal(c.signal);
         const std::optional<int> status = start.wait(3s);
@@ -753,6 +765,21 @@ TEST_F(WindowedGame, AnEndingSignalBeforeTheWindowEndsTheStartAtOnce)
         EXPECT_EQ(support::TempDataRoots::readFile(kept), "zandrel://ABCD");
         std::filesystem::remove(kept);
     }
+}
+
+// A start that took a level link and then cannot open its window leaves
+// the link for the next start, which may have a window to open it in.
+TEST_F(WindowedGame, AStartThatOpensNoWindowLeavesItsLinkForTheNextStart)
+{
+    Environment broken = env;
+    broken["SDL_VIDEODRIVER"] = "no_such_driver";
+    const std::optional<int> status =
+        e2e::runProgram({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, broken, 20s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
+    const std::string kept = roots.documents() + "next_start_link.txt";
+    ASSERT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(support::TempDataRoots::readFile(kept), "zandrel://ABCD");
 }
 
 // On a screen smaller than the window the game asks for, less the desktop's

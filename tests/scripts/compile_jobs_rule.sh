@@ -33,6 +33,8 @@ log=$work/log
 for tool in cmake ctest; do
   printf '#!/usr/bin/env bash\necho "%s $*" >>"%s"\n' "$tool" "$log" >"$work/bin/$tool"
 done
+# One processor: the number is then 1 whatever the memory does meanwhile.
+printf '#!/usr/bin/env bash\necho 1\n' >"$work/bin/nproc"
 printf '#!/usr/bin/env bash\n' >"$work/build/app/zandrel"
 touch "$work/build/build.ninja"
 chmod +x "$work"/bin/* "$work/tree/scripts"/* "$work/build/app/zandrel"
@@ -46,7 +48,9 @@ run() {
     "$work/tree/scripts/$1" >"$work/out" 2>"$work/err"
 }
 
-machine=$(env -u ZANDREL_COMPILE_JOBS bash -c "source '$source_root/scripts/lib/compile-jobs.sh'; compile_jobs x")
+machine=$(env -u ZANDREL_COMPILE_JOBS PATH="$work/bin:$PATH" \
+  bash -c "source '$source_root/scripts/lib/compile-jobs.sh'; compile_jobs x")
+[ "$machine" = 1 ] || fail "one processor gives $machine jobs"
 for script in run test; do
   for chosen in 3 007 -; do
     expected=$chosen

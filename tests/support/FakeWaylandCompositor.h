@@ -10,6 +10,7 @@
 // On the wire each message is [object id][(size << 16) | opcode][arguments],
 // in 32-bit words of the client's byte order (it runs on this machine).
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -55,7 +56,7 @@ class FakeWaylandCompositor
         listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listener < 0 ||
             bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener, 16) != 0 || pipe(stopping) != 0)
+            listen(listener, 16) != 0 || pipe2(stopping, O_CLOEXEC) != 0)
             throw std::runtime_error("no compositor socket at " + socketPath);
         if (answer != Answer::None && answered > 0)
             server = std::thread([this] { serve(); });

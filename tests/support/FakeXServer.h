@@ -5,6 +5,7 @@
 // reason. Enough for a client's connect, never for a window: a client that
 // goes on to ask something gets no answer.
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -52,7 +53,7 @@ class FakeXServer
             close(listener);
             listener = -1;
         }
-        if (listener < 0 || pipe(stopping) != 0)
+        if (listener < 0 || pipe2(stopping, O_CLOEXEC) != 0)
             throw std::runtime_error("no X server port free on 127.0.0.1");
         if (answer != Answer::None)
             server = std::thread([this] { serve(); });
@@ -79,7 +80,7 @@ class FakeXServer
     {
         while (readable(listener, -1))
         {
-            const int client = accept(listener, nullptr, nullptr);
+            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
             // The client's setup request first: closed with it unread, the
