@@ -67,6 +67,23 @@ bool writeLinkBack()
     return false;
 }
 
+// The word for a signal in the start's line.
+const char* endingSignalName(int signal)
+{
+    switch (signal)
+    {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        assert(false && "not an ending signal");
+        return "a signal";
+    }
+}
+
 void onEndingSignal(int signal)
 {
     const bool game = ::getpid() == g_game;
@@ -151,20 +168,4 @@ void endingSignalsNoted()
 int endingSignal()
 {
     return g_signal;
-}
-
-const char* endingSignalName(int signal)
-{
-    switch (signal)
-    {
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGINT:
-        return "SIGINT";
-    case SIGHUP:
-        return "SIGHUP";
-    default:
-        assert(false && "not an ending signal");
-        return "a signal";
-    }
 }

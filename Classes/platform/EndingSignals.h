@@ -32,6 +32,3 @@ void endingSignalsNoted();
 
 // The ending signal that came since endingSignalsNoted(), or 0.
 int endingSignal();
-
-// The word for a signal in the game's lines: "SIGTERM", "SIGINT" or "SIGHUP".
-const char* endingSignalName(int signal);
