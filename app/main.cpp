@@ -125,6 +125,27 @@ int main(int argc, char** argv)
                      "zandrel: the data folder %s cannot be locked; a second game on it is not noticed\n",
                      folders.documents.c_str());
     }
+    // From here a start that ends before its game has begun leaves its own
+    // level link for the next start on the folder it holds.
+    const bool holdsFolder = lock.state() == sys::FolderLock::State::Held;
+    const std::string keptLink = holdsFolder ? keptLinkPath(folders.documents) : std::string();
+    const auto levelLinkOf = [](const std::string& link)
+    { return levelLinkCode(link).empty() ? std::string() : link; };
+    std::string startLink = levelLinkOf(line.link);
+    keepAtEarlyEnd(keptLink, startLink);
+    LinkListener links;
+    // A start that gives up: its socket goes, its link waits for the next
+    // start, and only then is the early end told there is nothing left.
+    // What to add to its one line.
+    const auto giveUp = [&]() -> std::string
+    {
+        links.close();
+        const bool kept =
+            holdsFolder && !startLink.empty() && keepLinkForNextStart(folders.documents, startLink);
+        nothingToLeaveAtEarlyEnd();
+        return kept ? "; the level link it took opens at the next start" : "";
+    };
+
     // Only a start that runs the game needs its display (one from an ssh
     // shell without any hands its link over first), and it gives up before
     // it takes later starts' links or loads anything: SDL would go on to a
@@ -133,11 +154,10 @@ int main(int argc, char** argv)
     // sees.
     if (const std::string closed = displayOpenProblem(); !closed.empty())
     {
-        std::fprintf(stderr, "zandrel: %s\n", closed.c_str());
+        const std::string kept = giveUp();
+        std::fprintf(stderr, "zandrel: %s%s\n", closed.c_str(), kept.c_str());
         return 1;
     }
-    LinkListener links;
-    const bool holdsFolder = lock.state() == sys::FolderLock::State::Held;
     const std::string unreachable = holdsFolder ? listenForLaterStarts(links, folders, lock) : std::string();
     removeAtEarlyEnd(links.socketPath());
 
@@ -148,17 +168,22 @@ int main(int argc, char** argv)
     // A bundle that is not whole is reported before a window opens.
     if (const std::string bundle = sys::bundleProblem(sys::dataFolders().bundle); !bundle.empty())
     {
-        xt::logError("zandrel: %s\n", bundle.c_str());
-        nothingToLeaveAtEarlyEnd();
+        const std::string kept = giveUp();
+        xt::logError("zandrel: %s%s\n", bundle.c_str(), kept.c_str());
         sys::stopCrashReporter();
         return 1;
     }
     GameData& g = GameData::instance();
-    // A link that the last game on this folder took as it ended opens now.
-    const std::string launchLink =
-        holdsFolder ? launchLinkOfThisStart(folders.documents, line.link) : line.link;
-    if (holdsFolder)
-        keepAtEarlyEnd(keptLinkPath(folders.documents), launchLink);
+    // A link that the last game on this folder took as it ended opens now;
+    // the early end knows it before its file goes.
+    const std::string launchLink = holdsFolder
+                                       ? launchLinkOfThisStart(folders.documents, line.link,
+                                                               [&](const std::string& link)
+                                                               {
+                                                                   startLink = levelLinkOf(link);
+                                                                   keepAtEarlyEnd(keptLink, startLink);
+                                                               })
+                                       : line.link;
     didFinishLaunching(g, launchOptions(launchLink));
     // The first screen's pages decode on other cores while the window and
     // the GL context are made; a data folder without preferences starts in
@@ -183,11 +208,9 @@ int main(int argc, char** argv)
     std::unique_ptr<GameWindow> window = GameWindow::open(settings, &error);
     if (!window)
     {
-        xt::logError("zandrel: %s\n", error.c_str());
         // The link this start took was never opened: the next start has it.
-        nothingToLeaveAtEarlyEnd();
-        if (holdsFolder)
-            keepForNextStart(folders.documents, launchLink, {});
+        const std::string kept = giveUp();
+        xt::logError("zandrel: %s%s\n", error.c_str(), kept.c_str());
         SDL_Quit();
         sys::stopCrashReporter();
         return 1;
@@ -214,6 +237,9 @@ int main(int argc, char** argv)
         LevelSharing sharing(g, sharingSettingsFromConfig);
         FeaturedLevel featured(online);
         ServiceWiring wiring({&online, &uploader, &sharing, &featured, true});
+        // The link this start took, until its level has opened.
+        PendingLink pendingLink(online);
+        pendingLink.take(launchLink);
 
         // Between frames (and while the loop waits): the online results and
         // what later starts on this data folder handed over; true once the
@@ -239,6 +265,7 @@ int main(int argc, char** argv)
                 window->raise();
                 if (link.empty())
                     continue;
+                pendingLink.take(link);
                 if (renderer->startupComplete() && EngineContext::instance())
                     handleOpenURL(online, g, *EngineContext::instance(), link);
                 else
@@ -273,10 +300,10 @@ int main(int argc, char** argv)
         // lock and runs the game itself instead of handing its link to this
         // one. The next start opens one link: the last taken just before,
         // else one taken earlier whose own level has not opened yet (it was
-        // only remembered, or its level is still coming).
-        const std::string pending = linkLeftPending(g, renderer->startupComplete(), online);
+        // only remembered, it waits behind an alert, or its level is still
+        // coming).
         links.close(kept);
-        keepForNextStart(folders.documents, pending, kept);
+        keepForNextStart(folders.documents, pendingLink.left(), kept);
         if (renderer->startupFailed())
         {
             xt::logError("zandrel: the game's assets could not be loaded\n");

@@ -23,8 +23,10 @@ function(zandrel_library name)
 endfunction()
 
 # Environment every test runs in: software GL limited to ES 2.0, silent OpenAL,
-# no window system, and sanitizer settings that ignore the drivers' own leaks.
+# no window system, sanitizer settings that ignore the drivers' own leaks, and
+# no Python bytecode written into the tree by the level service's runs.
 set(ZANDREL_TEST_ENV
+  "PYTHONDONTWRITEBYTECODE=1"
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "EGL_PLATFORM=surfaceless"
   "ALSOFT_DRIVERS=null"

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "xt/base/SignalMask.h"
+
 extern char** environ;
 
 namespace sys
@@ -51,6 +53,7 @@ class SystemShell final : public DesktopShell
             return false;
         // The helper hands over to the real program and ends; reap it so it
         // leaves no zombie, without holding up the frame.
+        const xt::EndingSignalsBlocked forTheMainThread;
         std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
         return true;
     }

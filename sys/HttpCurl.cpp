@@ -13,6 +13,7 @@
 
 #include "sys/CurlSink.h"
 #include "sys/HttpClient.h"
+#include "xt/base/SignalMask.h"
 
 namespace sys
 {
@@ -140,7 +141,11 @@ class CurlTransport final : public HttpTransport
         if (!m_multi || m_easies.empty())
             return;
         int running = 0;
-        curl_multi_perform(m_multi, &running);
+        {
+            // A name lookup runs on a thread curl starts here.
+            const xt::EndingSignalsBlocked forTheMainThread;
+            curl_multi_perform(m_multi, &running);
+        }
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(m_multi, &left))
         {

@@ -70,6 +70,8 @@ class SignedStore
     // write failed (the old file is then left as it was), it has no file, or
     // its file did not read and could not be moved aside.
     bool synchronize();
+    // Whether something changed since the file was last written.
+    bool changed() const { return m_dirty; }
 
     const std::string& path() const { return m_path; }
 

@@ -9,6 +9,7 @@
 #include "audio/SoundSystem.h"
 #include "audio/SoundSystemState.h"
 #include "xt/base/Log.h"
+#include "xt/base/SignalMask.h"
 
 namespace
 {
@@ -174,6 +175,7 @@ void SoundSystemState::applyMusicVolume()
 void SoundSystemState::startStreamer()
 {
     quit = false;
+    const xt::EndingSignalsBlocked forTheMainThread;
     streamer = std::thread(&SoundSystemState::streamerLoop, this);
 }
 

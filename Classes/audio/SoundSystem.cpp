@@ -3,6 +3,7 @@
 #include "audio/SoundSystemState.h"
 #include "sys/AudioSession.h"
 #include "xt/base/Log.h"
+#include "xt/base/SignalMask.h"
 
 namespace
 {
@@ -49,6 +50,8 @@ bool SoundSystem::initOpenAL(const char* deviceName)
     preInit();
 
     SoundSystemState& s = *m_state;
+    // The device's mixer thread is born with the ending signals blocked.
+    const xt::EndingSignalsBlocked forTheMainThread;
     s.device = alcOpenDevice(deviceName);
     if (!s.device)
     {

@@ -207,8 +207,12 @@ void AppController::save_app_state()
         quietEngine(g, ctx);
     }
 
-    if (g.gameStarted)
-        saveUserPrefs(g);
+    // Until the start-up has read what the last game left (its progress and
+    // its suspended race or editor) and brought it back or set it aside, a
+    // save would write this start's empty state over it unread.
+    if (!g.gameStarted)
+        return;
+    saveUserPrefs(g);
     saveGameState(g);
 }
 

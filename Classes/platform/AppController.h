@@ -5,7 +5,9 @@
 // back to the foreground, and closing the window, SIGTERM, SIGHUP or the
 // display going away terminates.
 // Leaving the foreground always saves (save_app_state): a race is stored
-// paused, a test ride or the open editor as the editor menu. Main thread only.
+// paused, a test ride or the open editor as the editor menu; before the
+// start-up has read what the last game saved, nothing is written. Main
+// thread only.
 
 #include <cstdint>
 #include <functional>

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -273,11 +274,18 @@ std::string handedOverWaylandProblem(const char* value)
     return {};
 }
 
-// What a Wayland check's child exits with beyond an errno: a failed connect
-// that set none, and a round trip that failed on a connection made.
+// What a Wayland check's child exits with beyond an errno: a failure that
+// set none, and a round trip that failed on a connection made, closed or
+// broken by a protocol error.
 constexpr int kNoReason = 255;
 constexpr int kClosedUnanswered = 254;
 constexpr int kProtocolError = 253;
+
+// An errno as the child's exit status: its own number, which fits in one.
+int reasonOf(int error)
+{
+    return error > 0 && error < kProtocolError ? error : kNoReason;
+}
 
 // The compositor that the name names: a connection handed over looked at
 // here, else its connection tried apart. A connect does no I/O, so a socket
@@ -302,7 +310,9 @@ void tryWayland(Attempt& attempt, AttemptsApart& apart)
     const auto roundtrip = wayland.symbol<decltype(wl_display_roundtrip)>("wl_display_roundtrip");
     const auto failure = wayland.symbol<decltype(wl_display_get_error)>("wl_display_get_error");
     const auto disconnect = wayland.symbol<decltype(wl_display_disconnect)>("wl_display_disconnect");
-    if (!connect || !roundtrip || !failure || !disconnect)
+    const auto protocolError =
+        wayland.symbol<decltype(wl_display_get_protocol_error)>("wl_display_get_protocol_error");
+    if (!connect || !roundtrip || !failure || !disconnect || !protocolError)
     {
         attempt.problem = "the Wayland client library libwayland-client.so.0 is missing";
         return;
@@ -314,12 +324,23 @@ void tryWayland(Attempt& attempt, AttemptsApart& apart)
             errno = 0;
             wl_display* display = connect(name);
             if (!display)
-                return errno > 0 && errno < kProtocolError ? errno : kNoReason;
+                return reasonOf(errno);
             int answer = 0;
             if (roundtrip(display) < 0)
             {
+                // The compositor's error event names an object, and sets
+                // EPROTO, or for one on the display itself EINVAL, ENOMEM or
+                // EFAULT; every other failure is its errno (EINVAL too, for
+                // a message the library cannot read).
                 const int error = failure(display);
-                answer = error == EPIPE || error == ECONNRESET ? kClosedUnanswered : kProtocolError;
+                uint32_t object = 0;
+                protocolError(display, nullptr, &object);
+                if (error == EPROTO || object != 0)
+                    answer = kProtocolError;
+                else if (error == EPIPE || error == ECONNRESET)
+                    answer = kClosedUnanswered;
+                else
+                    answer = reasonOf(error);
             }
             disconnect(display);
             return answer;

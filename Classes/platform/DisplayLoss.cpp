@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "xt/base/Log.h"
+
 namespace
 {
 
@@ -16,9 +18,9 @@ using XIoErrorExitHandler = void (*)(Display*, void*);
 struct Watch
 {
     Display* x11 = nullptr;
-    XIoErrorHandler previous = nullptr; // for connections to any other display
+    std::atomic<XIoErrorHandler> previous{nullptr}; // for connections to any other display
     char* (*displayString)(Display*) = nullptr;
-    std::atomic<bool> watchingX{false}; // once x11 and name are set
+    std::atomic<bool> watchingX{false}; // once x11, name and previous are set
     wl_display* wayland = nullptr;
     int (*waylandError)(wl_display*) = nullptr;
     std::string name;
@@ -59,11 +61,13 @@ bool toWatchedDisplay(Display* display)
 
 int onXIoError(Display* display)
 {
-    Watch& w = watch();
     if (!toWatchedDisplay(display))
-        return w.previous ? w.previous(display) : 0;
+    {
+        const XIoErrorHandler previous = watch().previous.load(std::memory_order_acquire);
+        return previous ? previous(display) : 0;
+    }
     // Xlib's own handler would print its line and end the process here.
-    w.xGone = true;
+    watch().xGone = true;
     return 0;
 }
 
@@ -90,9 +94,12 @@ void watchX11(Display* display)
     w.displayString = displayString;
     const char* name = displayString ? displayString(display) : std::getenv("DISPLAY");
     w.name = name ? name : "";
-    w.watchingX.store(true, std::memory_order_release);
     setExitHandler(display, onXIoErrorExit, nullptr);
-    w.previous = setHandler(onXIoError);
+    w.previous.store(setHandler(onXIoError), std::memory_order_release);
+    // Published last, so a thread that sees the watch on sees the handler it
+    // hands other displays to; until then every error ends the process, as
+    // Xlib's own handling does.
+    w.watchingX.store(true, std::memory_order_release);
 }
 
 void watchWayland(wl_display* display)
@@ -129,6 +136,18 @@ std::string lostDisplay()
     return gone ? w.name : std::string();
 }
 
+void* nextXlibFunction(const char* name)
+{
+    void* function = dlsym(RTLD_NEXT, name);
+    if (!function)
+    {
+        const char* why = dlerror();
+        xt::logError("[ERROR] Xlib's %s cannot be found (%s): calls to it fail\n", name,
+                     why ? why : "no reason");
+    }
+    return function;
+}
+
 // Xlib takes a connection's exit handler before it calls the error handler,
 // so one set once the error has come is too late; and SDL hands out only
 // its window's connection. So every connection opened in this process gets
@@ -139,7 +158,7 @@ std::string lostDisplay()
 // watched, it ends the process as Xlib's own does.
 Display* XOpenDisplay(const char* name)
 {
-    static const auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    static const auto open = reinterpret_cast<Display* (*)(const char*)>(nextXlibFunction("XOpenDisplay"));
     static const auto setExitHandler =
         reinterpret_cast<XSetIOErrorExitHandlerFunction>(dlsym(RTLD_NEXT, "XSetIOErrorExitHandler"));
     Display* display = open ? open(name) : nullptr;

@@ -18,3 +18,8 @@ void watchDisplay();
 // The name of the watched display once it has gone (":78", "wayland-0"),
 // else empty.
 std::string lostDisplay();
+
+// Xlib's function of that name, past any of this program's own (the
+// XOpenDisplay here stands in front of Xlib's to pass each call on), or null,
+// which is said in one line on standard error and in the log.
+void* nextXlibFunction(const char* name);

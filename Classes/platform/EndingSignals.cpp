@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cassert>
 #include <cstring>
+
+#include "xt/base/SignalMask.h"
 
 namespace
 {
@@ -18,8 +21,10 @@ struct Text
     std::atomic<bool> ready{false};
     char text[4096] = {};
 
+    // The handler runs on this thread alone, and only once this is done.
     void set(const std::string& value)
     {
+        const xt::EndingSignalsBlocked whileWritten;
         ready = false;
         if (value.size() >= sizeof text)
             return;
@@ -87,6 +92,14 @@ const char* endingSignalName(int signal)
 void onEndingSignal(int signal)
 {
     const bool game = ::getpid() == g_game;
+    if (game && ::gettid() != g_game)
+    {
+        // A thread that does not block the signal (one a library started)
+        // took it: it is the main thread's, which takes it as soon as it
+        // does not block it itself.
+        ::syscall(SYS_tgkill, g_game, g_game, signal);
+        return;
+    }
     if (g_noted && game)
     {
         g_signal = signal;
@@ -115,8 +128,6 @@ void onEndingSignal(int signal)
     ::_exit(128 + signal);
 }
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 } // namespace
 
 void catchEndingSignals()
@@ -125,10 +136,10 @@ void catchEndingSignals()
     struct sigaction action = {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kEndingSignals)
+    for (const int signal : xt::kEndingSignals)
         sigaddset(&action.sa_mask, signal); // one at a time
     action.sa_flags = SA_RESTART;
-    for (const int signal : kEndingSignals)
+    for (const int signal : xt::kEndingSignals)
     {
         // One ignored when the game started (nohup, a script's background
         // job) stays ignored, as whoever started it asked.

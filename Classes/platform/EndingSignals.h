@@ -11,10 +11,12 @@
 #include <csignal>
 #include <string>
 
-// First thing at launch: catches the ending signals (but one the game was
-// started ignoring), and ignores SIGPIPE for good (a reader of the game's
-// output that went away must not end it before it has saved; the sockets
-// send without it).
+// First thing at launch, on the main thread: catches the ending signals (but
+// one the game was started ignoring), and ignores SIGPIPE for good (a reader
+// of the game's output that went away must not end it before it has saved;
+// the sockets send without it). The handler runs on the main thread only:
+// the game's threads block them (xt::EndingSignalsBlocked), and one that a
+// library started and that takes a signal hands it on to the main thread.
 void catchEndingSignals();
 
 // What an ending signal before the loop leaves behind: the socket later
@@ -23,8 +25,8 @@ void removeAtEarlyEnd(const std::string& socketPath);
 // ... and the link this start took (empty for none), written back where it
 // was kept for the next start.
 void keepAtEarlyEnd(const std::string& keptLinkPath, const std::string& link);
-// A start that gives up has removed its socket and spent nothing: a signal
-// from now on leaves everything as it is.
+// A start that gives up, once it has removed its socket and kept its link
+// for the next start itself: a signal from now on leaves everything as it is.
 void nothingToLeaveAtEarlyEnd();
 
 // The loop runs: from now on an ending signal is only noted.

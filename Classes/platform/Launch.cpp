@@ -114,18 +114,15 @@ LaunchOptions launchOptions(std::string url)
     LaunchOptions o;
     o.url = std::move(url);
     o.machine = machineIdentifier();
+    // A value that is no class leaves the detected one; sys::setting has
+    // warned of it, naming the variable or the file's line it came from.
     const std::string chosen = sys::setting("device_class", "");
-    if (!chosen.empty())
-    {
-        int32_t number = -1;
-        const auto [end, ec] = std::from_chars(chosen.data(), chosen.data() + chosen.size(), number);
-        DeviceClass ignored;
-        if (ec == std::errc() && end == chosen.data() + chosen.size() &&
-            deviceClassByNumber(number, &ignored))
-            o.deviceClass = number;
-        else
-            xt::logPrintf("[WARN] device_class must be a class from 0 to 19; the detected class is used\n");
-    }
+    int32_t number = -1;
+    const auto [end, ec] = std::from_chars(chosen.data(), chosen.data() + chosen.size(), number);
+    DeviceClass ignored;
+    if (!chosen.empty() && ec == std::errc() && end == chosen.data() + chosen.size() &&
+        deviceClassByNumber(number, &ignored))
+        o.deviceClass = number;
     return o;
 }
 

@@ -528,6 +528,13 @@ bool writeStore(GameData& g, sys::SignedStore& store)
     return false;
 }
 
+// Writes what changed; said saved only where the file was really written.
+void saveStoreChanges(GameData& g, sys::SignedStore& store)
+{
+    if (store.changed() && writeStore(g, store))
+        logLine(__LINE__, "Prefs saved.");
+}
+
 } // namespace
 
 void saveGameState(GameData& g)
@@ -565,7 +572,7 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
     if (usable)
     {
         store->setInteger("saved", 0);
-        writeStore(g, *store);
+        saveStoreChanges(g, *store);
     }
 
     if (unreadableProgressToAnnounce(g))
@@ -599,8 +606,7 @@ void loadGameState(GameData& g, EngineContext* ctx, const SnapshotServices& s)
         bool valid = false;
         if (store->getInteger("saved", &valid) != 0 || !valid)
             store->setInteger("saved", 0);
-        if (writeStore(g, *store))
-            logLine(__LINE__, "Prefs saved.");
+        saveStoreChanges(g, *store);
     }
     else
     {

@@ -389,6 +389,64 @@ TEST_F(WindowedGame, ADisplayThatNeverAnswersEndsTheStartWithinTheBound)
     runsInAWindowUntilSigterm();
 }
 
+// A start with a level link whose display cannot be used (no server there,
+// or one that never answers and a signal while the start waits for it)
+// leaves the link for the next start on its folder, which may have a
+// display to open it on.
+TEST_F(WindowedGame, AStartWhoseDisplayCannotBeUsedKeepsItsLinkForTheNextStart)
+{
+    const support::FakeXServer muteX(support::FakeXServer::Answer::None);
+    int unused = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
+        ++unused;
+    struct Case
+    {
+        std::string display;
+        int signal; // sent while the start waits on the display; 0 for none
+        std::string said;
+    };
+    const std::string kept = "; the level link it took opens at the next start\n";
+    const Case cases[] = {
+        {":" + std::to_string(unused), 0,
+         "zandrel: cannot open the display \":" + std::to_string(unused) + "\""},
+        {muteX.display(), SIGTERM, "zandrel: SIGTERM ends the start before the game began" + kept},
+    };
+    const std::string keptLink = roots.documents() + "next_start_link.txt";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.display);
+        std::filesystem::remove(keptLink);
+        Environment shown = env;
+        shown["SDL_VIDEODRIVER"] = "";
+        shown["WAYLAND_DISPLAY"] = "";
+        shown["DISPLAY"] = c.display;
+        const std::string startLog = roots.cache() + "start.log";
+        ChildProcess start({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, shown, startLog);
+        if (c.signal != 0)
+        {
+            // The lock is taken just before the check, which waits 5 s.
+            ASSERT_TRUE(pollUntil(
+                10s,
+                [&] { return sys::FolderLock(roots.documents()).state() == sys::FolderLock::State::Busy; }));
+            std::this_thread::sleep_for(500ms);
+            start.signal(c.signal);
+        }
+        const std::optional<int> status = start.wait(20s);
+        const std::string said = support::TempDataRoots::readFile(startLog);
+        ASSERT_TRUE(status) << said;
+        if (c.signal != 0)
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << describe(*status) << said;
+        else
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status) << said;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(said.substr(said.size() - std::min(said.size(), kept.size())), kept) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(support::TempDataRoots::readFile(keptLink), "zandrel://ABCD");
+    }
+    std::filesystem::remove(keptLink);
+}
+
 // A start from a shell with no display at all (over ssh, say) and a level
 // link, while a game runs on the same data folder, hands the link to that
 // game and ends: only a start that would run the game needs a display.

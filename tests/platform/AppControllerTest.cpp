@@ -99,15 +99,20 @@ TEST_F(AppControllerTest, LeavingStoresARacePausedAndTheEditorAsItsMenu)
     }
 }
 
-TEST_F(AppControllerTest, BeforeTheGameHasStartedOnlyTheSuspendedStateIsWritten)
+// Until the start-up has read the last game's snapshot, an end (in a state
+// that would spend it) leaves it for the next start.
+TEST_F(AppControllerTest, BeforeTheGameHasStartedNothingIsWritten)
 {
     GameData& g = game();
+    store->setInteger("saved", 1);
+    ASSERT_TRUE(store->synchronize());
     g.gameStarted = false;
-    g.game_state = GameState::Paused;
+    g.game_state = GameState::Startup;
     AppController app = controller();
     app.save_app_state();
     EXPECT_FALSE(prefsWritten());
-    EXPECT_NE(savedMarker(), 0);
+    EXPECT_EQ(savedMarker(), 1);
+    EXPECT_FALSE(store->changed());
 }
 
 TEST_F(AppControllerTest, ATestRideEndsInTheEditorMenuWithItsBodiesGone)

@@ -12,18 +12,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/ChildProcess.h"
 #include "platform/GameWindow.h"
+#include "support/CapturedLog.h"
 #include "support/TempDataRoots.h"
 
 namespace
@@ -158,6 +161,28 @@ TEST(DisplayLossTest, AnyConnectionToTheWindowsXServerFailingCountsAsTheDisplayG
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << childSaid();
             EXPECT_NE(childSaid().find(xlibLine), std::string::npos) << childSaid();
         }
+    }
+}
+
+// XOpenDisplay here passes each call on to Xlib's; one it cannot find is
+// said in one line, on standard error and in the log, not failed unsaid.
+TEST(DisplayLossTest, AnXlibFunctionThatCannotBeFoundIsSaidInOneLine)
+{
+    for (const auto& [name, found] : {std::pair{"XOpenDisplay", true}, {"XOpenDisplayOfNoXlib", false}})
+    {
+        SCOPED_TRACE(name);
+        const support::CapturedLog log;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(nextXlibFunction(name) != nullptr, found);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.text(), said);
+        if (found)
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_TRUE(said.starts_with("[ERROR] Xlib's XOpenDisplayOfNoXlib cannot be found (") &&
+                        said.ends_with("): calls to it fail\n") &&
+                        std::count(said.begin(), said.end(), '\n') == 1)
+                << said;
     }
 }
 

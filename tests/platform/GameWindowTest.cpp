@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,8 +56,8 @@ TEST(DisplayProblemTest, OnlyWithoutADisplayOrAChosenDriver)
 
 // A runtime folder with a Wayland compositor of each kind (one that takes
 // connections and never answers, one that answers, one that closes each
-// connection unanswered, one that answers with a protocol error), and an X
-// display number no server holds here.
+// connection unanswered, one that answers with a protocol error, one with an
+// event too short to read), and an X display number no server holds here.
 class DisplayOpenProblemTest : public ::testing::Test
 {
   protected:
@@ -70,7 +71,8 @@ class DisplayOpenProblemTest : public ::testing::Test
              {std::pair{"wayland-listening", FakeWaylandCompositor::Answer::None},
               {"wayland-answering", FakeWaylandCompositor::Answer::Sync},
               {"wayland-closing", FakeWaylandCompositor::Answer::Close},
-              {"wayland-erring", FakeWaylandCompositor::Answer::Error}})
+              {"wayland-erring", FakeWaylandCompositor::Answer::Error},
+              {"wayland-garbling", FakeWaylandCompositor::Answer::Short}})
             compositors.push_back(std::make_unique<FakeWaylandCompositor>(runtime + "/" + name, answer));
         int number = 900;
         while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
@@ -133,9 +135,9 @@ TEST_F(DisplayOpenProblemTest, NamesEachDisplayThatDoesNotOpenUnlessOneDoes)
 // Wayland compositor that takes the connection and never answers is named as
 // silent once the bound has passed (and is left out of SDL's drivers when
 // another display opens), one that answers late within the bound opens, and
-// one that refuses, closes or breaks the protocol is named with why. A
-// connection handed over in WAYLAND_SOCKET counts as a Wayland display and
-// is only looked at: it stays open and named.
+// one that refuses, closes, breaks the protocol or sends what cannot be read
+// is named with why. A connection handed over in WAYLAND_SOCKET counts as a
+// Wayland display and is only looked at: it stays open and named.
 TEST_F(DisplayOpenProblemTest, GivesEachDisplayABoundAndUsesUpNoHandedOverConnection)
 {
     using namespace std::chrono_literals;
@@ -178,6 +180,7 @@ TEST_F(DisplayOpenProblemTest, GivesEachDisplayABoundAndUsesUpNoHandedOverConnec
          "wayland"},
         {"", "wayland-erring", "", 5s,
          noWayland("wayland-erring", "what answered broke the Wayland protocol"), "wayland"},
+        {"", "wayland-garbling", "", 5s, noWayland("wayland-garbling", std::strerror(EINVAL)), "wayland"},
         {slow.display(), "", "", 5s, "", "x11"},
         {refusing.display(), "", "", 5s,
          "cannot open the display \"" + refusing.display() +

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "state/GameData.h"
+#include "support/CapturedLog.h"
+#include "support/EnvVar.h"
 #include "support/TempDataRoots.h"
 
 namespace
@@ -63,13 +65,35 @@ TEST_F(LaunchTest, ASettingChoosesTheClassAndABadOneIsIgnored)
     EXPECT_FALSE(g.iRetina);
     EXPECT_FALSE(g.deviceIsIphone4S);
 
-    for (const char* bad : {"20", "-1", "13x", "many"})
+    // One that is no class leaves the detected one, warned of once, by the
+    // variable or the file's line it came from.
+    struct Bad
     {
-        setenv("ZANDREL_DEVICE_CLASS", bad, 1);
+        const char* variable;
+        const char* conf;
+        const char* warning;
+    };
+    const Bad bads[] = {
+        {"20", "", "Environment variable ZANDREL_DEVICE_CLASS: device_class takes a class from 0 to 19"},
+        {"-1", "", "Environment variable ZANDREL_DEVICE_CLASS: device_class takes a class from 0 to 19"},
+        {"13x", "", "Environment variable ZANDREL_DEVICE_CLASS: device_class takes a class from 0 to 19"},
+        {"many", "", "Environment variable ZANDREL_DEVICE_CLASS: device_class takes a class from 0 to 19"},
+        {nullptr, "device_class = 99\n", "zandrel.conf line 1: device_class takes a class from 0 to 19"},
+        {nullptr, "# a comment\ndevice_class = 3x\n",
+         "zandrel.conf line 2: device_class takes a class from 0 to 19"},
+    };
+    for (const Bad& bad : bads)
+    {
+        SCOPED_TRACE(bad.variable ? bad.variable : bad.conf);
+        const support::EnvVar variable("ZANDREL_DEVICE_CLASS", bad.variable);
+        support::TempDataRoots::writeFile(roots.config(), "zandrel/zandrel.conf", bad.conf);
+        const support::CapturedLog log;
         testing::internal::CaptureStdout();
         const LaunchOptions o = launchOptions("");
         testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(o.deviceClass.has_value()) << bad;
+        EXPECT_FALSE(o.deviceClass.has_value());
+        EXPECT_EQ(log.count("[WARN]"), 1u) << log.text();
+        EXPECT_EQ(log.count(bad.warning), 1u) << log.text();
     }
     unsetenv("ZANDREL_DEVICE_CLASS");
     support::TempDataRoots::writeFile(roots.config(), "zandrel/zandrel.conf", "device_class = 3\n");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The compile jobs rule that scripts/run and scripts/test share: processors,
 # or GiB of available memory when fewer, at least 1; ZANDREL_COMPILE_JOBS
-# instead when it is a number from 1 up, and refused in one line otherwise.
+# instead when it is a number from 1 up, and refused in one line otherwise;
+# and scripts/test's ctest without the game's own variables of the shell.
 # Both scripts run with fakes of bootstrap, cmake and ctest, so nothing is
 # built.
 set -euo pipefail
@@ -33,18 +34,21 @@ log=$work/log
 for tool in cmake ctest; do
   printf '#!/usr/bin/env bash\necho "%s $*" >>"%s"\n' "$tool" "$log" >"$work/bin/$tool"
 done
+# ctest keeps the game's variables it was given, too.
+printf 'env | grep "^ZANDREL_" >"%s" || true\n' "$work/ctest-env" >>"$work/bin/ctest"
 # One processor: the number is then 1 whatever the memory does meanwhile.
 printf '#!/usr/bin/env bash\necho 1\n' >"$work/bin/nproc"
 printf '#!/usr/bin/env bash\n' >"$work/build/app/zandrel"
 touch "$work/build/build.ninja"
 chmod +x "$work"/bin/* "$work/tree/scripts"/* "$work/build/app/zandrel"
 
-# Runs one script with ZANDREL_COMPILE_JOBS set to $2 (unset when "-").
+# Runs one script with ZANDREL_COMPILE_JOBS set to $2 (unset when "-"), and
+# the variables NAME=value that follow.
 run() {
   : >"$log"
   local jobs=()
   [ "$2" = "-" ] || jobs=(ZANDREL_COMPILE_JOBS="$2")
-  env -u ZANDREL_COMPILE_JOBS "${jobs[@]}" CI= PATH="$work/bin:$PATH" ZANDREL_BUILD_DIR="$work/build" \
+  env -u ZANDREL_COMPILE_JOBS "${jobs[@]}" CI= PATH="$work/bin:$PATH" ZANDREL_BUILD_DIR="$work/build" "${@:3}" \
     "$work/tree/scripts/$1" >"$work/out" 2>"$work/err"
 }
 
@@ -76,6 +80,17 @@ for script in run test; do
       fail "scripts/$script refused ZANDREL_COMPILE_JOBS=\"$refused\" with: $(cat "$work/err")"
     [ -s "$log" ] && fail "scripts/$script built with ZANDREL_COMPILE_JOBS=\"$refused\": $(cat "$log")"
   done
+done
+
+# The tests see none of the game's own variables of the shell, so none can
+# reach the player's real folders; the build's settings still reach them.
+run test 2 ZANDREL_DOCUMENTS=/home/player/Zandrel/ ZANDREL_FULLSCREEN=1 ZANDREL_SANITIZE=OFF ||
+  fail "scripts/test with the game's variables set failed: $(cat "$work/err")"
+for gone in ZANDREL_DOCUMENTS ZANDREL_FULLSCREEN; do
+  grep -q "^$gone=" "$work/ctest-env" && fail "scripts/test ran ctest with $gone: $(cat "$work/ctest-env")"
+done
+for kept in ZANDREL_COMPILE_JOBS=2 ZANDREL_BUILD_DIR="$work/build" ZANDREL_SANITIZE=OFF; do
+  grep -qx -- "$kept" "$work/ctest-env" || fail "scripts/test ran ctest without $kept: $(cat "$work/ctest-env")"
 done
 
 [ "$failures" -eq 0 ] || exit 1

@@ -2,7 +2,7 @@
 // A Wayland compositor at a Unix socket of its own, as far as a client's
 // first round trip: it takes every connection and then says nothing, answers
 // each wl_display.sync, closes the connection on the first request, or
-// answers that with a protocol error. It may answer only its first few
+// answers that with a protocol error or with an event too short to read. It may answer only its first few
 // connections and leave every later one waiting, as a compositor that hangs
 // after a client's check would. Enough for a client's connect and check,
 // never for a window.
@@ -41,6 +41,7 @@ class FakeWaylandCompositor
         Sync,  // wl_callback.done, then wl_display.delete_id of the callback
         Close, // the connection closed unanswered
         Error, // wl_display.error: the request is not understood
+        Short, // wl_display.delete_id without the id it deletes
     };
 
     // Listens at path (made here, removed at the end); the first `answered`
@@ -135,6 +136,9 @@ class FakeWaylandCompositor
             case Answer::Error:
                 message(reply, 1, 0, {object, 1},
                         "the fake compositor understands no request"); // invalid method
+                break;
+            case Answer::Short:
+                message(reply, 1, 1, {});
                 break;
             case Answer::Sync:
                 if (object == 1 && (sizeAndOpcode & 0xffff) == 0 && size == 12) // wl_display.sync

@@ -28,7 +28,10 @@ SIGINT, or when its standard input closes if --stop-on-eof is given.
 Fault mode, for the network tests: --delay S waits S seconds before every GET
 reply; --status N answers every GET with status N; --cut sends only half of
 each GET body and then closes the connection; --empty K answers the first K
-uploads with "empty". --log FILE appends one line per request.
+uploads with "empty". --log FILE appends one line per request: "GET /1500.zip",
+or for a request line not understood, that line and its answer's status. What
+a client sent is written with backslash escapes for anything but printable
+ASCII, so no request can write a line of its own.
 
 A client that goes away before its answer is one line on standard error (and
 in the --log file): "GET /1500.zip: the client went away before its answer".
@@ -213,6 +216,11 @@ def make_handler(options):
     empty_left = [options.empty]
     empty_lock = threading.Lock()
 
+    def printable(text):
+        """A client's text for one line: non-printable and non-ASCII
+        characters, and backslashes, as backslash escapes (\\x1b, \\r, \\\\)."""
+        return text.encode("unicode_escape").decode("ascii")
+
     def log_line(line, to_stderr=False):
         with log_lock:
             if to_stderr:
@@ -228,8 +236,20 @@ def make_handler(options):
         protocol_version = "HTTP/1.1"
         timeout = 30
 
-        def log_message(self, fmt, *args):
-            log_line("%s %s" % (self.command, self.path))
+        def log_request(self, code="-", size="-"):
+            """One line for each request, as its answer goes out."""
+            if self.command:
+                log_line("%s %s" % (printable(self.command), printable(self.path)))
+                return
+            # Not understood: no method or path was taken from it.
+            line = self.requestline or str(self.raw_requestline, "iso-8859-1").rstrip("\r\n")
+            if len(line) > 200:
+                line = line[:200] + "..."
+            status = int(code) if isinstance(code, int) else code  # an HTTPStatus prints its name
+            log_line("%s: not understood (%s)" % (printable(line), status))
+
+        def log_error(self, fmt, *args):
+            pass  # the request's line follows, with its answer
 
         def handle_one_request(self):
             """A client that goes away before its answer (a download given
@@ -241,8 +261,8 @@ def make_handler(options):
             except (BrokenPipeError, ConnectionResetError, ConnectionAbortedError):
                 self.close_connection = True
                 if self.command:
-                    log_line("%s %s: the client went away before its answer" % (self.command, self.path),
-                             to_stderr=True)
+                    log_line("%s %s: the client went away before its answer"
+                             % (printable(self.command), printable(self.path)), to_stderr=True)
 
         def reply(self, status, body, content_type="text/plain; charset=utf-8"):
             self.send_response(status)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "xt/base/SignalMask.h"
 #include "xt/base/Stream.h"
 
 namespace xt
@@ -19,6 +20,7 @@ const char* const kImageExtensions[] = {".jpg", ".png", ".tga", ".bmp"};
 
 PagePrefetch::PagePrefetch(FileSystem* fileSystem, int32_t workers) : m_fileSystem(fileSystem)
 {
+    const EndingSignalsBlocked forTheMainThread;
     for (int32_t i = 0; i < std::max(1, workers); ++i)
         m_workers.emplace_back([this] { work(); });
 }

@@ -58,12 +58,33 @@ bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, 
     return true;
 }
 
-std::string linkLeftPending(const GameData& g, bool startupComplete, const OnlineLevelService& online)
+PendingLink::PendingLink(OnlineLevelService& online) : m_online(online)
 {
-    if (g.run_online_code.empty())
-        return {};
-    // Opening a launch link clears run_online before its level is asked
-    // for, so past the start-up the download's level id tells, not the flag.
-    const bool pending = startupComplete ? online.levelComing(g.run_online_id) : g.run_online;
-    return pending ? "zandrel://" + g.run_online_code : std::string();
+    m_online.watchOpens(
+        [this](int32_t id, uint64_t open)
+        {
+            if (!m_code.empty() && m_open == 0 && id == m_id)
+                m_open = open;
+        });
+}
+
+PendingLink::~PendingLink()
+{
+    m_online.watchOpens(nullptr);
+}
+
+void PendingLink::take(std::string_view url)
+{
+    std::string code = levelLinkCode(url);
+    if (code.empty())
+        return;
+    m_code = std::move(code);
+    m_id = decodeLevelCode(m_code);
+    m_open = 0;
+}
+
+std::string PendingLink::left() const
+{
+    const bool pending = !m_code.empty() && (m_open == 0 || m_online.openComing(m_open));
+    return pending ? "zandrel://" + m_code : std::string();
 }

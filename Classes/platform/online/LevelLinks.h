@@ -3,6 +3,7 @@
 // game leaves the race or the editor it is in, closes the menu panels and
 // opens the linked level as a level reached by code.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,30 @@ bool handleOpenURL(OnlineLevelService& online, GameData& g, EngineContext& ctx, 
 // launch is, and the start-up opens it.
 void rememberLaunchLink(GameData& g, std::string_view url);
 
-// A link the game took and has not opened yet, as a link again
-// ("zandrel://CODE"), for the next start to open once this game has ended;
-// empty when there is none. That is one remembered before the start-up was
-// complete, or one (a launch link the start-up opened, too) whose own level
-// is still coming (OnlineLevelService::levelComing). Once its level has
-// loaded, or its fetch has failed, the link is spent, whatever download runs
-// then.
-std::string linkLeftPending(const GameData& g, bool startupComplete, const OnlineLevelService& online);
+// The level link this game took and has not opened yet, for the next start
+// to open if this game ends first. This is the game's own bookkeeping, kept
+// apart from run_online and its fellows, which the link and download rules
+// set and clear for their own ends. A link is pending from when it is taken
+// (given at launch, kept by the last game, or handed over by a later start)
+// until its own open, the first of its level after it was taken, has loaded
+// the level or failed: then it is spent, and no later open of the same level
+// brings it back.
+class PendingLink
+{
+  public:
+    explicit PendingLink(OnlineLevelService& online);
+    ~PendingLink();
+    PendingLink(const PendingLink&) = delete;
+    PendingLink& operator=(const PendingLink&) = delete;
+
+    // A link without a level code is not taken; one taken replaces the last.
+    void take(std::string_view url);
+    // The pending link as a link again ("zandrel://CODE"); empty when none is.
+    std::string left() const;
+
+  private:
+    OnlineLevelService& m_online;
+    std::string m_code; // empty: none taken
+    int32_t m_id = -1;
+    uint64_t m_open = 0; // its own open, once asked for
+};

@@ -634,33 +634,38 @@ void keepForNextStart(const std::string& documents, const std::string& pending,
         return;
     const Kept& last = links.back();
     const std::string link = printableText(last.link);
-    if (sys::writeFileAtomically(keptLinkPath(documents), last.link.data(), last.link.size(), 0600))
+    if (keepLinkForNextStart(documents, last.link))
         xt::logPrintf("The level link \"%s\" %s: the next start opens it\n", link.c_str(), last.how);
     else
         xt::logPrintf("[WARN] The level link \"%s\" %s and cannot be kept for the next start (%s)\n",
                       link.c_str(), last.how, std::strerror(errno));
 }
 
-std::string launchLinkOfThisStart(const std::string& documents, const std::string& given)
+bool keepLinkForNextStart(const std::string& documents, std::string_view link)
 {
     const std::string path = keptLinkPath(documents);
-    if (path.empty())
-        return given;
+    return !path.empty() && sys::writeFileAtomically(path, link.data(), link.size(), 0600);
+}
+
+std::string launchLinkOfThisStart(const std::string& documents, const std::string& given,
+                                  const std::function<void(const std::string&)>& taking)
+{
+    const std::string path = keptLinkPath(documents);
     std::string kept;
-    if (!readKeptLink(path, kept))
+    if (path.empty() || !readKeptLink(path, kept))
         return given;
-    ::unlink(path.c_str());
+    std::string chosen = given;
     if (kept.size() > kLongestHandedLink)
-    {
         xt::logPrintf("[WARN] %s is longer than a level link and is not opened\n", path.c_str());
-        return given;
-    }
-    if (!given.empty())
-    {
-        if (!kept.empty())
-            xt::logPrintf("The level link \"%s\" of the last game gives way to this start's\n",
-                          printableText(kept).c_str());
-        return given;
-    }
-    return kept;
+    else if (!given.empty() && !kept.empty())
+        xt::logPrintf("The level link \"%s\" of the last game gives way to this start's\n",
+                      printableText(kept).c_str());
+    else if (given.empty())
+        chosen = kept;
+    // Told before the file goes, so that the link is never only in memory
+    // that no one would write back.
+    if (taking)
+        taking(chosen);
+    ::unlink(path.c_str());
+    return chosen;
 }

@@ -72,7 +72,7 @@ OnlineLevelService::~OnlineLevelService()
 
 OnlineLevelService::Open OnlineLevelService::takeOpen(const GameData& g, int32_t id, bool edit) const
 {
-    return Open{id, edit, g.online_ids, g.online_name, g.menu_levels_tab, g.online_unofficial_level};
+    return Open{id, edit, g.online_ids, g.online_name, g.menu_levels_tab, g.online_unofficial_level, {}};
 }
 
 void OnlineLevelService::restoreOpen(const Open& open)
@@ -87,19 +87,29 @@ void OnlineLevelService::restoreOpen(const Open& open)
 
 void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_t id, bool edit)
 {
-    const Open open = takeOpen(g, id, edit);
+    Open open = takeOpen(g, id, edit);
+    open.opens = {++m_opens};
+    if (m_watcher)
+        m_watcher(id, m_opens);
     if (m_running)
     {
         // The download's completion runs on what its own opener asked for;
         // this one waits its turn, unless it asks for the very same thing.
         if (m_running->open.id == id && m_running->open.edit == edit)
+        {
             m_waiting.reset();
+            m_running->open.opens.push_back(m_opens);
+        }
         else
             m_waiting = std::make_pair(open, &ctx);
         return;
     }
+    openNow(ctx, open);
+}
 
-    const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), id);
+void OnlineLevelService::openNow(EngineContext& ctx, const Open& open)
+{
+    const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), open.id);
     if (fileExists(paths.dat))
     {
         // Found: a failure later on (the level's own load, say) must not
@@ -124,11 +134,13 @@ void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_
     startDownload(ctx, open);
 }
 
-bool OnlineLevelService::levelComing(int32_t id) const
+bool OnlineLevelService::openComing(uint64_t open) const
 {
-    if ((m_running && m_running->open.id == id) || (m_waiting && m_waiting->first.id == id))
+    const auto serves = [open](const std::vector<uint64_t>& opens)
+    { return std::find(opens.begin(), opens.end(), open) != opens.end(); };
+    if ((m_running && serves(m_running->open.opens)) || (m_waiting && serves(m_waiting->first.opens)))
         return true;
-    return m_fadingIn.first == id && m_g.fade_in && m_g.fade_function == kFadeLoadLevel &&
+    return serves(m_fadingIn.first) && m_g.fade_in && m_g.fade_function == kFadeLoadLevel &&
            m_g.loadlevel_a_file_path == m_fadingIn.second;
 }
 
@@ -246,10 +258,10 @@ void OnlineLevelService::downloadFinished(const sys::HttpResult& result, bool ok
     const bool noSuchLevel = !ok && (result.status == 404 || result.status == 410);
     if (!ok && !noSuchLevel)
     {
-        // The client left nothing behind; an empty folder goes too. The
-        // link is spent, as on the other ways a download ends.
+        // The client left nothing behind; an empty folder goes too. A link
+        // or featured level keeps its flag, so that a later invalid package
+        // still returns the player to the lists.
         ::rmdir(paths.dir.c_str());
-        m_g.run_online = false;
         m_g.ui_alert_action = -1;
         m_g.showAlertDialogue("Error Downloading Level",
                               "Make sure your connection is ok, and try again later.");
@@ -278,7 +290,7 @@ void OnlineLevelService::runWaitingOpen()
     const auto [open, ctx] = *m_waiting;
     m_waiting.reset();
     restoreOpen(open);
-    openOnlineLevel(m_g, *ctx, open.id, open.edit);
+    openNow(*ctx, open);
 }
 
 void OnlineLevelService::registerAndOpen(EngineContext& ctx, const Open& open, bool unpacked)
@@ -325,7 +337,7 @@ void OnlineLevelService::play(const Open& open, const std::string& dat)
     m_g.editlevel_editor = loadLevelEditor(dat);
     m_g.le_reshare_code = xt::asciiUpper(open.code);
     m_g.fadeIn(kFadeLoadLevel);
-    m_fadingIn = {open.id, dat};
+    m_fadingIn = {open.opens, dat};
 }
 
 void OnlineLevelService::copyForEditing(EngineContext& ctx, const Open& open, const std::string& dat,

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sys/HttpClient.h"
 
@@ -70,10 +71,14 @@ class OnlineLevelService final : public sys::HttpReceiver
     void showWaitFor(uint64_t request, const std::string& title);
 
     bool downloading() const { return m_running.has_value(); }
-    // Whether the level of that id is still to open: its download runs, its
-    // open waits for the download under way, or it is here and the fade
-    // that loads it has not ended.
-    bool levelComing(int32_t id) const;
+    // Each openOnlineLevel is an open of its own, numbered from 1; the
+    // watcher hears of each as it is asked for, with the level's id.
+    using OpenWatcher = std::function<void(int32_t id, uint64_t open)>;
+    void watchOpens(OpenWatcher watcher) { m_watcher = std::move(watcher); }
+    // Whether that open's level is still to come: its download runs, it
+    // waits for the download under way, or its level is here and the fade
+    // that loads it has not ended. Once it has loaded or failed, never again.
+    bool openComing(uint64_t open) const;
     const OnlineSettings& settings() const { return m_settings; }
 
     void requestFinished(const sys::HttpResult& result) override;
@@ -89,6 +94,9 @@ class OnlineLevelService final : public sys::HttpReceiver
         std::string name; // online_name
         int32_t tab = 0;
         int32_t unofficial = 0;
+        // The opens this one serves: its own, and those of the same level
+        // asked for while its download ran.
+        std::vector<uint64_t> opens;
     };
     struct Running
     {
@@ -99,6 +107,8 @@ class OnlineLevelService final : public sys::HttpReceiver
 
     Open takeOpen(const GameData& g, int32_t id, bool edit) const;
     void restoreOpen(const Open& open);
+    // The open's turn: from the cache, or a download.
+    void openNow(EngineContext& ctx, const Open& open);
     void startDownload(EngineContext& ctx, const Open& open);
     // A failed request is warned of, naming its path; one that could not go
     // for want of a server is the offline state, and a service without a
@@ -121,8 +131,10 @@ class OnlineLevelService final : public sys::HttpReceiver
     OnlineSettings m_settings;
     std::optional<Running> m_running;
     std::optional<std::pair<Open, EngineContext*>> m_waiting;
-    // The level play() started fading in, by id and file.
-    std::pair<int32_t, std::string> m_fadingIn{-1, {}};
+    // The level play() started fading in, by its opens and file.
+    std::pair<std::vector<uint64_t>, std::string> m_fadingIn;
+    uint64_t m_opens = 0;
+    OpenWatcher m_watcher;
     std::map<uint64_t, uint64_t> m_waitDialogs; // request -> dialog
     std::map<int32_t, ReplyHandler> m_handlers;
     std::map<uint64_t, std::string> m_paths; // request -> the path the log names it by

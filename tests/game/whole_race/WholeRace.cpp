@@ -93,25 +93,25 @@ WholeRace::WholeRace(uint32_t seed, uint32_t width, uint32_t height, ScreenSteps
     boot();
 }
 
-void WholeRace::boot()
+void WholeRace::boot(int32_t startupTicks)
 {
     m_renderer = std::make_unique<OpenGLRenderer>(GameData::instance(), 0);
     m_renderer->setRandomSeed(m_seed);
     m_renderer->screenSteps() = m_screens;
     m_renderer->resizeWithWidth(m_width, m_height, 0, 0);
     m_renderer->setInput(&m_pad);
-    frame(0);
-    frame(0);
+    for (int32_t i = 0; i < startupTicks; ++i)
+        frame(0);
 }
 
-void WholeRace::restart()
+void WholeRace::restart(int32_t startupTicks)
 {
     m_renderer.reset();
     if (EngineContext::instance())
         defaultLoaderSteps().destroy();
     freshGameData();
     m_pad = support::ButtonMaskInput{};
-    boot();
+    boot(startupTicks);
 }
 
 WholeRace::~WholeRace()
@@ -187,6 +187,11 @@ EngineContext& WholeRace::engine()
 const std::string& WholeRace::documents() const
 {
     return m_roots->documents();
+}
+
+const std::string& WholeRace::settings() const
+{
+    return m_roots->config();
 }
 
 std::string WholeRace::documentBytes(const std::string& name) const

@@ -90,8 +90,9 @@ class WholeRace
 
     // Ends the game as a closed program does and starts it again on the same
     // data folders, without writing anything itself: what the game left
-    // there decides where it begins.
-    void restart();
+    // there decides where it begins. The new game runs startupTicks ticks
+    // (two finish its start-up).
+    void restart(int32_t startupTicks = 2);
 
     // One tick (update, then render) with buttons held.
     void frame(uint16_t buttons);
@@ -108,13 +109,15 @@ class WholeRace
     EngineContext& engine();
     OpenGLRenderer& renderer() { return *m_renderer; }
     const std::string& documents() const;
+    // Where the suspended race or editor is kept.
+    const std::string& settings() const;
     // The bytes of a file in the documents folder; empty when missing.
     std::string documentBytes(const std::string& name) const;
     // Sound channels now attached to the effect cue (SfxId).
     int32_t channelsWithCue(int32_t sfxId);
 
   private:
-    void boot();
+    void boot(int32_t startupTicks = 2);
 
     uint32_t m_seed;
     uint32_t m_width;

@@ -115,26 +115,36 @@ TEST_F(LevelLinks, BeforeTheStartALinkIsOnlyRemembered)
 }
 
 // As the game ends, a link it took and has not opened yet is left for the
-// next start: one only remembered before the start-up was complete, or one
-// whose own level is still on its way, or here and still fading in. One whose
-// level loaded, or whose fetch has ended, is spent, whatever else is coming.
+// next start: one only taken (before the start-up, or waiting behind the
+// alert about unreadable progress), or one whose own level is still on its
+// way, or here and still fading in. One whose level loaded, or whose fetch
+// has ended, is spent and forgotten, whatever comes after it, the same
+// level opened from the lists included.
 TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
 {
     GameData& g = game();
-    EXPECT_EQ(linkLeftPending(g, true, *service), "") << "no link taken";
-    rememberLaunchLink(g, "zandrel://ABCE");
-    EXPECT_EQ(linkLeftPending(g, false, *service), "zandrel://abce");
+    {
+        PendingLink pending(*service);
+        EXPECT_EQ(pending.left(), "") << "no link taken";
+        pending.take("zandrel://abc");
+        EXPECT_EQ(pending.left(), "") << "no level link";
+        pending.take("zandrel://ABCE");
+        EXPECT_EQ(pending.left(), "zandrel://abce") << "taken, not opened yet";
+    }
 
     enum class Via
     {
-        HandedOver,  // heard from a later start while the game runs
-        AtLaunch,    // given at launch, opened by the start-up
-        FromTheLists // a level card: no link
+        HandedOver,    // heard from a later start while the game runs
+        AtLaunch,      // given at launch, opened by the start-up
+        BehindAlert,   // given at launch, the start-up first tells of unreadable progress
+        AlertAnswered, // the player answers that alert
+        FromTheLists,  // a level card: no link
     };
     struct Open
     {
         Via via;
         const char* code;
+        bool loaded = true; // a level that came goes through the fade that loads it before the next open
     };
     using support::FakeReply;
     struct Case
@@ -144,25 +154,17 @@ TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
         std::map<std::string, FakeReply> replies; // by code; a code without one has no answer yet
         std::string left;
         bool together = false; // every open made before anything arrives
-        bool loaded = true;    // a level that came has gone through the fade that loads it
     };
     const FakeReply fetched = FakeReply::ok(package(levelFile("Coming")));
     const FakeReply failed = FakeReply::failure("connection reset");
     const Case cases[] = {
         {"found in the cache", {{Via::HandedOver, "abcd"}}, {}, ""},
-        {"found in the cache, still fading in",
-         {{Via::HandedOver, "abcd"}},
-         {},
-         "zandrel://abcd",
-         false,
-         false},
+        {"found in the cache, still fading in", {{Via::HandedOver, "abcd", false}}, {}, "zandrel://abcd"},
         {"fetched and loaded", {{Via::HandedOver, "abce"}}, {{"abce", fetched}}, ""},
         {"fetched, still fading in",
-         {{Via::HandedOver, "abce"}},
+         {{Via::HandedOver, "abce", false}},
          {{"abce", fetched}},
-         "zandrel://abce",
-         false,
-         false},
+         "zandrel://abce"},
         {"failed to arrive", {{Via::HandedOver, "abce"}}, {{"abce", failed}}, ""},
         {"not on the server", {{Via::HandedOver, "abce"}}, {{"abce", FakeReply::status(404)}}, ""},
         {"still on its way", {{Via::HandedOver, "abce"}}, {}, "zandrel://abce"},
@@ -184,12 +186,30 @@ TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
          {{"abcf", fetched}},
          "zandrel://abce",
          true},
+        {"the same link twice while its level comes",
+         {{Via::HandedOver, "abce"}, {Via::HandedOver, "abce"}},
+         {},
+         "zandrel://abce",
+         true},
+        {"spent, then the same level from the lists, still fading in",
+         {{Via::HandedOver, "abcd"}, {Via::FromTheLists, "abcd", false}},
+         {},
+         ""},
+        {"failed, then the same level from the lists on its way",
+         {{Via::HandedOver, "abce"}, {Via::FromTheLists, "abce"}},
+         {{"abce", failed}},
+         ""},
         {"at launch, still on its way", {{Via::AtLaunch, "abce"}}, {}, "zandrel://abce"},
         {"at launch, failed to arrive", {{Via::AtLaunch, "abce"}}, {{"abce", failed}}, ""},
         {"at launch, fetched and loaded", {{Via::AtLaunch, "abce"}}, {{"abce", fetched}}, ""},
         {"at launch, failed, then a level of the lists on its way",
          {{Via::AtLaunch, "abce"}, {Via::FromTheLists, "abcf"}},
          {{"abce", failed}},
+         ""},
+        {"at launch, behind the alert", {{Via::BehindAlert, "abce"}}, {{"abce", fetched}}, "zandrel://abce"},
+        {"at launch, behind the alert, answered and loaded",
+         {{Via::BehindAlert, "abce"}, {Via::AlertAnswered, "abce"}},
+         {{"abce", fetched}},
          ""},
     };
     const auto zip = [](const char* code)
@@ -202,6 +222,7 @@ TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
             transport->replies[zip(code.c_str())] = reply;
         stopService();
         startService(std::move(transport), "http://levels.test");
+        PendingLink pending(*service);
         for (const char* code : {"abce", "abcf"})
             removeCachedLevel(cache(decodeLevelCode(code)));
         sys::AlertCenter::instance().clear();
@@ -213,23 +234,34 @@ TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
         {
             const std::string link = std::string("zandrel://") + open.code;
             if (open.via == Via::HandedOver)
-                handleOpenURL(*service, g, *ctx, link);
-            else if (open.via == Via::AtLaunch)
             {
+                pending.take(link);
+                handleOpenURL(*service, g, *ctx, link);
+            }
+            else if (open.via == Via::AtLaunch || open.via == Via::BehindAlert)
+            {
+                pending.take(link);
                 rememberLaunchLink(g, link);
+                g.unreadable_progress_folder = open.via == Via::BehindAlert ? "/somewhere" : "";
+                g.unreadable_progress_announced = false;
                 loadGameState(g, ctx, SnapshotServices{});
             }
+            else if (open.via == Via::AlertAnswered)
+                ASSERT_TRUE(sys::AlertCenter::instance().answer(0));
             else
                 openByCode(open.code, decodeLevelCode(open.code), false, false);
             for (int i = 0; i < 8 && !c.together; ++i)
                 http->deliver();
+            if (open.loaded && g.fade_in && !c.together)
+                g.fadeOut(); // the level is loaded as the fade turns
         }
         for (int i = 0; i < 8; ++i)
             http->deliver();
-        if (c.loaded && g.fade_in)
-            g.fadeOut(); // the level is loaded as the fade turns
-        EXPECT_EQ(linkLeftPending(g, true, *service), c.left);
+        if (c.opens.back().loaded && g.fade_in)
+            g.fadeOut();
+        EXPECT_EQ(pending.left(), c.left);
     }
+    g.unreadable_progress_folder.clear();
 }
 
 } // namespace

@@ -173,12 +173,37 @@ TEST_F(OnlineLevels, FailedDownloadsShowTheirAlertsAndLeaveNoFolder)
         EXPECT_EQ(a->message, c.message) << c.name;
         alertTitles();
         EXPECT_EQ(g.game_state, c.state) << c.name;
-        EXPECT_FALSE(g.run_online) << c.name
-                                   << ": the link is spent, so a later failure leaves the player be";
+        // A failed transfer leaves the flag as it was; an answer that is no
+        // package sends a link's player back to the lists and clears it.
+        const bool transferFailed = c.title == "Error Downloading Level";
+        EXPECT_EQ(g.run_online, transferFailed && c.runOnline) << c.name;
         EXPECT_FALSE(g.fade_in) << c.name;
         EXPECT_FALSE(exists(cache(id).dir)) << c.name;
         EXPECT_EQ(g.downloaded_levels_count, 0) << c.name;
     }
+}
+
+// The featured card offline: its download fails, the flag stays set, and
+// so a later open whose answer is no package still returns the player to
+// the lists, as the card's own would have; that return clears the flag.
+TEST_F(OnlineLevels, AFailedTransferKeepsTheLinkFlagForALaterInvalidPackage)
+{
+    GameData& g = game();
+    g.game_state = GameState::MainMenu;
+    g.run_online = true;
+    fake->replies[urlOf(3101)] = FakeReply::failure("could not connect");
+    openByCode("abcd", 3101, false, false);
+    http->deliver();
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error Downloading Level"});
+    EXPECT_TRUE(g.run_online);
+    EXPECT_EQ(g.game_state, GameState::MainMenu);
+
+    fake->replies[urlOf(3102)] = FakeReply::ok("<html>sorry</html>");
+    openByCode("abce", 3102, false, false);
+    http->deliver();
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Level Download Failed"});
+    EXPECT_EQ(g.game_state, GameState::LevelSelect);
+    EXPECT_FALSE(g.run_online);
 }
 
 // Offline is the normal state: the player sees each failure's alert, but the

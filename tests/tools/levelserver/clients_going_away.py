@@ -7,18 +7,14 @@ import os
 import signal
 import socket
 import struct
-import subprocess
 import sys
 import tempfile
 import time
 
+from service import exchange, request, start
+
 ROOT = sys.argv[1]
-SERVER = os.path.join(ROOT, "tools", "levelserver", "levelserver.py")
 GONE = ": the client went away before its answer"
-
-
-def request(path):
-    return ("GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % path).encode("ascii")
 
 
 def go_away(port, path, reset):
@@ -30,12 +26,7 @@ def go_away(port, path, reset):
 
 
 def fetch(port, path):
-    with socket.create_connection(("127.0.0.1", port), timeout=20) as client:
-        client.sendall(request(path).replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))
-        answer = b""
-        while chunk := client.recv(65536):
-            answer += chunk
-    return answer
+    return exchange(port, request(path).replace(b"\r\n\r\n", b"\r\nConnection: close\r\n\r\n"))
 
 
 def main():
@@ -48,10 +39,8 @@ def main():
                 f.write(b"PK level %d" % level_id)
         log = os.path.join(work, "requests.log")
         errors = open(os.path.join(work, "stderr"), "w+")
-        server = subprocess.Popen([sys.executable, SERVER, "--dir", levels, "--port", "0", "--log", log,
-                                   "--delay", "0.5"], stdout=subprocess.PIPE, stderr=errors, text=True)
+        server, port = start(ROOT, levels, log, errors, "--delay", "0.5")
         try:
-            port = int(server.stdout.readline().split()[1])
             go_away(port, "/1500.zip", reset=False)
             go_away(port, "/1501.zip", reset=True)
             answer = fetch(port, "/1502.zip")

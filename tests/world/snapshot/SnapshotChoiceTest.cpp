@@ -8,6 +8,8 @@
 #include "sys/Alert.h"
 #include "xt/base/Log.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -240,6 +242,36 @@ TEST_F(SnapshotTest, AStoreThatCannotBeWrittenIsNeverReportedSaved)
         sys::AlertCenter::instance().clear();
         forgetFailedSaves();
     }
+}
+
+// The store is written and said saved where it is written; the progress of a
+// first start that cannot be saved (a read-only documents folder) is not
+// followed by a word that something was saved.
+TEST_F(SnapshotTest, PrefsAreSaidSavedOnlyWhereTheStoreIsWritten)
+{
+    std::vector<std::string> log;
+    xt::setLogSink([](const char* text, void* lines)
+                   { static_cast<std::vector<std::string>*>(lines)->push_back(text); },
+                   &log);
+    services.saveUserPrefs = [this]
+    { reportFailedSave(game(), roots.documents() + "user_prefs.dat", EROFS); };
+    game().first_time_run = true;
+    loadGameState(game(), EngineContext::instance(), services);
+    xt::setLogSink(nullptr, nullptr);
+    sys::AlertCenter::instance().clear();
+    forgetFailedSaves();
+
+    const auto at = [&](const std::string& text)
+    {
+        return std::find_if(log.begin(), log.end(),
+                            [&](const std::string& l) { return l.find(text) != l.npos; }) -
+               log.begin();
+    };
+    const auto error = at("[ERROR] Progress cannot be saved");
+    ASSERT_LT(error, log.size());
+    EXPECT_LT(at("Prefs saved."), error) << "the store is written as the start-up clears its marker";
+    EXPECT_TRUE(std::none_of(log.begin() + error, log.end(),
+                             [](const std::string& l) { return l.find("Prefs saved.") != l.npos; }));
 }
 
 } // namespace
