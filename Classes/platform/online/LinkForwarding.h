@@ -128,7 +128,7 @@ class LinkListener
 std::string listenForLaterStarts(LinkListener& listener, const sys::DataFolders& folders,
                                  sys::FolderLock& lock);
 
-// As the game ends: the link it took and had not opened yet (linkLeftPending;
+// As the game ends: the link it took and had not opened yet (PendingLink::left;
 // empty for none), then the links that close() kept. Each is logged in one
 // line; the last is kept in the documents folder for the next start there to
 // open (each link replaces the one before, as in the running game).

@@ -105,7 +105,7 @@ TEST_F(OnlineLevels, ACachedPackageUnpacksAndABadOneIsThrownAwayOrFetchedAgain)
     EXPECT_EQ(fake->started[0].request.destination, cache(notZip).zip);
 }
 
-TEST_F(OnlineLevels, ADownloadPlaysBehindItsDialogAndEndsAsThePartSays)
+TEST_F(OnlineLevels, ADownloadRunsBehindItsDialogAndPlaysTheLevelItFetched)
 {
     GameData& g = game();
     const int32_t id = decodeLevelCode("k7qz");
