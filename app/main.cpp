@@ -7,9 +7,11 @@
 // A start on a data folder that a running game holds hands the link (or
 // nothing) to that game, which comes to the front, and ends.
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
@@ -140,10 +142,14 @@ int main(int argc, char** argv)
     const auto giveUp = [&]() -> std::string
     {
         links.close();
-        const bool kept =
-            holdsFolder && !startLink.empty() && keepLinkForNextStart(folders.documents, startLink);
+        std::string said;
+        if (holdsFolder && !startLink.empty())
+            said =
+                keepLinkForNextStart(folders.documents, startLink)
+                    ? "; the level link it took opens at the next start"
+                    : std::string("; the level link it took cannot be kept (") + std::strerror(errno) + ")";
         nothingToLeaveAtEarlyEnd();
-        return kept ? "; the level link it took opens at the next start" : "";
+        return said;
     };
 
     // Only a start that runs the game needs its display (one from an ssh

@@ -83,13 +83,16 @@ for script in run test; do
 done
 
 # The tests see none of the game's own variables of the shell, so none can
-# reach the player's real folders; the build's settings still reach them.
-run test 2 ZANDREL_DOCUMENTS=/home/player/Zandrel/ ZANDREL_FULLSCREEN=1 ZANDREL_SANITIZE=OFF ||
+# reach the player's real folders; the build's settings and the tests' own
+# switches still reach them.
+run test 2 ZANDREL_DOCUMENTS=/home/player/Zandrel/ ZANDREL_FULLSCREEN=1 ZANDREL_SANITIZE=OFF \
+  ZANDREL_REFERENCE_FRAMES_WRITE=1 ||
   fail "scripts/test with the game's variables set failed: $(cat "$work/err")"
 for gone in ZANDREL_DOCUMENTS ZANDREL_FULLSCREEN; do
   grep -q "^$gone=" "$work/ctest-env" && fail "scripts/test ran ctest with $gone: $(cat "$work/ctest-env")"
 done
-for kept in ZANDREL_COMPILE_JOBS=2 ZANDREL_BUILD_DIR="$work/build" ZANDREL_SANITIZE=OFF; do
+for kept in ZANDREL_COMPILE_JOBS=2 ZANDREL_BUILD_DIR="$work/build" ZANDREL_SANITIZE=OFF \
+  ZANDREL_REFERENCE_FRAMES_WRITE=1; do
   grep -qx -- "$kept" "$work/ctest-env" || fail "scripts/test ran ctest without $kept: $(cat "$work/ctest-env")"
 done
 

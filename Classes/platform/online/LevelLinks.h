@@ -26,8 +26,9 @@ void rememberLaunchLink(GameData& g, std::string_view url);
 // set and clear for their own ends. A link is pending from when it is taken
 // (given at launch, kept by the last game, or handed over by a later start)
 // until its own open, the first of its level after it was taken, has loaded
-// the level or failed: then it is spent, and no later open of the same level
-// brings it back.
+// the level or failed, or was given up for another level's (only one open
+// waits for a download under way): then it is spent, and no later open of
+// the same level brings it back.
 class PendingLink
 {
   public:

@@ -99,9 +99,14 @@ void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_
         {
             m_waiting.reset();
             m_running->open.opens.push_back(m_opens);
+            return;
         }
-        else
-            m_waiting = std::make_pair(open, &ctx);
+        // The newest waits; asking again for the level that waits serves
+        // the earlier asks too.
+        if (m_waiting && m_waiting->first.id == id && m_waiting->first.edit == edit)
+            open.opens.insert(open.opens.begin(), m_waiting->first.opens.begin(),
+                              m_waiting->first.opens.end());
+        m_waiting = std::make_pair(open, &ctx);
         return;
     }
     openNow(ctx, open);

@@ -211,4 +211,37 @@ TEST(LinkForwarding, TheLastLinkAsTheGameEndsIsKeptAndTheLogSaysWhatBecameOfEach
     }
 }
 
+// The start's early end learns of the link it opens while the kept one is
+// still there, so a signal at no moment loses both.
+TEST(LinkForwarding, TheLinkAStartOpensIsToldBeforeTheKeptOneGoes)
+{
+    const struct
+    {
+        const char* kept;
+        const char* given;
+        const char* opens;
+    } cases[] = {
+        {"zandrel://abcd", "", "zandrel://abcd"},
+        {"zandrel://abcd", "zandrel://efgh", "zandrel://efgh"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kept) + " / " + c.given);
+        support::TempDataRoots roots;
+        const std::string path = keptLinkPath(roots.documents());
+        support::TempDataRoots::writeFile(roots.documents(), "next_start_link.txt", c.kept);
+        std::vector<std::string> told;
+        const std::string opens = launchLinkOfThisStart(roots.documents(), c.given,
+                                                        [&](const std::string& link)
+                                                        {
+                                                            EXPECT_TRUE(std::filesystem::exists(path));
+                                                            told.push_back(link);
+                                                        });
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(told, std::vector<std::string>{c.opens});
+        EXPECT_FALSE(std::filesystem::exists(path)) << "a kept link is spent once taken";
+    }
+}
+
 } // namespace

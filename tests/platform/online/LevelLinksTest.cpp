@@ -186,6 +186,16 @@ TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
          {{"abcf", fetched}},
          "zandrel://abce",
          true},
+        {"waiting for a level of the lists, its level then asked for from the lists too",
+         {{Via::FromTheLists, "abcf"}, {Via::HandedOver, "abce"}, {Via::FromTheLists, "abce"}},
+         {},
+         "zandrel://abce",
+         true},
+        {"waiting for a level of the lists, then given up for another level",
+         {{Via::FromTheLists, "abcf"}, {Via::HandedOver, "abce"}, {Via::FromTheLists, "abcg"}},
+         {},
+         "",
+         true},
         {"the same link twice while its level comes",
          {{Via::HandedOver, "abce"}, {Via::HandedOver, "abce"}},
          {},
@@ -223,7 +233,7 @@ TEST_F(LevelLinks, ALinkStillToOpenAsTheGameEndsIsLeftForTheNextStart)
         stopService();
         startService(std::move(transport), "http://levels.test");
         PendingLink pending(*service);
-        for (const char* code : {"abce", "abcf"})
+        for (const char* code : {"abce", "abcf", "abcg"})
             removeCachedLevel(cache(decodeLevelCode(code)));
         sys::AlertCenter::instance().clear();
         g.game_state = GameState::MainMenu;
