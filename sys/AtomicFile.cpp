@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "xt/base/SignalMask.h"
+
 namespace sys
 {
 namespace
@@ -54,6 +56,9 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
 {
     if (path.empty() || (size > 0 && !data))
         return false;
+    // A signal that ends the process (a start ending early) waits for the
+    // write to finish: nothing is left beside the file.
+    const xt::EndingSignalsBlocked uncut;
     const std::string tmp = temporaryFileOf(path);
     ::unlink(tmp.c_str()); // a leftover of an interrupted write
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
+#include "platform/EndingSignals.h"
 #include "xt/base/Log.h"
 
 namespace
@@ -59,10 +62,27 @@ bool toWatchedDisplay(Display* display)
     return name && w.name == name;
 }
 
+// The name a connection was opened with, for the start's line.
+std::string displayName(Display* display)
+{
+    static const auto displayString =
+        reinterpret_cast<char* (*)(Display*)>(dlsym(RTLD_NEXT, "XDisplayString"));
+    const char* name = displayString ? displayString(display) : nullptr;
+    return name ? name : "";
+}
+
+// A connection that fails before the watch begins (its display gone while
+// the window opens) ends the start, which leaves its link first.
+void endStartOnLoss(Display* display)
+{
+    endStartEarly("the loss of the display \"" + displayName(display) + "\"");
+}
+
 int onXIoError(Display* display)
 {
     if (!toWatchedDisplay(display))
     {
+        endStartOnLoss(display);
         const XIoErrorHandler previous = watch().previous.load(std::memory_order_acquire);
         return previous ? previous(display) : 0;
     }
@@ -75,16 +95,29 @@ int onXIoError(Display* display)
 // connection to a display not watched ends the process as Xlib's own does.
 void onXIoErrorExit(Display* display, void*)
 {
-    if (!toWatchedDisplay(display))
-        std::exit(1);
+    if (toWatchedDisplay(display))
+        return;
+    endStartOnLoss(display);
+    std::exit(1);
 }
 
+using XSetIOErrorHandlerFunction = XIoErrorHandler (*)(XIoErrorHandler);
 using XSetIOErrorExitHandlerFunction = void (*)(Display*, XIoErrorExitHandler, void*);
+
+// Xlib's fatal-error handler is this program's from the first connection on
+// (whoever opens it); the one it replaces takes the connections not watched.
+void takeXIoErrors(XSetIOErrorHandlerFunction setHandler)
+{
+    static std::once_flag once;
+    if (setHandler)
+        std::call_once(once,
+                       [&] { watch().previous.store(setHandler(onXIoError), std::memory_order_release); });
+}
 
 void watchX11(Display* display)
 {
     void* xlib = loadedLibrary("libX11.so.6");
-    const auto setHandler = symbol<XIoErrorHandler (*)(XIoErrorHandler)>(xlib, "XSetIOErrorHandler");
+    const auto setHandler = symbol<XSetIOErrorHandlerFunction>(xlib, "XSetIOErrorHandler");
     const auto setExitHandler = symbol<XSetIOErrorExitHandlerFunction>(xlib, "XSetIOErrorExitHandler");
     const auto displayString = symbol<char* (*)(Display*)>(xlib, "XDisplayString");
     if (!display || !setHandler || !setExitHandler)
@@ -95,7 +128,7 @@ void watchX11(Display* display)
     const char* name = displayString ? displayString(display) : std::getenv("DISPLAY");
     w.name = name ? name : "";
     setExitHandler(display, onXIoErrorExit, nullptr);
-    w.previous.store(setHandler(onXIoError), std::memory_order_release);
+    takeXIoErrors(setHandler);
     // Published last, so a thread that sees the watch on sees the handler it
     // hands other displays to; until then every error ends the process, as
     // Xlib's own handling does.
@@ -155,12 +188,15 @@ void* nextXlibFunction(const char* name)
 // Debian's is, calls through the dynamic linker, which finds this one
 // first; one that loads libX11 itself bypasses it, and its connections end
 // the process as before): until the watch begins, or for a display not
-// watched, it ends the process as Xlib's own does.
+// watched, it ends the process as Xlib's own does, after the start has left
+// its link for the next.
 Display* XOpenDisplay(const char* name)
 {
     static const auto open = reinterpret_cast<Display* (*)(const char*)>(nextXlibFunction("XOpenDisplay"));
     static const auto setExitHandler =
         reinterpret_cast<XSetIOErrorExitHandlerFunction>(dlsym(RTLD_NEXT, "XSetIOErrorExitHandler"));
+    // Taken first: the connection's setup itself asks the server and waits.
+    takeXIoErrors(reinterpret_cast<XSetIOErrorHandlerFunction>(dlsym(RTLD_NEXT, "XSetIOErrorHandler")));
     Display* display = open ? open(name) : nullptr;
     if (display && setExitHandler)
         setExitHandler(display, onXIoErrorExit, nullptr);

@@ -72,6 +72,19 @@ bool writeLinkBack()
     return false;
 }
 
+// What a start that ends before the game began leaves, and its one line,
+// naming what ended it. Async-signal-safe.
+void leaveAndSay(const char* what)
+{
+    if (g_socket.ready)
+        ::unlink(g_socket.text);
+    const bool linkKept = writeLinkBack();
+    say("zandrel: ");
+    say(what);
+    say(linkKept ? " ends the start before the game began; the level link it took opens at the next start\n"
+                 : " ends the start before the game began\n");
+}
+
 // The word for a signal in the start's line.
 const char* endingSignalName(int signal)
 {
@@ -106,16 +119,7 @@ void onEndingSignal(int signal)
         return;
     }
     if (game)
-    {
-        if (g_socket.ready)
-            ::unlink(g_socket.text);
-        const bool linkKept = writeLinkBack();
-        say("zandrel: ");
-        say(endingSignalName(signal));
-        say(linkKept
-                ? " ends the start before the game began; the level link it took opens at the next start\n"
-                : " ends the start before the game began\n");
-    }
+        leaveAndSay(endingSignalName(signal));
     // Ended by the signal, as the one who sent it expects.
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
@@ -139,6 +143,8 @@ void catchEndingSignals()
     for (const int signal : xt::kEndingSignals)
         sigaddset(&action.sa_mask, signal); // one at a time
     action.sa_flags = SA_RESTART;
+    sigset_t caught;
+    sigemptyset(&caught);
     for (const int signal : xt::kEndingSignals)
     {
         // One ignored when the game started (nohup, a script's background
@@ -146,8 +152,13 @@ void catchEndingSignals()
         struct sigaction before = {};
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
             continue;
-        ::sigaction(signal, &action, nullptr);
+        if (::sigaction(signal, &action, nullptr) == 0)
+            sigaddset(&caught, signal);
     }
+    // One blocked when the game started (the mask of whoever started it
+    // goes on across exec) would never reach it; one already waiting comes
+    // now.
+    ::pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
@@ -169,6 +180,16 @@ void nothingToLeaveAtEarlyEnd()
 {
     removeAtEarlyEnd({});
     keepAtEarlyEnd({}, {});
+}
+
+void endStartEarly(const std::string& what)
+{
+    static std::atomic<bool> ended{false};
+    if (::getpid() != g_game || g_noted || ended.exchange(true))
+        return;
+    const xt::EndingSignalsBlocked once; // a signal meanwhile waits, then finds nothing left
+    leaveAndSay(what.c_str());
+    nothingToLeaveAtEarlyEnd();
 }
 
 void endingSignalsNoted()

@@ -12,9 +12,9 @@
 #include <string>
 
 // First thing at launch, on the main thread: catches the ending signals (but
-// one the game was started ignoring), and ignores SIGPIPE for good (a reader
-// of the game's output that went away must not end it before it has saved;
-// the sockets send without it). The handler runs on the main thread only:
+// one the game was started ignoring) and unblocks them, and ignores SIGPIPE
+// for good (a reader of the game's output that went away must not end it
+// before it has saved; the sockets send without it). The handler runs on the main thread only:
 // the game's threads block them (xt::EndingSignalsBlocked), and one that a
 // library started and that takes a signal hands it on to the main thread.
 void catchEndingSignals();
@@ -28,6 +28,13 @@ void keepAtEarlyEnd(const std::string& keptLinkPath, const std::string& link);
 // A start that gives up, once it has removed its socket and kept its link
 // for the next start itself: a signal from now on leaves everything as it is.
 void nothingToLeaveAtEarlyEnd();
+
+// A start that cannot go on before the loop runs (its display gone while
+// the window opens, which Xlib ends the process for) leaves what an ending
+// signal would, saying so in one line: "zandrel: <what> ends the start before
+// the game began", and where its link went. The caller then ends the
+// process. Nothing once the loop runs, nor in a child the game forked.
+void endStartEarly(const std::string& what);
 
 // The loop runs: from now on an ending signal is only noted.
 void endingSignalsNoted();

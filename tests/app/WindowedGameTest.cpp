@@ -392,7 +392,8 @@ TEST_F(WindowedGame, ADisplayThatNeverAnswersEndsTheStartWithinTheBound)
 // A start with a level link whose display cannot be used (no server there,
 // or one that never answers and a signal while the start waits for it)
 // leaves the link for the next start on its folder, which may have a
-// display to open it on.
+// display to open it on, in the place of one the last game kept, saying so;
+// a link with no level code leaves the kept one where it is.
 TEST_F(WindowedGame, AStartWhoseDisplayCannotBeUsedKeepsItsLinkForTheNextStart)
 {
     const support::FakeXServer muteX(support::FakeXServer::Answer::None);
@@ -400,29 +401,42 @@ TEST_F(WindowedGame, AStartWhoseDisplayCannotBeUsedKeepsItsLinkForTheNextStart)
     while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused)) ||
            std::filesystem::exists("/tmp/.X" + std::to_string(unused) + "-lock"))
         ++unused;
+    const std::string noServer = ":" + std::to_string(unused);
     struct Case
     {
         std::string display;
         int signal; // sent while the start waits on the display; 0 for none
-        std::string said;
+        const char* link;
+        const char* keptBefore; // by the last game; nullptr for none
+        std::string said;       // the start's lines, up to the reason the display gives
+        bool saysItsLinkIsKept;
+        int lines;
+        const char* keptAfter;
     };
     const std::string kept = "; the level link it took opens at the next start\n";
+    const std::string cannotOpen = "zandrel: cannot open the display \"" + noServer + "\"";
+    const std::string givesWay =
+        "The level link \"zandrel://efgh\" of the last game gives way to this start's\n";
     const Case cases[] = {
-        {":" + std::to_string(unused), 0,
-         "zandrel: cannot open the display \":" + std::to_string(unused) + "\""},
-        {muteX.display(), SIGTERM, "zandrel: SIGTERM ends the start before the game began" + kept},
+        {noServer, 0, "zandrel://ABCD", nullptr, cannotOpen, true, 1, "zandrel://ABCD"},
+        {muteX.display(), SIGTERM, "zandrel://ABCD", nullptr,
+         "zandrel: SIGTERM ends the start before the game began" + kept, true, 1, "zandrel://ABCD"},
+        {noServer, 0, "zandrel://ABCD", "zandrel://efgh", givesWay + cannotOpen, true, 2, "zandrel://ABCD"},
+        {noServer, 0, "zandrel://ab", "zandrel://efgh", cannotOpen, false, 1, "zandrel://efgh"},
     };
     const std::string keptLink = roots.documents() + "next_start_link.txt";
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.display);
+        SCOPED_TRACE(c.display + " " + c.link);
         std::filesystem::remove(keptLink);
+        if (c.keptBefore)
+            support::TempDataRoots::writeFile(roots.documents(), "next_start_link.txt", c.keptBefore);
         Environment shown = env;
         shown["SDL_VIDEODRIVER"] = "";
         shown["WAYLAND_DISPLAY"] = "";
         shown["DISPLAY"] = c.display;
         const std::string startLog = roots.cache() + "start.log";
-        ChildProcess start({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, shown, startLog);
+        ChildProcess start({ZANDREL_GAME_EXECUTABLE, c.link}, shown, startLog);
         if (c.signal != 0)
         {
             // The lock is taken just before the check, which waits 5 s.
@@ -440,9 +454,10 @@ TEST_F(WindowedGame, AStartWhoseDisplayCannotBeUsedKeepsItsLinkForTheNextStart)
         else
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status) << said;
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
-        EXPECT_EQ(said.substr(said.size() - std::min(said.size(), kept.size())), kept) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_EQ(support::TempDataRoots::readFile(keptLink), "zandrel://ABCD");
+        const bool saysKept = said.size() >= kept.size() && said.substr(said.size() - kept.size()) == kept;
+        EXPECT_EQ(saysKept, c.saysItsLinkIsKept) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.lines) << said;
+        EXPECT_EQ(support::TempDataRoots::readFile(keptLink), c.keptAfter);
     }
     std::filesystem::remove(keptLink);
 }
@@ -761,7 +776,8 @@ TEST_F(WindowedGame, AKilledGameNeverBlocksTheNextStart)
 // on a display that took the check's connection and then stalls) ends at
 // once: the socket gone, the lock free, and the level link it took kept for
 // the next start. Nothing else was under way to keep. A signal it was
-// started ignoring (nohup's SIGHUP) stays ignored.
+// started ignoring (nohup's SIGHUP) stays ignored; one it was started
+// blocking still ends it.
 TEST_F(WindowedGame, AnEndingSignalBeforeTheGameBeginsEndsTheStartAtOnce)
 {
     struct Case
@@ -769,14 +785,16 @@ TEST_F(WindowedGame, AnEndingSignalBeforeTheGameBeginsEndsTheStartAtOnce)
         bool wayland; // else X
         int signal;
         const char* name;
-        bool nohup = false; // started ignoring SIGHUP, and sent it before the signal
+        bool nohup = false;   // started ignoring SIGHUP, and sent it before the signal
+        bool blocked = false; // started blocking the signal
     };
     for (const Case& c :
          {Case{false, SIGTERM, "SIGTERM"}, Case{false, SIGINT, "SIGINT"}, Case{false, SIGHUP, "SIGHUP"},
-          Case{true, SIGTERM, "SIGTERM"}, Case{false, SIGTERM, "SIGTERM", true}})
+          Case{true, SIGTERM, "SIGTERM"}, Case{false, SIGTERM, "SIGTERM", true},
+          Case{false, SIGTERM, "SIGTERM", false, true}, Case{false, SIGHUP, "SIGHUP", false, true}})
     {
         SCOPED_TRACE(std::string(c.name) + (c.wayland ? " on Wayland" : " on X") +
-                     (c.nohup ? " under nohup" : ""));
+                     (c.nohup ? " under nohup" : "") + (c.blocked ? ", started blocking it" : ""));
         const support::FakeXServer stallingX(support::FakeXServer::Answer::AcceptAndHold);
         const support::FakeWaylandCompositor stallingWayland(roots.cache() + "wayland-stalling",
                                                              support::FakeWaylandCompositor::Answer::Sync, 1);
@@ -788,6 +806,11 @@ TEST_F(WindowedGame, AnEndingSignalBeforeTheGameBeginsEndsTheStartAtOnce)
         std::vector<std::string> argv{ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"};
         if (c.nohup)
             argv.insert(argv.begin(), "nohup");
+        if (c.blocked) // the mask goes on across exec
+            argv.insert(argv.begin(),
+                        {"python3", "-c",
+                         "import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, {" +
+                             std::to_string(c.signal) + "}); os.execv(sys.argv[1], sys.argv[1:])"});
         ChildProcess start(argv, waiting, logPath);
         const std::string socketFolder = roots.cache() + "zandrel/";
         // The check's connection answered, then SDL's, which waits for ever
@@ -825,19 +848,45 @@ TEST_F(WindowedGame, AnEndingSignalBeforeTheGameBeginsEndsTheStartAtOnce)
     }
 }
 
-// A start that took a level link and then cannot open its window leaves
-// the link for the next start, which may have a window to open it in.
+// A start that took a level link and then cannot open its window (no such
+// driver, or an X server that answers the connection and then goes before
+// the window is up) leaves the link for the next start, which may have a
+// window to open it in, and says so.
 TEST_F(WindowedGame, AStartThatOpensNoWindowLeavesItsLinkForTheNextStart)
 {
-    Environment broken = env;
-    broken["SDL_VIDEODRIVER"] = "no_such_driver";
-    const std::optional<int> status =
-        e2e::runProgram({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, broken, 20s);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status);
-    const std::string kept = roots.documents() + "next_start_link.txt";
-    ASSERT_TRUE(std::filesystem::exists(kept));
-    EXPECT_EQ(support::TempDataRoots::readFile(kept), "zandrel://ABCD");
+    const support::FakeXServer goingX(support::FakeXServer::Answer::Accept);
+    struct Case
+    {
+        const char* driver;
+        std::string display;
+        std::string said; // a line of the start's
+    };
+    const std::string kept = "; the level link it took opens at the next start\n";
+    const Case cases[] = {
+        {"no_such_driver", env["DISPLAY"], kept},
+        {"", goingX.display(),
+         "zandrel: the loss of the display \"" + goingX.display() +
+             "\" ends the start before the game began" + kept},
+    };
+    const std::string keptLink = roots.documents() + "next_start_link.txt";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.driver + c.display);
+        Environment broken = env;
+        broken["SDL_VIDEODRIVER"] = c.driver;
+        broken["WAYLAND_DISPLAY"] = "";
+        broken["DISPLAY"] = c.display;
+        const std::string startLog = roots.cache() + "start.log";
+        ChildProcess start({ZANDREL_GAME_EXECUTABLE, "zandrel://ABCD"}, broken, startLog);
+        const std::optional<int> status = start.wait(30s);
+        const std::string said = support::TempDataRoots::readFile(startLog);
+        ASSERT_TRUE(status) << said;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe(*status) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        ASSERT_TRUE(std::filesystem::exists(keptLink)) << said;
+        EXPECT_EQ(support::TempDataRoots::readFile(keptLink), "zandrel://ABCD");
+        std::filesystem::remove(keptLink);
+    }
 }
 
 // On a screen smaller than the window the game asks for, less the desktop's

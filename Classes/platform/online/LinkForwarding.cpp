@@ -229,15 +229,14 @@ std::string clearKeptLinkPlace(const std::string& path, const std::string& why)
 
 // The kept link, read only from a plain file: a pipe there would hold the
 // start before its window opens, and a link would hand it another file.
-// False when there is none to take; what is there but cannot be taken is
-// cleared away, with a warning.
-bool readKeptLink(const std::string& path, std::string& kept)
+// False when there is none to take, with why set when something else stands
+// there.
+bool peekKeptLink(const std::string& path, std::string& kept, std::string& why)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const int error = errno;
     if (fd < 0 && error == ENOENT)
         return false;
-    std::string why;
     struct stat st
     {
     };
@@ -250,7 +249,6 @@ bool readKeptLink(const std::string& path, std::string& kept)
     {
         if (fd >= 0)
             ::close(fd);
-        xt::logPrintf("[WARN] %s %s\n", path.c_str(), clearKeptLinkPlace(path, why).c_str());
         return false;
     }
     char buffer[kLongestHandedLink + 1];
@@ -267,6 +265,18 @@ bool readKeptLink(const std::string& path, std::string& kept)
     ::close(fd);
     kept.assign(buffer, got);
     return true;
+}
+
+// The same, and what is there but cannot be taken is cleared away, with a
+// warning.
+bool readKeptLink(const std::string& path, std::string& kept)
+{
+    std::string why;
+    if (peekKeptLink(path, kept, why))
+        return true;
+    if (!why.empty())
+        xt::logPrintf("[WARN] %s %s\n", path.c_str(), clearKeptLinkPlace(path, why).c_str());
+    return false;
 }
 
 } // namespace
@@ -641,10 +651,28 @@ void keepForNextStart(const std::string& documents, const std::string& pending,
                       link.c_str(), last.how, std::strerror(errno));
 }
 
+namespace
+{
+
+// The line for a link the last game kept that this start's own replaces.
+void sayKeptLinkGivesWay(const std::string& kept, std::string_view link)
+{
+    if (!kept.empty() && kept != link)
+        xt::logPrintf("The level link \"%s\" of the last game gives way to this start's\n",
+                      printableText(kept).c_str());
+}
+
+} // namespace
+
 bool keepLinkForNextStart(const std::string& documents, std::string_view link)
 {
     const std::string path = keptLinkPath(documents);
-    return !path.empty() && sys::writeFileAtomically(path, link.data(), link.size(), 0600);
+    if (path.empty())
+        return false;
+    std::string kept, unreadable;
+    if (peekKeptLink(path, kept, unreadable) && kept.size() <= kLongestHandedLink)
+        sayKeptLinkGivesWay(kept, link);
+    return sys::writeFileAtomically(path, link.data(), link.size(), 0600);
 }
 
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given,
@@ -654,14 +682,19 @@ std::string launchLinkOfThisStart(const std::string& documents, const std::strin
     std::string kept;
     if (path.empty() || !readKeptLink(path, kept))
         return given;
+    // Only a link with a level code takes the kept one's place: one without
+    // starts the game as it would start without a link.
     std::string chosen = given;
     if (kept.size() > kLongestHandedLink)
         xt::logPrintf("[WARN] %s is longer than a level link and is not opened\n", path.c_str());
-    else if (!given.empty() && !kept.empty())
-        xt::logPrintf("The level link \"%s\" of the last game gives way to this start's\n",
-                      printableText(kept).c_str());
-    else if (given.empty())
+    else if (!levelLinkCode(given).empty())
+        sayKeptLinkGivesWay(kept, given);
+    else if (!kept.empty())
+    {
+        if (!given.empty())
+            xt::logPrintf("%s", linkRefusalLine(given).c_str());
         chosen = kept;
+    }
     // Told before the file goes, so that the link is never only in memory
     // that no one would write back.
     if (taking)

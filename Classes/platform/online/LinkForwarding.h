@@ -137,12 +137,13 @@ void keepForNextStart(const std::string& documents, const std::string& pending,
 // Where the link kept for the next start goes: "next_start_link.txt" in the
 // documents folder (empty without one).
 std::string keptLinkPath(const std::string& documents);
-// Keeps the link there, saying nothing; false (errno says why) when it
-// cannot be written.
+// Keeps the link there, in one line saying so when it takes the place of
+// another the last game kept; false (errno says why) when it cannot be
+// written.
 bool keepLinkForNextStart(const std::string& documents, std::string_view link);
-// The link a start that holds the lock opens: its own, or else the one kept
-// for it, which is spent either way. taking hears the link chosen before the
-// kept one is removed. A kept link that is no plain file is removed unread,
+// The link a start that holds the lock opens: its own when that carries a
+// level code, or else the one kept for it, which is spent either way. taking
+// hears the link chosen before the kept one is removed. A kept link that is no plain file is removed unread,
 // with a warning (a folder with something in it is set aside as
 // "next_start_link.txt.folder", or ".folder.2", ... when that is taken).
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given,

@@ -115,11 +115,10 @@ void OnlineLevelService::openOnlineLevel(GameData& g, EngineContext& ctx, int32_
 void OnlineLevelService::openNow(EngineContext& ctx, const Open& open)
 {
     const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), open.id);
+    // A level found in the cache leaves the link's flag as it was: only a
+    // completed download clears it.
     if (fileExists(paths.dat))
     {
-        // Found: a failure later on (the level's own load, say) must not
-        // send the player back to the lists as a failed download would.
-        m_g.run_online = false;
         registerAndOpen(ctx, open, false);
         return;
     }
@@ -127,7 +126,6 @@ void OnlineLevelService::openNow(EngineContext& ctx, const Open& open)
     {
         if (isZipValid(paths.zip))
         {
-            m_g.run_online = false;
             if (unpackCachedPackage(paths, m_settings.packagePassword))
                 registerAndOpen(ctx, open, true);
             else
@@ -302,9 +300,6 @@ void OnlineLevelService::registerAndOpen(EngineContext& ctx, const Open& open, b
 {
     const LevelCachePaths paths = levelCachePaths(ctx.documentsPath.c_str(), open.id);
     restoreOpen(open);
-    // The link's level is here: a later download's failure must not send
-    // the player back to the lists on its behalf.
-    m_g.run_online = false;
     registerLevel(paths.dat);
     if (open.edit)
         copyForEditing(ctx, open, paths.dat, unpacked);

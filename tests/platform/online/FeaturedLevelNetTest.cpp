@@ -125,14 +125,14 @@ TEST_F(FeaturedNet, TheCardOpensTheFeaturedLevel)
     ASSERT_TRUE(deliverAll(*http, [this] { return service->downloading(); }));
     EXPECT_EQ(g.fade_function, 2);
     EXPECT_EQ(g.actual_level_name, "Canyon Run");
-    EXPECT_FALSE(g.run_online) << "a later failure must not send the player back";
+    EXPECT_FALSE(g.run_online) << "a completed download clears the card's flag";
 
     // Again, now from the cache.
     g.moregames_menu_on = true;
     g.fade_function = 0;
     tapCard();
     EXPECT_EQ(g.fade_function, 2);
-    EXPECT_FALSE(g.run_online) << "a cache hit clears it too";
+    EXPECT_TRUE(g.run_online) << "a cache hit leaves the flag the card set";
     ctx->uiSprites[sprites::slot("kostrel-more-games.png")] = nullptr;
 }
 

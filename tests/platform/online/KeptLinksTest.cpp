@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +17,15 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/EndingSignals.h"
 #include "platform/online/LinkForwarding.h"
 #include "support/CapturedLog.h"
 #include "support/TempDataRoots.h"
 #include "xt/base/Log.h"
+#include "xt/base/SignalMask.h"
 
 namespace
 {
@@ -211,19 +215,32 @@ TEST(LinkForwarding, TheLastLinkAsTheGameEndsIsKeptAndTheLogSaysWhatBecameOfEach
     }
 }
 
-// The start's early end learns of the link it opens while the kept one is
-// still there, so a signal at no moment loses both.
+// A start's own link takes the kept one's place only when it carries a
+// level code (one without starts the game as no link would, so the kept one
+// opens), saying so; the start's early end learns of the link it opens while
+// the kept one is still there, so a signal at no moment loses both.
 TEST(LinkForwarding, TheLinkAStartOpensIsToldBeforeTheKeptOneGoes)
 {
+    const std::string givesWay =
+        "The level link \"zandrel://abcd\" of the last game gives way to this start's\n";
     const struct
     {
         const char* kept;
         const char* given;
         const char* opens;
+        std::string log;
     } cases[] = {
-        {"zandrel://abcd", "", "zandrel://abcd"},
-        {"zandrel://abcd", "zandrel://efgh", "zandrel://efgh"},
-        {"", "", ""},
+        {"zandrel://abcd", "", "zandrel://abcd", ""},
+        {"zandrel://abcd", "zandrel://efgh", "zandrel://efgh", givesWay},
+        {"zandrel://abcd", "zandrel://ABCD/", "zandrel://ABCD/", givesWay},
+        {"zandrel://abcd", "zandrel://abcd", "zandrel://abcd", ""},
+        {"zandrel://abcd", "zandrel://ab", "zandrel://abcd",
+         "[WARN] The level link \"zandrel://ab\" is not opened: its level code \"ab\" is shorter than 4 "
+         "characters\n"},
+        {"zandrel://abcd", "bike", "zandrel://abcd",
+         "[WARN] The level link \"bike\" is not opened: it is not a link (no \"://\")\n"},
+        {"", "zandrel://ab", "zandrel://ab", ""},
+        {"", "", "", ""},
     };
     for (const auto& c : cases)
     {
@@ -232,6 +249,7 @@ TEST(LinkForwarding, TheLinkAStartOpensIsToldBeforeTheKeptOneGoes)
         const std::string path = keptLinkPath(roots.documents());
         support::TempDataRoots::writeFile(roots.documents(), "next_start_link.txt", c.kept);
         std::vector<std::string> told;
+        support::CapturedLog log;
         const std::string opens = launchLinkOfThisStart(roots.documents(), c.given,
                                                         [&](const std::string& link)
                                                         {
@@ -239,9 +257,75 @@ TEST(LinkForwarding, TheLinkAStartOpensIsToldBeforeTheKeptOneGoes)
                                                             told.push_back(link);
                                                         });
         EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(log.text(), c.log);
         EXPECT_EQ(told, std::vector<std::string>{c.opens});
         EXPECT_FALSE(std::filesystem::exists(path)) << "a kept link is spent once taken";
     }
 }
 
+// A start that gives up keeps its own link in the kept one's place, saying
+// so as a start that runs does.
+TEST(LinkForwarding, ALinkKeptOverTheLastGamesSaysItTakesItsPlace)
+{
+    const struct
+    {
+        const char* kept; // nullptr: no file
+        const char* link;
+        const char* log;
+    } cases[] = {
+        {nullptr, "zandrel://efgh", ""},
+        {"", "zandrel://efgh", ""},
+        {"zandrel://efgh", "zandrel://efgh", ""},
+        {"zandrel://abcd", "zandrel://efgh",
+         "The level link \"zandrel://abcd\" of the last game gives way to this start's\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kept ? c.kept : "no file");
+        support::TempDataRoots roots;
+        if (c.kept)
+            support::TempDataRoots::writeFile(roots.documents(), "next_start_link.txt", c.kept);
+        support::CapturedLog log;
+        EXPECT_TRUE(keepLinkForNextStart(roots.documents(), c.link));
+        EXPECT_EQ(log.text(), c.log);
+        EXPECT_EQ(support::TempDataRoots::readFile(keptLinkPath(roots.documents())), c.link);
+    }
+}
+
 } // namespace
+
+// An ending signal that comes while a start that gives up keeps its link
+// waits for the write: it leaves the link, and nothing beside it. Each
+// moment in a child of its own, as the signal ends it.
+TEST(LinkForwarding, ASignalWhileTheLinkIsKeptLeavesNothingBesideIt)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes where the parent looks
+    for (const std::chrono::microseconds after :
+         {0us, 200us, 500us, 1000us, 2000us, 3000us, 5000us, 8000us, 13000us, 21000us})
+    {
+        SCOPED_TRACE(std::to_string(after.count()) + " us");
+        support::TempDataRoots roots;
+        const std::string path = keptLinkPath(roots.documents());
+        EXPECT_EXIT(
+            {
+                catchEndingSignals();
+                keepAtEarlyEnd(path, "zandrel://abcd");
+                std::thread sender(
+                    [after]
+                    {
+                        const xt::EndingSignalsBlocked notHere;
+                        std::this_thread::sleep_for(after);
+                        ::kill(::getpid(), SIGTERM);
+                    });
+                sender.detach();
+                for (;;)
+                    keepLinkForNextStart(roots.documents(), "zandrel://abcd");
+            },
+            ::testing::KilledBySignal(SIGTERM), "");
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(roots.documents()))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"next_start_link.txt"});
+        EXPECT_EQ(support::TempDataRoots::readFile(path), "zandrel://abcd");
+    }
+}

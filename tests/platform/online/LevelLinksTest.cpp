@@ -83,8 +83,7 @@ TEST_F(LevelLinks, ALinkLeavesTheScreenItFindsAndOpensTheLevelByCode)
         EXPECT_EQ(g.menu_levels_tab, 4) << c.state;
         EXPECT_EQ(g.online_ids, "abcd") << c.state;
         EXPECT_EQ(g.online_unofficial_level, 1) << c.state;
-        EXPECT_FALSE(g.run_online) << c.state
-                                   << ": a cache hit clears the link's flag, so a later failure stays put";
+        EXPECT_TRUE(g.run_online) << c.state << ": a cache hit leaves the link's flag as it was";
         EXPECT_EQ(g.fade_function, 2) << c.state;
         EXPECT_EQ(g.loadlevel_a_file_path, cache(1158).dat) << c.state;
     }
