@@ -2,7 +2,8 @@
 # The compile jobs rule that scripts/run and scripts/test share: processors,
 # or GiB of available memory when fewer, at least 1; ZANDREL_COMPILE_JOBS
 # instead when it is a number from 1 up, and refused in one line otherwise;
-# and scripts/test's ctest without the game's own variables of the shell.
+# the one configuration both give a build folder; and scripts/test's ctest
+# without the game's own variables of the shell.
 # Both scripts run with fakes of bootstrap, cmake and ctest, so nothing is
 # built.
 set -euo pipefail
@@ -81,6 +82,28 @@ for script in run test; do
     [ -s "$log" ] && fail "scripts/$script built with ZANDREL_COMPILE_JOBS=\"$refused\": $(cat "$log")"
   done
 done
+
+# Both configure the folder alike, so the second of the two builds only
+# what the first did not; scripts/run leaves a folder configured so as it is.
+for sanitize in - ON; do
+  settings=()
+  [ "$sanitize" = - ] || settings=(ZANDREL_SANITIZE="$sanitize")
+  run run 3 "${settings[@]}" || fail "scripts/run failed: $(cat "$work/err")"
+  ran=$(grep -- "^cmake -S " "$log" || true)
+  run test 3 "${settings[@]}" || fail "scripts/test failed: $(cat "$work/err")"
+  tested=$(grep -- "^cmake -S " "$log" || true)
+  [ -n "$ran" ] && [ "$ran" = "$tested" ] ||
+    fail "ZANDREL_SANITIZE=$sanitize: scripts/run configured \"$ran\", scripts/test \"$tested\""
+done
+sanitize_cache=ZANDREL_SANITIZE:BOOL=OFF
+printf 'ZANDREL_COMPILE_JOBS:STRING=3\n%s\nZANDREL_WERROR:BOOL=ON\n' "$sanitize_cache" >"$work/build/CMakeCache.txt"
+run run 3 || fail "scripts/run failed: $(cat "$work/err")"
+grep -q -- "^cmake -S " "$log" && fail "scripts/run configured a folder configured alike: $(cat "$log")"
+printf 'ZANDREL_COMPILE_JOBS:STRING=3\n%s\nZANDREL_WERROR:BOOL=OFF\n' "$sanitize_cache" >"$work/build/CMakeCache.txt"
+run run 3 || fail "scripts/run failed: $(cat "$work/err")"
+grep -q -- "^cmake -S .*-DZANDREL_WERROR=ON" "$log" ||
+  fail "scripts/run left a folder configured otherwise as it was: $(cat "$log")"
+rm "$work/build/CMakeCache.txt"
 
 # The tests see none of the game's own variables of the shell, so none can
 # reach the player's real folders; the build's settings and the tests' own
