@@ -489,6 +489,27 @@ TEST_F(WindowedGame, AStartWithoutADisplayHandsItsLinkToTheRunningGame)
     ASSERT_TRUE(game->running()) << log();
 }
 
+// A start given a link that carries no level code starts as it would with
+// none: the link the last game kept for it opens, and is spent.
+TEST_F(WindowedGame, AStartGivenALinkWithNoLevelCodeOpensTheKeptOne)
+{
+    const support::TempDataRoots served;
+    const std::unique_ptr<support::LoopbackServer> server = serveLevelAbcd(served);
+    usedDataFolder();
+    const std::string kept =
+        support::TempDataRoots::writeFile(roots.documents(), "next_start_link.txt", "zandrel://ABCD");
+    game = std::make_unique<ChildProcess>(std::vector<std::string>{ZANDREL_GAME_EXECUTABLE, "zandrel://ab"},
+                                          env, logPath);
+    EXPECT_TRUE(pollUntil(
+        60s, [&] { return !game->running() || log().find("downloaded/1158/1158.dat") != std::string::npos; }))
+        << log();
+    const std::string said = log();
+    EXPECT_NE(said.find("[WARN] The level link \"zandrel://ab\" is not opened"), std::string::npos) << said;
+    EXPECT_EQ(said.find("gives way"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(kept)) << "the kept link is spent";
+    endWithSigterm();
+}
+
 // A second start with a level link hands it to the running game and exits;
 // the running game leaves its race and plays the linked level, fetched from
 // the level service.
