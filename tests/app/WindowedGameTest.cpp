@@ -531,7 +531,7 @@ TEST_F(WindowedGame, ALinkGivenToASecondStartOpensInTheRunningGame)
     EXPECT_TRUE(pollUntil(60s, [&] { return log().find("downloaded/1158/1158.dat") != std::string::npos; }))
         << log();
     // The start-up asks for the featured level too; the level is fetched once.
-    EXPECT_EQ(server->requestLog(), "GET /featured.txt\nGET /1158.zip\n");
+    EXPECT_EQ(server->requestLog(), "GET /featured.txt (404)\nGET /1158.zip (200)\n");
 
     // A link the running game refuses: the start says why and fails.
     const std::string refusedLog = roots.cache() + "refused.log";

@@ -43,5 +43,5 @@ TEST(LoopbackServer, ServesFilesAndAnswersMissingOnesWith404)
 
     body.clear();
     EXPECT_EQ(fetch(server.url() + "404.zip", body), 404);
-    EXPECT_EQ(server.requestLog(), "GET /featured.txt\nGET /404.zip\n");
+    EXPECT_EQ(server.requestLog(), "GET /featured.txt (200)\nGET /404.zip (404)\n");
 }

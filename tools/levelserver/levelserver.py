@@ -28,13 +28,15 @@ SIGINT, or when its standard input closes if --stop-on-eof is given.
 Fault mode, for the network tests: --delay S waits S seconds before every GET
 reply; --status N answers every GET with status N; --cut sends only half of
 each GET body and then closes the connection; --empty K answers the first K
-uploads with "empty". --log FILE appends one line per request: "GET /1500.zip",
-or for a request line not understood, that line and its answer's status. What
-a client sent is written with backslash escapes for anything but printable
-ASCII, so no request can write a line of its own.
+uploads with "empty". --log FILE appends one line per request with its
+answer's status: "GET /1500.zip (200)", or for a request line not understood,
+"that line: not understood (400)". What a client sent is cut to its first 200
+characters and written with backslash escapes for anything but printable
+ASCII, so no request can write a line of its own nor a long one.
 
 A client that goes away before its answer is one line on standard error (and
-in the --log file): "GET /1500.zip: the client went away before its answer".
+in the --log file): "GET /1500.zip: the client went away before its answer";
+so is an upload the folder cannot store (a full disk, say), answered 500.
 """
 import argparse
 import http.server
@@ -216,9 +218,13 @@ def make_handler(options):
     empty_left = [options.empty]
     empty_lock = threading.Lock()
 
-    def printable(text):
-        """A client's text for one line: non-printable and non-ASCII
-        characters, and backslashes, as backslash escapes (\\x1b, \\r, \\\\)."""
+    def shown(text):
+        """A client's text for one line: its first 200 characters, with
+        non-printable and non-ASCII characters, and backslashes, as
+        backslash escapes (\\x1b, \\r, \\\\). Cut before escaping, so no
+        escape is left half written."""
+        if len(text) > 200:
+            text = text[:200] + "..."
         return text.encode("unicode_escape").decode("ascii")
 
     def log_line(line, to_stderr=False):
@@ -236,17 +242,19 @@ def make_handler(options):
         protocol_version = "HTTP/1.1"
         timeout = 30
 
+        def asked(self):
+            return shown("%s %s" % (self.command, self.path))
+
         def log_request(self, code="-", size="-"):
-            """One line for each request, as its answer goes out."""
+            """One line for each request, as its answer goes out: written
+            before the answer, so a client that has it finds the line."""
+            status = int(code) if isinstance(code, int) else code  # an HTTPStatus prints its name
             if self.command:
-                log_line("%s %s" % (printable(self.command), printable(self.path)))
+                log_line("%s (%s)" % (self.asked(), status))
                 return
             # Not understood: no method or path was taken from it.
             line = self.requestline or str(self.raw_requestline, "iso-8859-1").rstrip("\r\n")
-            if len(line) > 200:
-                line = line[:200] + "..."
-            status = int(code) if isinstance(code, int) else code  # an HTTPStatus prints its name
-            log_line("%s: not understood (%s)" % (printable(line), status))
+            log_line("%s: not understood (%s)" % (shown(line), status))
 
         def log_error(self, fmt, *args):
             pass  # the request's line follows, with its answer
@@ -261,8 +269,7 @@ def make_handler(options):
             except (BrokenPipeError, ConnectionResetError, ConnectionAbortedError):
                 self.close_connection = True
                 if self.command:
-                    log_line("%s %s: the client went away before its answer"
-                             % (printable(self.command), printable(self.path)), to_stderr=True)
+                    log_line("%s: the client went away before its answer" % self.asked(), to_stderr=True)
 
         def reply(self, status, body, content_type="text/plain; charset=utf-8"):
             self.send_response(status)
@@ -294,6 +301,10 @@ def make_handler(options):
                 return f.read(MAX_PACKAGE_BYTES * 2 + 1)
 
         def do_GET(self):
+            # A body is never read here; left in the connection it would be
+            # taken for the next request.
+            if "Transfer-Encoding" in self.headers or self.headers.get("Content-Length", "0").strip() != "0":
+                self.close_connection = True
             if options.delay > 0:
                 time.sleep(options.delay)
             if options.status:
@@ -317,18 +328,33 @@ def make_handler(options):
 
         do_HEAD = do_GET
 
+        def upload_length(self):
+            """The body's length, from one Content-Length of ASCII digits
+            alone: int() takes "+5" and "1_0", and str.isdigit() passes a
+            superscript two that int() then refuses. Chunked bodies are not
+            taken."""
+            values = [v.strip(" \t") for v in self.headers.get_all("Content-Length") or []]
+            if not values or "Transfer-Encoding" in self.headers:
+                raise UploadError(411, "the upload needs its length")
+            if len(set(values)) != 1 or not re.fullmatch(r"[0-9]+", values[0]):
+                raise UploadError(400, "the upload's length is not a number")
+            digits = values[0].lstrip("0")
+            # Counted in digits first: int() refuses a few thousand of them.
+            if len(digits) > len(str(MAX_UPLOAD_BYTES)) or int(digits or "0") > MAX_UPLOAD_BYTES:
+                raise UploadError(413, "the upload is too large")
+            return int(digits or "0")
+
         def do_POST(self):
             try:
-                if self.path.split("?", 1)[0] != "/zolup":
-                    raise UploadError(404, "no such service")
-                length = self.headers.get("Content-Length")
-                if length is None or not length.isdigit():
-                    raise UploadError(411, "the upload needs its length")
-                if int(length) > MAX_UPLOAD_BYTES:
-                    self.close_connection = True
-                    raise UploadError(413, "the upload is too large")
-                body = self.rfile.read(int(length))
-                if len(body) != int(length):
+                try:
+                    if self.path.split("?", 1)[0] != "/zolup":
+                        raise UploadError(404, "no such service")
+                    length = self.upload_length()
+                except UploadError:
+                    self.close_connection = True  # the body is left unread
+                    raise
+                body = self.rfile.read(length)
+                if len(body) != length:
                     raise UploadError(400, "the upload was cut short")
                 parts = parse_multipart(self.headers.get("Content-Type"), body)
                 with empty_lock:
@@ -348,7 +374,11 @@ def make_handler(options):
                 for key in TEXT_FIELDS:
                     raw = parts.get(key, (None, b""))[1]
                     fields[key] = clean_text(raw, MAX_NAME_CHARS if key == "name" else MAX_FIELD_CHARS)
-                code = store_level(folder, level[1], thumb[1], fields)
+                try:
+                    code = store_level(folder, level[1], thumb[1], fields)
+                except OSError as e:  # a full disk, a folder gone or not writable
+                    log_line("%s: the level cannot be stored: %s" % (self.asked(), e), to_stderr=True)
+                    raise UploadError(500, "the level cannot be stored") from e
                 self.reply(200, ('"success:%s"' % code).encode("ascii"))
             except UploadError as e:
                 self.reply(e.status, ('"error:%s"' % e.reason).encode("utf-8"))

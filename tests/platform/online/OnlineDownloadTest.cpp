@@ -153,7 +153,7 @@ TEST_F(OnlineDownload, ASecondOpenWaitsForTheFirstDownload)
     EXPECT_EQ(g.downloaded_levels[0].find("ids")->asString(), "aaaa");
     EXPECT_EQ(g.downloaded_levels[1].find("ids")->asString(), "bbbb");
     EXPECT_EQ(g.loadlevel_a_file_path, cache(2202).dat);
-    EXPECT_EQ(server->requestLog(), "GET /2201.zip\nGET /2202.zip\n") << "one download at a time";
+    EXPECT_EQ(server->requestLog(), "GET /2201.zip (200)\nGET /2202.zip (200)\n") << "one download at a time";
 }
 
 TEST_F(OnlineDownload, HostilePackagesNeverLeaveTheCacheOrAHalfLevel)

@@ -3,15 +3,12 @@
 socket, one resets it. The level service says so in one line for each such
 request, on standard error and in its --log file, never with a traceback,
 and serves the next request as before."""
-import os
-import signal
 import socket
 import struct
 import sys
-import tempfile
 import time
 
-from service import exchange, request, start
+from service import exchange, request, serving
 
 ROOT = sys.argv[1]
 GONE = ": the client went away before its answer"
@@ -31,30 +28,18 @@ def fetch(port, path):
 
 def main():
     failures = []
-    with tempfile.TemporaryDirectory() as work:
-        levels = os.path.join(work, "levels")
-        os.mkdir(levels)
-        for level_id in (1500, 1501, 1502):
-            with open(os.path.join(levels, "%d.zip" % level_id), "wb") as f:
-                f.write(b"PK level %d" % level_id)
-        log = os.path.join(work, "requests.log")
-        errors = open(os.path.join(work, "stderr"), "w+")
-        server, port = start(ROOT, levels, log, errors, "--delay", "0.5")
-        try:
-            go_away(port, "/1500.zip", reset=False)
-            go_away(port, "/1501.zip", reset=True)
-            answer = fetch(port, "/1502.zip")
-            if not answer.startswith(b"HTTP/1.1 200") or not answer.endswith(b"PK level 1502"):
-                failures.append("the next request was not served: %r" % answer)
-            # The reset one always fails its answer; wait for its line.
-            deadline = time.monotonic() + 20
-            while time.monotonic() < deadline and "/1501.zip" + GONE not in open(errors.name).read():
-                time.sleep(0.05)
-        finally:
-            server.send_signal(signal.SIGTERM)
-            server.wait(timeout=20)
-        said = open(errors.name).read()
-        logged = open(log).read() if os.path.exists(log) else ""
+    levels = {level_id: b"PK level %d" % level_id for level_id in (1500, 1501, 1502)}
+    with serving(ROOT, levels, "--delay", "0.5") as (port, _, served):
+        go_away(port, "/1500.zip", reset=False)
+        go_away(port, "/1501.zip", reset=True)
+        answer = fetch(port, "/1502.zip")
+        if not answer.startswith(b"HTTP/1.1 200") or not answer.endswith(b"PK level 1502"):
+            failures.append("the next request was not served: %r" % answer)
+        # The reset one always fails its answer; wait for its line.
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and "/1501.zip" + GONE not in served.said_so_far():
+            time.sleep(0.05)
+    said, logged = served.said, served.logged
 
     if "Traceback" in said:
         failures.append("a traceback on standard error")
@@ -69,7 +54,7 @@ def main():
         failures.append("other lines on standard error: %r" % others)
     if logged.splitlines().count("GET /1501.zip" + GONE) != 1:
         failures.append("the --log file lacks the reset client's line: %r" % logged)
-    if "GET /1502.zip" not in logged.splitlines():
+    if "GET /1502.zip (200)" not in logged.splitlines():
         failures.append("the --log file lacks the served request: %r" % logged)
 
     if failures:

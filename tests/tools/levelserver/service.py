@@ -1,9 +1,12 @@
 """The level service of tools/levelserver started for a test on loopback,
 and raw requests to it."""
+import contextlib
 import os
+import signal
 import socket
 import subprocess
 import sys
+import tempfile
 
 
 def start(root, levels, log, errors, *extra):
@@ -13,6 +16,44 @@ def start(root, levels, log, errors, *extra):
                                "--dir", levels, "--port", "0", "--log", log, *extra],
                               stdout=subprocess.PIPE, stderr=errors, text=True)
     return server, int(server.stdout.readline().split()[1])
+
+
+class Served:
+    """What a test reads once the service has stopped: its --log file and
+    its standard error, each whole ("" for a log never written)."""
+    logged = ""
+    said = ""
+    errors_path = None
+
+    def said_so_far(self):
+        """Its standard error while it runs."""
+        return open(self.errors_path).read()
+
+
+@contextlib.contextmanager
+def serving(root, levels_of, *extra):
+    """The service in a folder of its own, serving the levels of the
+    dictionary levels_of (an id's bytes) from its "levels" folder; yields its
+    port, the levels folder and a Served that is filled in once it stops."""
+    served = Served()
+    with tempfile.TemporaryDirectory() as work:
+        levels = os.path.join(work, "levels")
+        os.mkdir(levels)
+        for level_id, data in levels_of.items():
+            with open(os.path.join(levels, "%d.zip" % level_id), "wb") as f:
+                f.write(data)
+        log = os.path.join(work, "requests.log")
+        served.errors_path = os.path.join(work, "stderr")
+        with open(served.errors_path, "w+") as errors:
+            server, port = start(root, levels, log, errors, *extra)
+            try:
+                yield port, levels, served
+            finally:
+                server.send_signal(signal.SIGTERM)
+                server.wait(timeout=20)
+            served.said = open(errors.name).read()
+        if os.path.exists(log):
+            served.logged = open(log, encoding="utf-8").read()
 
 
 def request(path):
