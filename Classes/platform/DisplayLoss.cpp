@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
 #include "platform/EndingSignals.h"
@@ -105,13 +104,14 @@ using XSetIOErrorHandlerFunction = XIoErrorHandler (*)(XIoErrorHandler);
 using XSetIOErrorExitHandlerFunction = void (*)(Display*, XIoErrorExitHandler, void*);
 
 // Xlib's fatal-error handler is this program's from the first connection on
-// (whoever opens it); the one it replaces takes the connections not watched.
+// (whoever opens it), and again at the watch should anyone have set another
+// meanwhile; the one it replaces takes the connections not watched.
 void takeXIoErrors(XSetIOErrorHandlerFunction setHandler)
 {
-    static std::once_flag once;
-    if (setHandler)
-        std::call_once(once,
-                       [&] { watch().previous.store(setHandler(onXIoError), std::memory_order_release); });
+    if (!setHandler)
+        return;
+    if (const XIoErrorHandler before = setHandler(onXIoError); before != onXIoError)
+        watch().previous.store(before, std::memory_order_release);
 }
 
 void watchX11(Display* display)
