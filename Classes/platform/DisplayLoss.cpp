@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -74,7 +75,9 @@ std::string displayName(Display* display)
 // the window opens) ends the start, which leaves its link first.
 void endStartOnLoss(Display* display)
 {
+    const int error = errno; // Xlib's own line reports it next
     endStartEarly("the loss of the display \"" + displayName(display) + "\"");
+    errno = error;
 }
 
 int onXIoError(Display* display)
@@ -104,13 +107,17 @@ using XSetIOErrorHandlerFunction = XIoErrorHandler (*)(XIoErrorHandler);
 using XSetIOErrorExitHandlerFunction = void (*)(Display*, XIoErrorExitHandler, void*);
 
 // Xlib's fatal-error handler is this program's from the first connection on
-// (whoever opens it), and again at the watch should anyone have set another
-// meanwhile; the one it replaces takes the connections not watched.
+// (whoever opens it), and is taken back at every later one and at the watch
+// should anyone have set another meanwhile. The one it replaced the first
+// time takes the connections not watched: never a later one, which may hand
+// errors back to this one.
 void takeXIoErrors(XSetIOErrorHandlerFunction setHandler)
 {
+    static std::atomic<bool> taken{false};
     if (!setHandler)
         return;
-    if (const XIoErrorHandler before = setHandler(onXIoError); before != onXIoError)
+    const XIoErrorHandler before = setHandler(onXIoError);
+    if (!taken.exchange(true))
         watch().previous.store(before, std::memory_order_release);
 }
 

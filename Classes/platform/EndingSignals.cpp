@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 
 #include "xt/base/SignalMask.h"
@@ -38,7 +39,8 @@ Text g_keptLink;     // where the kept link goes
 Text g_keptLinkTemp; // written first, then renamed over it
 Text g_link;
 std::atomic<bool> g_noted{false};
-pid_t g_game = 0; // a child the game forked ends quietly
+std::atomic<bool> g_endedEarly{false}; // endStartEarly has left and said it all
+pid_t g_game = 0;                      // a child the game forked ends quietly
 volatile std::sig_atomic_t g_signal = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
@@ -118,7 +120,7 @@ void onEndingSignal(int signal)
         g_signal = signal;
         return;
     }
-    if (game)
+    if (game && !g_endedEarly)
         leaveAndSay(endingSignalName(signal));
     // Ended by the signal, as the one who sent it expects.
     struct sigaction standard = {};
@@ -184,12 +186,15 @@ void nothingToLeaveAtEarlyEnd()
 
 void endStartEarly(const std::string& what)
 {
-    static std::atomic<bool> ended{false};
-    if (::getpid() != g_game || g_noted || ended.exchange(true))
+    if (::getpid() != g_game || g_noted || g_endedEarly.exchange(true))
         return;
-    const xt::EndingSignalsBlocked once; // a signal meanwhile waits, then finds nothing left
-    leaveAndSay(what.c_str());
-    nothingToLeaveAtEarlyEnd();
+    const int error = errno; // what the caller goes on to report
+    {
+        const xt::EndingSignalsBlocked once; // a signal meanwhile waits, then says nothing
+        leaveAndSay(what.c_str());
+        nothingToLeaveAtEarlyEnd();
+    }
+    errno = error;
 }
 
 void endingSignalsNoted()

@@ -32,8 +32,10 @@ void nothingToLeaveAtEarlyEnd();
 // A start that cannot go on before the loop runs (its display gone while
 // the window opens, which Xlib ends the process for) leaves what an ending
 // signal would, saying so in one line: "zandrel: <what> ends the start before
-// the game began", and where its link went. The caller then ends the
-// process. Nothing once the loop runs, nor in a child the game forked.
+// the game began", and where its link went; errno stays as it was. The
+// caller then ends the process (a signal from now on ends it saying nothing
+// more). Nothing once the loop runs, nor in a child the game forked, nor a
+// second time.
 void endStartEarly(const std::string& what);
 
 // The loop runs: from now on an ending signal is only noted.

@@ -6,9 +6,11 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -355,6 +357,63 @@ TEST(EndingSignals, OneTakenOnAnotherThreadIsTheMainThreadsOnceItUnblocks)
         "handed on\nzandrel: SIGTERM ends the start before the game began; the level link it took opens at "
         "the next start");
     EXPECT_EQ(support::TempDataRoots::readFile(kept), "zandrel://abcd");
+}
+
+// A start that cannot go on before the loop (its display gone as its window
+// opens) leaves its link and says so in one line, once, and leaves errno to
+// the caller's report; a signal after it ends the start saying nothing more.
+// Once the loop runs, or in a child the game forked, it does nothing. Each
+// in a child of its own, as it changes the process's handlers.
+TEST(EndingSignals, AStartEndedEarlyLeavesItsLinkOnceAndOnlyBeforeTheLoop)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes where the parent looks
+    const std::string said = "^zandrel: the loss of the display \":9\" ends the start before the game began; "
+                             "the level link it took "
+                             "opens at the next start\n";
+    const struct
+    {
+        const char* when;
+        void (*before)(); // between taking the link and ending early
+        std::function<bool(int)> ended;
+        std::string stderrRegex;
+        bool linkKept;
+    } cases[] = {
+        {"before the loop", [] {}, ::testing::KilledBySignal(SIGTERM), said + "done\n$", true},
+        {"once the loop runs", [] { endingSignalsNoted(); }, ::testing::ExitedWithCode(0), "^done\n$", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.when);
+        support::TempDataRoots roots;
+        const std::string kept = roots.documents() + "next_start_link.txt";
+        EXPECT_EXIT(
+            {
+                catchEndingSignals();
+                removeAtEarlyEnd(roots.documents() + "gone.sock"); // its unlink fails
+                keepAtEarlyEnd(kept, "zandrel://abcd");
+                c.before();
+                // A forked child of the game's leaves nothing.
+                if (const pid_t child = ::fork(); child == 0)
+                {
+                    endStartEarly("the loss of the display \":7\"");
+                    ::_exit(0);
+                }
+                else
+                    ::waitpid(child, nullptr, 0);
+                errno = ECONNRESET;
+                endStartEarly("the loss of the display \":9\"");
+                endStartEarly("the loss of the display \":9\"");
+                std::fputs(errno == ECONNRESET ? "done\n" : "errno changed\n", stderr);
+                ::kill(::getpid(), SIGTERM); // before the loop, it ends the start silently
+                std::_Exit(0);
+            },
+            c.ended, c.stderrRegex);
+        EXPECT_EQ(std::filesystem::exists(kept), c.linkKept);
+        if (c.linkKept)
+        {
+            EXPECT_EQ(support::TempDataRoots::readFile(kept), "zandrel://abcd");
+        }
+    }
 }
 
 } // namespace

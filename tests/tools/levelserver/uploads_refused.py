@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Uploads the level service cannot take get their status and reason, one
---log line each, and never a traceback: a Content-Length that is not ASCII
-digits (str.isdigit() passes a superscript two, int() takes "+5" and "1_0"
-and refuses a few thousand digits), none at all, and a folder that cannot
-store the level. The service serves on after each."""
+--log line each with its status (a folder that cannot store the level one
+more, also on standard error), and never a traceback: a Content-Length that
+is not ASCII digits (str.isdigit() passes a superscript two, int() takes
+"+5" and "1_0" and refuses a few thousand digits), none at all, and a folder
+that cannot store the level. The service serves on after each."""
 import io
 import os
 import sys
