@@ -14,9 +14,10 @@
 // First thing at launch, on the main thread: catches the ending signals (but
 // one the game was started ignoring) and unblocks them, and ignores SIGPIPE
 // for good (a reader of the game's output that went away must not end it
-// before it has saved; the sockets send without it). The handler runs on the main thread only:
-// the game's threads block them (xt::EndingSignalsBlocked), and one that a
-// library started and that takes a signal hands it on to the main thread.
+// before it has saved; the sockets send without it). The handler runs on the
+// main thread only: the game's threads block them (xt::EndingSignalsBlocked),
+// and one that a library started and that takes a signal hands it on to the
+// main thread.
 void catchEndingSignals();
 
 // What an ending signal before the loop leaves behind: the socket later

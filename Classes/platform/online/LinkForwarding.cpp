@@ -279,6 +279,14 @@ bool readKeptLink(const std::string& path, std::string& kept)
     return false;
 }
 
+// The line for a link the last game kept that this start's own replaces.
+void sayKeptLinkGivesWay(const std::string& kept, std::string_view link)
+{
+    if (!kept.empty() && kept != link)
+        xt::logPrintf("The level link \"%s\" of the last game gives way to this start's\n",
+                      printableText(kept).c_str());
+}
+
 } // namespace
 
 std::string linkSocketPath(std::string_view folder, std::string_view documents)
@@ -650,19 +658,6 @@ void keepForNextStart(const std::string& documents, const std::string& pending,
         xt::logPrintf("[WARN] The level link \"%s\" %s and cannot be kept for the next start (%s)\n",
                       link.c_str(), last.how, std::strerror(errno));
 }
-
-namespace
-{
-
-// The line for a link the last game kept that this start's own replaces.
-void sayKeptLinkGivesWay(const std::string& kept, std::string_view link)
-{
-    if (!kept.empty() && kept != link)
-        xt::logPrintf("The level link \"%s\" of the last game gives way to this start's\n",
-                      printableText(kept).c_str());
-}
-
-} // namespace
 
 bool keepLinkForNextStart(const std::string& documents, std::string_view link)
 {

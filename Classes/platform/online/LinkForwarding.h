@@ -143,8 +143,9 @@ std::string keptLinkPath(const std::string& documents);
 bool keepLinkForNextStart(const std::string& documents, std::string_view link);
 // The link a start that holds the lock opens: its own when that carries a
 // level code, or else the one kept for it, which is spent either way. taking
-// hears the link chosen before the kept one is removed. A kept link that is no plain file is removed unread,
-// with a warning (a folder with something in it is set aside as
-// "next_start_link.txt.folder", or ".folder.2", ... when that is taken).
+// hears the link chosen before the kept one is removed. A kept link that is
+// no plain file is removed unread, with a warning (a folder with something
+// in it is set aside as "next_start_link.txt.folder", or ".folder.2", ...
+// when that is taken).
 std::string launchLinkOfThisStart(const std::string& documents, const std::string& given,
                                   const std::function<void(const std::string&)>& taking = {});

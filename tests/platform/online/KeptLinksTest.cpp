@@ -292,8 +292,6 @@ TEST(LinkForwarding, ALinkKeptOverTheLastGamesSaysItTakesItsPlace)
     }
 }
 
-} // namespace
-
 // An ending signal that comes while a start that gives up keeps its link
 // waits for the write: it leaves the link, and nothing beside it. Each
 // moment in a child of its own, as the signal ends it.
@@ -329,3 +327,5 @@ TEST(LinkForwarding, ASignalWhileTheLinkIsKeptLeavesNothingBesideIt)
         EXPECT_EQ(support::TempDataRoots::readFile(path), "zandrel://abcd");
     }
 }
+
+} // namespace
